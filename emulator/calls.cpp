@@ -82,30 +82,45 @@ Arg Arg::ofText(const char* p) {
 }
 
 char* call(Fn fn, Args args) {
-    std::lock_guard guard(lock());
     Record& r = records()[static_cast<int>(fn)];
-    try {
-        ++r.count;
-        r.called = true;
-        r.lastArgs.clear();
-        for (const auto& a : args)
-            r.lastArgs.push_back(a.isInt ? std::optional<std::string>(std::to_string(a.i)) : a.text);
-        if (!r.forced.empty()) {
-            auto f = std::move(r.forced.front());
-            r.forced.pop_front();
-            if (!f) return nullptr;
-            r.answer = std::move(*f);
-            return r.answer.data();
+    {
+        std::lock_guard guard(lock());
+        try {
+            ++r.count;
+            r.called = true;
+            r.lastArgs.clear();
+            for (const auto& a : args)
+                r.lastArgs.push_back(a.isInt ? std::optional<std::string>(std::to_string(a.i)) : a.text);
+            if (!r.forced.empty()) {
+                auto f = std::move(r.forced.front());
+                r.forced.pop_front();
+                if (!f) return nullptr;
+                r.answer = std::move(*f);
+                return r.answer.data();
+            }
+        } catch (...) {
         }
-        r.answer = answer(fn, args);
+    }
+    // The device works without the record lock, so that a second caller meanwhile finds
+    // the device busy instead of waiting.
+    std::string a;
+    try {
+        a = answer(fn, args);
     } catch (...) {
         // Never let anything escape into the host: the standard's "unknown error".
         try {
-            r.answer = unknownError(fn, args.empty() ? 0 : static_cast<int>(args[0].i));
+            a = unknownError(fn, args.empty() ? 0 : static_cast<int>(args[0].i));
         } catch (...) {
             static char last[] = "0|99999|Erro desconhecido||";
             return last;
         }
+    }
+    std::lock_guard guard(lock());
+    try {
+        r.answer = std::move(a);
+    } catch (...) {
+        static char last[] = "0|99999|Erro desconhecido||";
+        return last;
     }
     return r.answer.data();
 }

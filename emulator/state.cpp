@@ -1,0 +1,274 @@
+#include "state.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace satemu {
+
+namespace {
+
+std::atomic<long long> gFrozen{0};
+
+std::string escape(const std::string& v) {
+    std::string o;
+    for (char c : v) {
+        if (c == '\\') o += "\\\\";
+        else if (c == '\n') o += "\\n";
+        else if (c == '\r') o += "\\r";
+        else o += c;
+    }
+    return o;
+}
+
+std::string unescape(const std::string& v) {
+    std::string o;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            char n = v[++i];
+            o += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            o += v[i];
+        }
+    }
+    return o;
+}
+
+int toInt(const std::string& v, int fallback) {
+    try {
+        size_t used = 0;
+        long long r = std::stoll(v, &used);
+        if (used != v.size() || r < -2147483647LL || r > 2147483647LL) return fallback;
+        return static_cast<int>(r);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+long long toLong(const std::string& v, long long fallback) {
+    try {
+        size_t used = 0;
+        long long r = std::stoll(v, &used);
+        return used == v.size() ? r : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+void anchor() {}
+
+}  // namespace
+
+std::string statePath() {
+    static const std::string path = [] {
+#if defined(_WIN32)
+        return std::string();
+#else
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
+            return std::string(info.dli_fname) + ".estado";
+        return std::string();
+#endif
+    }();
+    return path;
+}
+
+bool loadState(State& s) {
+    s = State{};
+    const std::string path = statePath();
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq);
+        std::string v = unescape(line.substr(eq + 1));
+        if (k == "numeroSerie") s.serial = v;
+        else if (k == "codigoEmergencia") s.emergencyCode = v;
+        else if (k == "atrasoAtivacaoMs") s.delayActivationMs = toInt(v, s.delayActivationMs);
+        else if (k == "atrasoAtualizacaoMs") s.delayUpdateMs = toInt(v, s.delayUpdateMs);
+        else if (k == "atrasoDemaisMs") s.delayOtherMs = toInt(v, s.delayOtherMs);
+        else if (k == "ativacao") {
+            int a = toInt(v, 0);
+            s.activation = a == 2 ? Activation::Activated : a == 1 ? Activation::CsrPending : Activation::NotActivated;
+        } else if (k == "associado") s.associated = v == "1";
+        else if (k == "codigoAtivacaoHash") s.codeHash = v;
+        else if (k == "cnpjContribuinte") s.cnpj = v;
+        else if (k == "uf") s.uf = toInt(v, 0);
+        else if (k == "cnpjSoftwareHouse") s.cnpjSoftwareHouse = v;
+        else if (k == "assinatura") s.signature = v;
+        else if (k.rfind("rede.", 0) == 0) s.network[k.substr(5)] = v;
+        else if (k == "bloqueio") {
+            int b = toInt(v, 0);
+            s.block = b >= 0 && b <= 4 ? b : 0;
+        } else if (k == "contadorCFe") s.cfeCounter = toLong(v, 0);
+        else if (k == "ultimoCFe") s.lastCfeKey = v;
+        else if (k == "dhCFe") s.dhCfe = v;
+        else if (k == "dhUltimaComunicacao") s.dhLastSefaz = v;
+        else if (k == "certEmissao") s.certIssued = v;
+        else if (k == "certVencimento") s.certExpires = v;
+        else if (k == "versaoSB") s.softwareVersion = v;
+        else if (k == "sessao" || k == "ultimaSessaoFiscal") {
+            size_t bar = v.find('|');
+            if (bar == std::string::npos) continue;
+            StoredSession ss{toInt(v.substr(0, bar), 0), v.substr(bar + 1)};
+            if (k == "sessao") s.sessions.push_back(std::move(ss));
+            else s.lastFiscal = std::move(ss);
+        } else if (k == "ultimaVenda") {
+            // key|dEmi|hEmi|vCFe|destDoc|ie|im|cRegTrib|emittedAt|cancelled
+            std::vector<std::string> f;
+            std::string cur;
+            for (char c : v) {
+                if (c == '|') {
+                    f.push_back(cur);
+                    cur.clear();
+                } else {
+                    cur += c;
+                }
+            }
+            f.push_back(cur);
+            if (f.size() != 10) continue;
+            s.lastSale = LastSale{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], toLong(f[8], 0), f[9] == "1"};
+        } else if (k == "log") s.log.push_back(v);
+    }
+    while (s.sessions.size() > kSessionsKept) s.sessions.pop_front();
+    while (s.log.size() > kLogLinesKept) s.log.pop_front();
+    return true;
+}
+
+bool saveState(const State& s) {
+    const std::string path = statePath();
+    if (path.empty()) return false;
+    std::ostringstream o;
+    o << "# Estado do SAT simulado. Arquivo reescrito a cada chamada; apague-o para voltar ao SAT de fábrica.\n"
+      << "# Configuráveis: numeroSerie (9 dígitos), codigoEmergencia, atrasoAtivacaoMs,\n"
+      << "# atrasoAtualizacaoMs e atrasoDemaisMs (espera simulada em milissegundos, 0 = nenhuma).\n";
+    o << "numeroSerie=" << escape(s.serial) << "\n"
+      << "codigoEmergencia=" << escape(s.emergencyCode) << "\n"
+      << "atrasoAtivacaoMs=" << s.delayActivationMs << "\n"
+      << "atrasoAtualizacaoMs=" << s.delayUpdateMs << "\n"
+      << "atrasoDemaisMs=" << s.delayOtherMs << "\n"
+      << "# Estado do equipamento: ativacao 0 = não ativado, 1 = CSR ICP-Brasil gerado, 2 = ativado;\n"
+      << "# bloqueio 0 = desbloqueado, 1 = SEFAZ, 2 = contribuinte, 3 = autônomo, 4 = para desativação.\n"
+      << "ativacao=" << static_cast<int>(s.activation) << "\n"
+      << "associado=" << (s.associated ? 1 : 0) << "\n"
+      << "codigoAtivacaoHash=" << escape(s.codeHash) << "\n"
+      << "cnpjContribuinte=" << escape(s.cnpj) << "\n"
+      << "uf=" << s.uf << "\n"
+      << "cnpjSoftwareHouse=" << escape(s.cnpjSoftwareHouse) << "\n"
+      << "assinatura=" << escape(s.signature) << "\n"
+      << "bloqueio=" << s.block << "\n"
+      << "contadorCFe=" << s.cfeCounter << "\n"
+      << "ultimoCFe=" << escape(s.lastCfeKey) << "\n"
+      << "dhCFe=" << escape(s.dhCfe) << "\n"
+      << "dhUltimaComunicacao=" << escape(s.dhLastSefaz) << "\n"
+      << "certEmissao=" << escape(s.certIssued) << "\n"
+      << "certVencimento=" << escape(s.certExpires) << "\n"
+      << "versaoSB=" << escape(s.softwareVersion) << "\n";
+    for (const auto& [k, v] : s.network) o << "rede." << k << "=" << escape(v) << "\n";
+    if (s.lastSale) {
+        const LastSale& l = *s.lastSale;
+        o << "ultimaVenda=" << escape(l.key + "|" + l.dEmi + "|" + l.hEmi + "|" + l.vCFe + "|" + l.destDoc + "|" +
+                                      l.ie + "|" + l.im + "|" + l.cRegTrib + "|" + std::to_string(l.emittedAt) +
+                                      "|" + (l.cancelled ? "1" : "0"))
+          << "\n";
+    }
+    if (s.lastFiscal)
+        o << "ultimaSessaoFiscal=" << s.lastFiscal->number << "|" << escape(s.lastFiscal->answer) << "\n";
+    for (const auto& ss : s.sessions) o << "sessao=" << ss.number << "|" << escape(ss.answer) << "\n";
+    for (const auto& l : s.log) o << "log=" << escape(l) << "\n";
+
+    const std::string tmp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        const std::string text = o.str();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void freezeClock(long long seconds) { gFrozen = seconds; }
+
+DateTime fromSeconds(long long seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+#if defined(_WIN32)
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
+#endif
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0, seconds};
+}
+
+DateTime deviceNow() {
+    long long frozen = gFrozen;
+    if (frozen != 0) return fromSeconds(frozen);
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    DateTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+               static_cast<int>(ms % 1000), 0};
+    // Seconds of this local wall-clock time, counted as if it were UTC.
+    std::tm u = tm;
+#if defined(_WIN32)
+    d.seconds = _mkgmtime(&u);
+#else
+    d.seconds = timegm(&u);
+#endif
+    return d;
+}
+
+std::string stamp14(const DateTime& t) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return b;
+}
+
+std::string date8(const DateTime& t) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d%02d%02d", t.year, t.month, t.day);
+    return b;
+}
+
+std::string logStamp(const DateTime& t) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, t.millisecond);
+    return b;
+}
+
+}  // namespace satemu

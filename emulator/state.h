@@ -1,0 +1,80 @@
+// What the device remembers, its file beside the library, and its clock.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace satemu {
+
+enum class Activation { NotActivated = 0, CsrPending = 1, Activated = 2 };
+
+// ESTADO_OPERACAO of the status answer.
+enum Block { Unblocked = 0, BySefaz = 1, ByTaxpayer = 2, Autonomous = 3, ForDeactivation = 4 };
+
+struct StoredSession {
+    int number = 0;
+    std::string answer;
+};
+
+struct LastSale {
+    std::string key;  // 44 digits
+    std::string dEmi, hEmi, vCFe, destDoc, ie, im, cRegTrib;
+    long long emittedAt = 0;  // device clock, seconds
+    bool cancelled = false;
+};
+
+struct State {
+    // Settings a user may edit in the file.
+    std::string serial = "900000001";
+    std::string emergencyCode = "emergencia";
+    int delayActivationMs = 1500;
+    int delayUpdateMs = 1500;
+    int delayOtherMs = 0;
+
+    // The device.
+    Activation activation = Activation::NotActivated;
+    bool associated = false;
+    std::string codeHash;  // salt:sha256(salt + code), both hex; never the code itself
+    std::string cnpj;
+    int uf = 0;
+    std::string cnpjSoftwareHouse;
+    std::string signature;
+    std::map<std::string, std::string> network;  // elements of the last configuration, secrets left out
+    int block = Unblocked;
+    long long cfeCounter = 0;  // number of the last CF-e issued
+    std::string lastCfeKey;    // 44 digits, empty before the first sale
+    std::string dhCfe;         // AAAAMMDDhhmmss of the last CF-e, empty before the first
+    std::string dhLastSefaz;   // AAAAMMDDhhmmss of the last communication with the authority
+    std::string certIssued, certExpires;  // AAAAMMDD, empty before activation
+    std::string softwareVersion = "01.00.00";
+    std::deque<StoredSession> sessions;  // the last 100 sessions answered, oldest first
+    std::optional<StoredSession> lastFiscal;
+    std::optional<LastSale> lastSale;
+    std::deque<std::string> log;  // lines without the line feed, oldest first
+};
+
+constexpr size_t kSessionsKept = 100;
+constexpr size_t kLogLinesKept = 2000;
+
+// The file is "<library file name>.estado" in the library's folder.
+std::string statePath();
+// Reads the file into `s` (defaults for whatever it lacks). False when there is no file.
+bool loadState(State& s);
+// Writes the whole file through a temporary file in the same folder and a rename.
+bool saveState(const State& s);
+
+struct DateTime {
+    int year, month, day, hour, minute, second, millisecond;
+    long long seconds;  // seconds since the epoch of this local date-time, read as UTC
+};
+DateTime deviceNow();
+void freezeClock(long long seconds);  // 0: real clock
+
+std::string stamp14(const DateTime& t);  // AAAAMMDDhhmmss
+std::string date8(const DateTime& t);    // AAAAMMDD
+std::string logStamp(const DateTime& t); // AAAA-MM-DD hh:mm:ss.zzz
+DateTime fromSeconds(long long seconds);
+
+}  // namespace satemu
