@@ -1,0 +1,60 @@
+#include "TabVorla.h"
+
+#include "Fonts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+TabVorla::TabVorla(QWidget* parent)
+    : PageFrame(QStringLiteral("TabVorla"), QStringLiteral("SAT VORLA"), {}, parent)
+{
+    // Positioned by hand on the page itself: the window's resize handler centres the picture
+    // and the button on the page's own width and height.
+    QWidget* area = this;
+
+    lblStatus = new QLabel(QStringLiteral("Status:"), area);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setFont(tahomaFont(13, true));
+    lblStatus->setGeometry(16, 37, 200, 18);
+
+    lbloperante = new QLabel(QStringLiteral("SAT inoperante"), area);
+    lbloperante->setObjectName(QStringLiteral("lbloperante"));
+    lbloperante->setFont(tahomaFont(13, true));
+    lbloperante->setGeometry(16, 59, 300, 18);
+    QPalette red = lbloperante->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    lbloperante->setPalette(red);
+    lbloperante->hide();
+
+    BitBtn6 = new QPushButton(QStringLiteral("Consultar SAT"), area);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setAccessibleName(BitBtn6->text());
+    BitBtn6->setGeometry(0, 87, 139, 29);
+
+    ImgSAT = new QLabel(area);
+    ImgSAT->setObjectName(QStringLiteral("ImgSAT"));
+    ImgSAT->setPixmap(QPixmap(QStringLiteral(":/brevant/sat.png")));
+    ImgSAT->setScaledContents(true);
+    ImgSAT->setGeometry(0, 125, 200, 200);
+
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("PanelRodape"));
+    bottom->setFrameShape(QFrame::Panel);
+    bottom->setFrameShadow(QFrame::Sunken);
+    bottom->setFixedHeight(24);
+    lblEmpresa = new QLabel(bottom);
+    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
+    lblVersaoDLL = new QLabel(bottom);
+    lblVersaoDLL->setObjectName(QStringLiteral("lblVersaoDLL"));
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->addWidget(lblEmpresa);
+    row->addStretch(1);
+    row->addWidget(lblVersaoDLL);
+    layout()->addWidget(bottom);
+
+    ImgSAT->lower();
+}

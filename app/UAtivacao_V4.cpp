@@ -1,0 +1,369 @@
+#include "UAtivacao_V4.h"
+
+#include "CheckConfigs.h"
+#include "Fonts.h"
+#include "MaintenancePages.h"
+#include "ModalInteraction.h"
+#include "ParameterStore.h"
+#include "StatusLine.h"
+#include "SystemError.h"
+#include "TabAssocAss.h"
+#include "TabAtivar.h"
+#include "TabConfRede.h"
+#include "TabTeste.h"
+#include "TabVorla.h"
+#include "TabelaUF.h"
+#include "Text.h"
+#include "UMSefaz.h"
+#include "VersionInfo.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
+} // namespace
+
+TFAtivacao::TFAtivacao(const AppContext& context)
+    : QMainWindow(nullptr), state(*context.clock), context_(context)
+{
+    setObjectName(QStringLiteral("TFAtivacao"));
+    buildWindow();
+
+    calls_ = std::make_unique<CallSequence>(
+        state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
+        CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
+                  [this](const QByteArray& answer) { mostrastatus(answer); },
+                  [this](const QString& session) { tabTeste->Edit1->setText(session); }});
+
+    openParameters();
+    if (!terminateRequested_) {
+        try {
+            FormCreate();
+        } catch (const std::exception& e) {
+            // The standard error box; the rest of the creation is skipped.
+            context_.ui->message(kApplicationTitle, QString::fromUtf8(e.what()), ModalInteraction::Icon::Error);
+        }
+    }
+}
+
+TFAtivacao::~TFAtivacao()
+{
+    if (cds_) {
+        for (const QString& text : cds_->SaveIfNeeded())
+            context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
+    }
+}
+
+void TFAtivacao::message(const QString& text)
+{
+    context_.ui->message(kApplicationTitle, text);
+}
+
+void TFAtivacao::requestTerminate()
+{
+    terminateRequested_ = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TFAtivacao::openParameters()
+{
+    auto store = std::make_unique<ParameterStore>(QDir(context_.exeDir).filePath(QStringLiteral("Parametros.xml")),
+                                                  *context_.vault);
+    try {
+        store->Open();
+        cds_ = std::move(store);
+    } catch (const StoreReadError& e) {
+        // Never written back: the user's file stays as it is.
+        message(QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n")
+                + QString::fromUtf8(e.what()));
+        requestTerminate();
+    }
+}
+
+QPushButton* TFAtivacao::addSideButton(const QString& name, const QString& caption)
+{
+    QPushButton* button = makeButton(name, caption, Panel1);
+    button->setFixedSize(130, 29);
+    Panel1->layout()->addWidget(button);
+    return button;
+}
+
+void TFAtivacao::buildWindow()
+{
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
+    setFont(tahomaFont(11));
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ClientArea"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Panel1 = new QWidget(content);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(132);
+    auto* side = new QVBoxLayout(Panel1);
+    side->setContentsMargins(1, 1, 1, 1);
+    side->setSpacing(0);
+    BtnPrincipal = addSideButton(QStringLiteral("BtnPrincipal"), QStringLiteral("SAT - VORLA"));
+    BtnConfRede = addSideButton(QStringLiteral("BtnConfRede"), QStringLiteral("Config. da Rede"));
+    BtnAtivacao = addSideButton(QStringLiteral("BtnAtivacao"), QStringLiteral("Ativação do SAT"));
+    BtnAssocAssin = addSideButton(QStringLiteral("BtnAssocAssin"), QStringLiteral("Associar Aplic. Comercial"));
+    BtnTestefimafim = addSideButton(QStringLiteral("BtnTestefimafim"), QStringLiteral("Testes"));
+    BitBtnStatus = addSideButton(QStringLiteral("BitBtnStatus"), QStringLiteral("Status"));
+    BitLogs = addSideButton(QStringLiteral("BitLogs"), QStringLiteral("Extrair Logs"));
+    BtnCodAtivacao = addSideButton(QStringLiteral("BtnCodAtivacao"), QStringLiteral("Trocar Cód. Ativação"));
+    BtnBloquearSAT = addSideButton(QStringLiteral("BtnBloquearSAT"), QStringLiteral("Bloquear/Desbloquear"));
+    BitAtualizaSW = addSideButton(QStringLiteral("BitAtualizaSW"), QStringLiteral("Atualizar SW Básico"));
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(124, 59);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/brevant/logo.png"))
+                          .scaled(124, 59, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    side->addWidget(Image1, 0, Qt::AlignHCenter);
+    BitSuperLog = addSideButton(QStringLiteral("BitSuperLog"), QStringLiteral("SuperLog"));
+    BtnSair = addSideButton(QStringLiteral("BtnSair"), QStringLiteral("Sair"));
+    side->addStretch(1);
+    row->addWidget(Panel1);
+
+    PageControl = new QStackedWidget(content);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    tabVorla = new TabVorla;
+    tabCodAtiva = new TabCodAtiva;
+    tabAtivar = new TabAtivar;
+    tabAssocAss = new TabAssocAss;
+    tabBloq = new TabBloq;
+    tabTeste = new TabTeste;
+    tabConfRede = new TabConfRede;
+    tabStatus = new TabStatus;
+    tabLog = new TabLog;
+    tavAtualizaSW = new TavAtualizaSW;
+    for (QWidget* page : std::initializer_list<QWidget*>{tabVorla, tabCodAtiva, tabAtivar, tabAssocAss, tabBloq,
+                                                         tabTeste, tabConfRede, tabStatus, tabLog, tavAtualizaSW})
+        PageControl->addWidget(page);
+    row->addWidget(PageControl, 1);
+    tabVorla->installEventFilter(this);
+
+    // Smaller than its contents, the window scrolls; the page area itself still shrinks.
+    content->setMinimumSize(Panel1->sizeHint().width(), Panel1->sizeHint().height());
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("ScrollArea"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content);
+    setCentralWidget(scroll_);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(bar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setMinimumWidth(150);
+    bar->addWidget(StatusPanel0, 1);
+    setStatusBar(bar);
+
+    resize(684, 465);
+
+    connect(BtnPrincipal, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
+    connect(tabVorla->BitBtn6, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
+    connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
+    connect(BtnConfRede, &QPushButton::clicked, this, [this] { ShowPage(6); });
+    connect(BtnAtivacao, &QPushButton::clicked, this, [this] { ShowPage(2); });
+    connect(BtnAssocAssin, &QPushButton::clicked, this, [this] { ShowPage(3); });
+    connect(BtnTestefimafim, &QPushButton::clicked, this, [this] { ShowPage(5); });
+    connect(BitBtnStatus, &QPushButton::clicked, this, [this] { ShowPage(7); });
+    connect(BitLogs, &QPushButton::clicked, this, [this] { ShowPage(8); });
+    connect(BtnCodAtivacao, &QPushButton::clicked, this, [this] { ShowPage(1); });
+    connect(BtnBloquearSAT, &QPushButton::clicked, this, [this] { ShowPage(4); });
+    connect(BitAtualizaSW, &QPushButton::clicked, this, [this] { ShowPage(9); });
+    connect(BitSuperLog, &QPushButton::clicked, this, [this] { ShowPage(8); });
+
+    FMSefaz = std::make_unique<TFMSefaz>();
+}
+
+void TFAtivacao::FormCreate()
+{
+    tabVorla->lblEmpresa->setText(QStringLiteral("Vorla Informática"));
+    tabVorla->lblVersaoDLL->setText(QStringLiteral("Versão da DLL: "));
+    setWindowTitle(QStringLiteral("SAT - VORLA Ativação %1 - Versão: ").arg(context_.flavor.bitsCaption())
+                   + GetEXEVersionData(context_.programFile));
+    tabTeste->Edit1->setText(state.sessaoAtual);
+    for (const UF& uf : tabelaUF)
+        tabAtivar->cbo->addItem(QString::fromLatin1(uf.sigla));
+    tabAtivar->cbo->setCurrentIndex(-1);
+    setPasswordMask(tabConfRede->Edtsenha);
+    setPasswordMask(tabConfRede->Edtcod);
+    setPasswordMask(tabConfRede->Edtproxy_senha);
+    tabTeste->MemoCFe->setFixedHeight(305);
+
+    bool loaded = false;
+    bool anyFile = false;
+    for (const QString& file : context_.flavor.libraryFiles) {
+        if (!QFileInfo::exists(QDir(context_.exeDir).filePath(file)))
+            continue;
+        anyFile = true;
+        loaded = CarregaDLL(file);
+        break; // a file that fails to load is not replaced by the next one
+    }
+    if (!anyFile) {
+        message(QStringLiteral("Erro: DLL não foi encotrada."));
+        requestTerminate();
+    } else if (!loaded) {
+        return;
+    }
+    ShowPage(0);
+    StatusPanel0->setText(QString());
+    state.codigoValidado.clear();
+}
+
+bool TFAtivacao::CarregaDLL(const QString& xDLL)
+{
+    const QString fullPath = QDir(context_.exeDir).filePath(xDLL);
+    if (!sat.load(fullPath)) {
+        context_.ui->message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath,
+                             ModalInteraction::Icon::Error);
+        return false;
+    }
+    const QString version = GetEXEVersionData(fullPath);
+    tabVorla->lblVersaoDLL->setText(QStringLiteral("DLL: ") + xDLL + context_.flavor.bitsCaption()
+                                    + QStringLiteral(" - Versão: ") + version);
+    sat.bind();
+    return true;
+}
+
+void TFAtivacao::ShowPage(int index)
+{
+    PageControl->setCurrentIndex(index);
+}
+
+void TFAtivacao::CursorWait()
+{
+    StatusPanel0->setText(QStringLiteral("Aguardando retorno do SAT ..."));
+    // The device call that follows blocks the event loop: paint the status line now.
+    StatusPanel0->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TFAtivacao::CursorDefault()
+{
+    StatusPanel0->setText(QString());
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    StatusPanel0->repaint();
+}
+
+void TFAtivacao::mostrastatus(const QByteArray& mensagem)
+{
+    StatusPanel0->setText(statusLineText(mensagem));
+}
+
+void TFAtivacao::OpenURL(const QString& url)
+{
+    context_.ui->openUrl(this, url);
+}
+
+void TFAtivacao::FormResize()
+{
+    const int W = tabVorla->width();
+    const int H = tabVorla->height();
+    QLabel* img = tabVorla->ImgSAT;
+    img->move((W - img->width()) / 2, ((H - img->height()) * 2) / 3);
+    QPushButton* button = tabVorla->BitBtn6;
+    button->move((W - button->width()) / 2, button->y());
+}
+
+bool TFAtivacao::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabVorla && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFAtivacao::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    // 684 x 465 is the outer size, frame included, centred on the screen.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(684 - frame.width(), 465 - frame.height());
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(684 / 2, 465 / 2));
+    }
+}
+
+void TFAtivacao::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}
+
+void TFAtivacao::BtnSairClick()
+{
+    close();
+}
+
+void TFAtivacao::BtnPrincipalClick()
+{
+    runHandler(*context_.ui, kApplicationTitle, [this] {
+        ShowPage(0);
+        auto setState = [this](bool operating) {
+            tabVorla->lbloperante->setText(operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
+            setTextColour(tabVorla->lbloperante, QPalette::WindowText, operating ? kGreen : kRed);
+            setTextColour(BtnPrincipal, QPalette::ButtonText, operating ? kGreen : kRed);
+        };
+        CallOptions options;
+        // An answer without a return code counts as not in operation, silently.
+        options.onReactionError = [&] { setState(false); };
+        calls_->run(
+            "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+            [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); },
+            [&](const CamposRetorno& campos) {
+                tabVorla->lbloperante->show();
+                if (campos[1] == "08000") {
+                    setState(true);
+                    return;
+                }
+                if (campos[1] == "08097")
+                    calls_->commonMessage(campos);
+                setState(false);
+            },
+            options);
+        ShowPage(0);
+        repaint();
+    });
+}
+
+std::unique_ptr<TFAtivacao> startProgram(const AppContext& context)
+{
+    CheckConfigs(context.exeDir, *context.ui, kApplicationTitle);
+    return std::make_unique<TFAtivacao>(context);
+}

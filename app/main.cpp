@@ -1,0 +1,32 @@
+#include "ModalInteraction.h"
+#include "PasswordVault.h"
+#include "SessionNumbers.h"
+#include "UAtivacao_V4.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
+
+    QtModalInteraction ui;
+    SystemClock clock;
+    SodiumPasswordVault vault(SodiumPasswordVault::defaultKeyFile());
+
+    AppContext context;
+    context.exeDir = QApplication::applicationDirPath();
+    context.programFile = QApplication::applicationFilePath();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.vault = &vault;
+
+    std::unique_ptr<TFAtivacao> window = startProgram(context);
+    if (!window->terminateRequested())
+        window->show();
+    const int result = QApplication::exec();
+    window.reset(); // the parameters are written back when the window goes
+    return result;
+}

@@ -1,0 +1,96 @@
+#include "CallSequence.h"
+
+#include "ExtractStrings.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+#include "Text.h"
+#include "UMSefaz.h"
+
+#include <exception>
+
+CamposRetorno::MissingField::MissingField(int index)
+    : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")")
+{
+}
+
+CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
+                           TFMSefaz& sefaz, CallHooks hooks)
+    : state_(state), sat_(sat), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks))
+{
+}
+
+void CallSequence::message(const QString& text) const
+{
+    ui_.message(appTitle_, text);
+}
+
+void CallSequence::commonMessage(const CamposRetorno& campos) const
+{
+    message(fromUtf8(campos[1] + ": " + campos[2]));
+}
+
+bool CallSequence::callOnly(const char* name, const void* entry, const Call& call, bool showStatus)
+{
+    if (!sat_.loaded() || !entry) {
+        // Calling through an empty entry would crash the program: say what is missing instead.
+        message(QStringLiteral("Função \"%1\" não encontrada na DLL do SAT.").arg(QLatin1String(name)));
+        return false;
+    }
+    hooks_.cursorWait();
+    state_.sessaoAtual = state_.sessoes.geranumsessao();
+    const char* answer = call(sat_, state_.sessaoAtual.toInt());
+    // The answer belongs to the library: copy it at once.
+    state_.retornoSat = answer ? QByteArray(answer) : QByteArray();
+    hooks_.cursorDefault();
+    hooks_.showSession(state_.sessaoAtual);
+    if (showStatus)
+        hooks_.showStatus(state_.retornoSat);
+    return true;
+}
+
+CamposRetorno& CallSequence::split()
+{
+    state_.camposRetorno.emplace();
+    ExtractStrings2(CharSet{'|'}, CharSet{}, state_.retornoSat.constData(), &state_.camposRetorno->items);
+    return *state_.camposRetorno;
+}
+
+void CallSequence::release()
+{
+    state_.camposRetorno.reset();
+}
+
+bool CallSequence::run(const char* name, const void* entry, const Call& call, const Reaction& reaction,
+                       const CallOptions& options)
+{
+    if (!callOnly(name, entry, call, !options.statusAfterRelease))
+        return false;
+    CamposRetorno& campos = split();
+    std::exception_ptr escaped;
+    try {
+        reaction(campos);
+    } catch (...) {
+        if (options.letReactionErrorThrough)
+            escaped = std::current_exception();
+        else if (options.onReactionError)
+            options.onReactionError();
+    }
+    if (options.showSefaz)
+        MostraMSefaz(campos, sefaz_, ui_);
+    release();
+    if (options.statusAfterRelease)
+        hooks_.showStatus(state_.retornoSat);
+    if (escaped)
+        std::rethrow_exception(escaped);
+    return true;
+}
+
+void runHandler(ModalInteraction& ui, const QString& appTitle, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ui.message(appTitle, QString::fromUtf8(e.what()), ModalInteraction::Icon::Error);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CamposRetorno.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class ModalInteraction;
+class TFMSefaz;
+struct SatLibrary;
+struct SharedState;
+
+// What the main window lends every operation: its wait cursor, its status line and the
+// session field of the tests page.
+struct CallHooks {
+    std::function<void()> cursorWait;
+    std::function<void()> cursorDefault;
+    std::function<void(const QByteArray&)> showStatus;
+    std::function<void(const QString&)> showSession;
+};
+
+// How an operation departs from the standard sequence.
+struct CallOptions {
+    // Called when the reaction throws (the home query's red state); the error is dropped.
+    std::function<void()> onReactionError;
+    // The code change: the reaction's error goes on to the caller after the tax authority's
+    // box and the release of the fields.
+    bool letReactionErrorThrough = false;
+    // The network send: the answer reaches the status line only after the fields are released.
+    bool statusAfterRelease = false;
+    // The tests page shows the tax authority's box inside its reaction; the session queries not
+    // at all.
+    bool showSefaz = true;
+};
+
+// The standard call sequence every device operation follows: wait cursor, new session number,
+// the call, `retornoSat`, cursor back, session field, status line, the answer split into
+// `camposRetorno`, the operation's reaction inside a guard, the tax authority's box, release.
+class CallSequence {
+public:
+    // Makes the library call with the session number; text arguments are converted to 8-bit
+    // inside it, just before the call. Returns the library's answer pointer (may be null).
+    using Call = std::function<const char*(const SatLibrary&, int sessao)>;
+    using Reaction = std::function<void(const CamposRetorno&)>;
+
+    CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
+                 TFMSefaz& sefaz, CallHooks hooks);
+
+    // Runs one operation. `entry` is the library entry the call uses and `name` its exported
+    // name: an empty entry (or no library) shows a message and nothing else happens.
+    // Returns false when the call could not be made.
+    bool run(const char* name, const void* entry, const Call& call, const Reaction& reaction,
+             const CallOptions& options = {});
+
+    // The common reaction: a plain box with field 1, ": " and field 2, decoded from UTF-8.
+    void commonMessage(const CamposRetorno& campos) const;
+    // A plain box with the application title as its caption.
+    void message(const QString& text) const;
+
+    const QString& appTitle() const { return appTitle_; }
+    ModalInteraction& ui() const { return ui_; }
+    SharedState& state() const { return state_; }
+    TFMSefaz& sefaz() const { return sefaz_; }
+    const CallHooks& hooks() const { return hooks_; }
+
+    // Steps 1 to 7 alone, for the operations whose own steps differ after the call: checks the
+    // entry, then cursor, session number, call, answer kept, cursor back, session field and
+    // (unless `showStatus` is false) status line.
+    bool callOnly(const char* name, const void* entry, const Call& call, bool showStatus = true);
+    // Splits `retornoSat` into a new `camposRetorno`.
+    CamposRetorno& split();
+    void release();
+
+private:
+    SharedState& state_;
+    const SatLibrary& sat_;
+    ModalInteraction& ui_;
+    QString appTitle_;
+    TFMSefaz& sefaz_;
+    CallHooks hooks_;
+};
+
+// Runs a click handler; an error that escapes it is shown in the standard error box (the
+// error's text, the application title as caption) and the program goes on.
+void runHandler(ModalInteraction& ui, const QString& appTitle, const std::function<void()>& handler);

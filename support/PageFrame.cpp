@@ -1,0 +1,103 @@
+#include "PageFrame.h"
+
+#include "Fonts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+PageFrame::PageFrame(const QString& objectName, const QString& caption, const QStringList& notice,
+                     QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    setAutoFillBackground(true);
+    QPalette bg = palette();
+    bg.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0)); // silver
+    setPalette(bg);
+
+    header_ = new QLabel(caption, this);
+    header_->setObjectName(objectName + QStringLiteral("Header"));
+    header_->setFixedHeight(25);
+    header_->setAlignment(Qt::AlignCenter);
+    header_->setAutoFillBackground(true);
+    header_->setFont(tahomaFont(16, true));
+    QPalette hp = header_->palette();
+    hp.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80)); // grey
+    hp.setColor(QPalette::WindowText, hp.color(QPalette::HighlightedText));
+    header_->setPalette(hp);
+
+    body_ = new QWidget(this);
+    body_->setObjectName(objectName + QStringLiteral("Body"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    layout->addWidget(body_, 1);
+
+    if (!notice.isEmpty()) {
+        notice_ = new QPlainTextEdit(this);
+        notice_->setObjectName(objectName + QStringLiteral("Notice"));
+        notice_->setReadOnly(true);
+        notice_->setFocusPolicy(Qt::NoFocus);
+        notice_->setFont(lucidaConsoleFont(12));
+        notice_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        notice_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QPalette np = notice_->palette();
+        np.setColor(QPalette::Text, QColor(0, 128, 0));
+        np.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        notice_->setPalette(np);
+        notice_->setFrameShape(QFrame::NoFrame);
+        notice_->setPlainText(notice.join(QLatin1Char('\n')));
+        QTextOption centred = notice_->document()->defaultTextOption();
+        centred.setAlignment(Qt::AlignHCenter);
+        notice_->document()->setDefaultTextOption(centred);
+        const int lineHeight = QFontMetrics(notice_->font()).lineSpacing();
+        notice_->setFixedHeight(lineHeight * int(notice.size()) + 12);
+        layout->addWidget(notice_);
+    }
+}
+
+QString PageFrame::caption() const
+{
+    return header_->text();
+}
+
+void PageFrame::setCaption(const QString& caption)
+{
+    header_->setText(caption);
+}
+
+void PageFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    pageShown();
+}
+
+QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    setPasswordMask(edit);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    if (buddy && buddy->objectName().size())
+        label->setObjectName(QStringLiteral("lbl") + buddy->objectName());
+    buddy->setAccessibleName(text);
+    return label;
+}
+
+void setPasswordMask(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+}

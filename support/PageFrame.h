@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+// The frame every page shares: a grey header band with the page title, a silver background,
+// and on some pages a green notice at the bottom. Page content goes into body().
+class PageFrame : public QWidget {
+    Q_OBJECT
+public:
+    PageFrame(const QString& objectName, const QString& caption, const QStringList& notice = {},
+              QWidget* parent = nullptr);
+
+    QWidget* body() const { return body_; }
+    QLabel* header() const { return header_; }
+    QPlainTextEdit* notice() const { return notice_; }
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+    // Lets a page react to becoming visible (its "on show" handler).
+    virtual void pageShown() {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* header_;
+    QWidget* body_;
+    QPlainTextEdit* notice_ = nullptr;
+};
+
+// The labelled edits, masked edits and memos of the pages share these small helpers.
+class QLineEdit;
+// Every character of the edit shows as "*".
+void setPasswordMask(QLineEdit* edit);
+// An edit whose characters show as "*"; maxLength 0 leaves it without a limit.
+QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent);
+// The label of a labelled edit, with the edit as its buddy (screen readers name the edit by it).
+QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);

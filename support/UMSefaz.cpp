@@ -1,0 +1,39 @@
+#include "UMSefaz.h"
+
+#include "CamposRetorno.h"
+#include "ModalInteraction.h"
+#include "Text.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TFMSefaz::TFMSefaz(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("TFMSefaz"));
+    setWindowTitle(QStringLiteral("Brevant (Mensagem Sefaz)"));
+    MemoSefaz = new QPlainTextEdit(this);
+    MemoSefaz->setObjectName(QStringLiteral("MemoSefaz"));
+    MemoSefaz->setReadOnly(true);
+    MemoSefaz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MemoSefaz);
+    resize(447, 129);
+}
+
+void MostraMSefaz(const CamposRetorno& campos, TFMSefaz& dialog, ModalInteraction& ui)
+{
+    if (campos.count() < 2)
+        return;
+    const bool family130 = campos.items.at(1).startsWith("130");
+    const int codeField = family130 ? 4 : 3;
+    if (campos.count() <= codeField || campos.items.at(codeField).isEmpty())
+        return;
+    const QByteArray message = campos.count() > codeField + 1 ? campos.items.at(codeField + 1) : QByteArray();
+    dialog.MemoSefaz->clear();
+    dialog.MemoSefaz->appendPlainText(QStringLiteral("Código: ") + fromUtf8(campos.items.at(codeField)));
+    dialog.MemoSefaz->appendPlainText(QString());
+    dialog.MemoSefaz->appendPlainText(fromUtf8(message));
+    ui.showModal(dialog);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+class CamposRetorno;
+class ModalInteraction;
+class QPlainTextEdit;
+
+// The tax authority's message box: created once, reused for the whole run.
+class TFMSefaz : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFMSefaz(QWidget* parent = nullptr);
+    QPlainTextEdit* MemoSefaz;
+};
+
+// Shows the tax authority's code and message of the answer when it has them: fields 3 and 4,
+// or 4 and 5 when the return code begins with "130". Never throws.
+void MostraMSefaz(const CamposRetorno& campos, TFMSefaz& dialog, ModalInteraction& ui);

@@ -1,0 +1,380 @@
+#include "MaintenancePages.h"
+#include "TabAssocAss.h"
+#include "TabAtivar.h"
+#include "TabConfRede.h"
+#include "TabTeste.h"
+#include "TabVorla.h"
+#include "TestProgram.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool loadedInProcess(const QString& path)
+{
+    void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+enum class Present { X64, Plain, Both, BrokenX64PlainGood, Neither };
+
+struct StartupCase {
+    const char* name;
+    BuildFlavor flavor;
+    Present present;
+    const char* expectLoaded; // nullptr: no library
+    bool expectNotFound;      // "Erro: DLL não foi encotrada." and the program ends
+    bool expectLoadError;     // "Erro ao carregar a DLL: " + path of SAT_x64.DLL
+};
+
+class StartupTable : public ::testing::TestWithParam<StartupCase> {};
+
+TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
+{
+    const StartupCase& c = GetParam();
+    TestProgram program;
+    switch (c.present) {
+    case Present::X64: program.addEmulator("SAT_x64.DLL"); break;
+    case Present::Plain: program.addEmulator("SAT.DLL"); break;
+    case Present::Both:
+        program.addEmulator("SAT_x64.DLL");
+        program.addEmulator("SAT.DLL");
+        break;
+    case Present::BrokenX64PlainGood:
+        program.addFile("SAT_x64.DLL", "this is not a shared library");
+        program.addEmulator("SAT.DLL");
+        break;
+    case Present::Neither: break;
+    }
+
+    TFAtivacao& w = program.start(c.flavor);
+
+    const QString bits = c.flavor.bitsCaption();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("SAT - VORLA Ativação %1 - Versão: 4.0.0.0").arg(bits));
+    EXPECT_EQ(w.terminateRequested(), c.expectNotFound);
+
+    QStringList expectedMessages;
+    if (c.expectNotFound)
+        expectedMessages << QStringLiteral("Erro: DLL não foi encotrada.");
+    if (c.expectLoadError)
+        expectedMessages << QStringLiteral("Erro ao carregar a DLL: ") + program.path("SAT_x64.DLL");
+    EXPECT_EQ(program.ui.messages(), expectedMessages);
+    if (c.expectLoadError)
+        EXPECT_EQ(program.ui.shown.first().caption, QStringLiteral("Erro!"));
+    else if (!expectedMessages.isEmpty())
+        EXPECT_EQ(program.ui.shown.first().caption, kApplicationTitle);
+
+    if (c.expectLoaded) {
+        EXPECT_TRUE(w.sat.loaded());
+        EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(),
+                  QStringLiteral("DLL: %1%2 - Versão: 1.0.0.0").arg(QLatin1String(c.expectLoaded), bits));
+        EXPECT_NE(w.sat.ConsultarSAT, nullptr);
+        EXPECT_NE(w.sat.ConsultarUltimaSessaoFiscal, nullptr);
+    } else {
+        EXPECT_FALSE(w.sat.loaded());
+        EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(), QStringLiteral("Versão da DLL: "));
+        EXPECT_EQ(w.sat.ConsultarSAT, nullptr);
+    }
+    // A file the build does not choose is never loaded, not even as a fallback.
+    for (const QString& file : {QStringLiteral("SAT_x64.DLL"), QStringLiteral("SAT.DLL")}) {
+        if (QFile::exists(program.path(file)) && (!c.expectLoaded || file != QLatin1String(c.expectLoaded)))
+            EXPECT_FALSE(loadedInProcess(program.path(file))) << file.toStdString();
+    }
+    // In every case the window starts on the home page with an empty status line.
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
+    EXPECT_EQ(w.StatusPanel0->text(), QString());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), QString());
+}
+
+const StartupCase kStartupCases[] = {
+    {"x64_only_64", BuildFlavor::build64(), Present::X64, "SAT_x64.DLL", false, false},
+    {"plain_only_64", BuildFlavor::build64(), Present::Plain, "SAT.DLL", false, false},
+    {"both_64", BuildFlavor::build64(), Present::Both, "SAT_x64.DLL", false, false},
+    {"broken_x64_64", BuildFlavor::build64(), Present::BrokenX64PlainGood, nullptr, false, true},
+    {"neither_64", BuildFlavor::build64(), Present::Neither, nullptr, true, false},
+    {"x64_only_32", BuildFlavor::build32(), Present::X64, nullptr, true, false},
+    {"plain_only_32", BuildFlavor::build32(), Present::Plain, "SAT.DLL", false, false},
+    {"both_32", BuildFlavor::build32(), Present::Both, "SAT.DLL", false, false},
+    {"broken_x64_32", BuildFlavor::build32(), Present::BrokenX64PlainGood, "SAT.DLL", false, false},
+    {"neither_32", BuildFlavor::build32(), Present::Neither, nullptr, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupTable, ::testing::ValuesIn(kStartupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, NoLibraryEndsTheProgramAsSoonAsTheMessageLoopStarts)
+{
+    TestProgram program;
+    TFAtivacao& w = program.start();
+    ASSERT_TRUE(w.terminateRequested());
+    bool timedOut = false;
+    QTimer::singleShot(3000, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    const int result = QCoreApplication::exec();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Erro: DLL não foi encotrada.")});
+}
+
+TEST(Startup, LibraryLackingSomeNamesLoadsWithOnlyThoseEntriesEmpty)
+{
+    TestProgram program;
+    QFile::copy(QStringLiteral(PARTIAL_SAT_PATH), program.path("SAT_x64.DLL"));
+    TFAtivacao& w = program.start(BuildFlavor::build64());
+    EXPECT_TRUE(program.ui.messages().isEmpty());
+    ASSERT_TRUE(w.sat.loaded());
+    // No version note: the version is empty, nothing after "Versão: ".
+    EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(), QStringLiteral("DLL: SAT_x64.DLL(64 bits) - Versão: "));
+    EXPECT_NE(w.sat.ConsultarSAT, nullptr);
+    EXPECT_NE(w.sat.AtivarSAT, nullptr);
+    const void* empty[] = {
+        reinterpret_cast<const void*>(w.sat.TesteFimAFim), reinterpret_cast<const void*>(w.sat.ConsultarStatusOperacional),
+        reinterpret_cast<const void*>(w.sat.ConsultarNumeroSessao), reinterpret_cast<const void*>(w.sat.AssociarAssinatura),
+        reinterpret_cast<const void*>(w.sat.AtualizarSoftwareSAT), reinterpret_cast<const void*>(w.sat.ExtrairLogs),
+        reinterpret_cast<const void*>(w.sat.BloquearSAT), reinterpret_cast<const void*>(w.sat.DesbloquearSAT),
+        reinterpret_cast<const void*>(w.sat.TrocarCodigoDeAtivacao),
+        reinterpret_cast<const void*>(w.sat.ConfigurarInterfaceDeRede),
+        reinterpret_cast<const void*>(w.sat.ConsultarUltimaSessaoFiscal)};
+    for (const void* entry : empty)
+        EXPECT_EQ(entry, nullptr);
+}
+
+TEST(Startup, ProgramVersionThatCannotBeReadShowsTheSystemErrorAndSkipsTheRest)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    AppContext context;
+    context.exeDir = program.exeDir.path();
+    context.programFile = program.path("no-such-program");
+    context.flavor = BuildFlavor::build64();
+    context.ui = &program.ui;
+    context.clock = &program.clock;
+    context.vault = program.vault.get();
+    auto w = startProgram(context);
+    EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("No such file or directory")});
+    // The library was not loaded: the creation stopped at the caption.
+    EXPECT_FALSE(w->sat.loaded());
+    EXPECT_EQ(w->tabAtivar->cbo->count(), 0);
+}
+
+// The window as the user first sees it: names, captions, sizes and order of the side bar, the
+// pages and their frames, held by one table each.
+TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+
+    const QList<QPair<QString, QString>> expected = {
+        {"BtnPrincipal", "SAT - VORLA"},
+        {"BtnConfRede", "Config. da Rede"},
+        {"BtnAtivacao", "Ativação do SAT"},
+        {"BtnAssocAssin", "Associar Aplic. Comercial"},
+        {"BtnTestefimafim", "Testes"},
+        {"BitBtnStatus", "Status"},
+        {"BitLogs", "Extrair Logs"},
+        {"BtnCodAtivacao", "Trocar Cód. Ativação"},
+        {"BtnBloquearSAT", "Bloquear/Desbloquear"},
+        {"BitAtualizaSW", "Atualizar SW Básico"},
+        {"Image1", ""},
+        {"BitSuperLog", "SuperLog"},
+        {"BtnSair", "Sair"},
+    };
+    QLayout* side = w.Panel1->layout();
+    QList<QWidget*> order;
+    for (int i = 0; i < side->count(); ++i)
+        if (QWidget* widget = side->itemAt(i)->widget())
+            order << widget;
+    ASSERT_EQ(order.size(), expected.size());
+    for (int i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order[i]->objectName(), expected[i].first) << i;
+        if (auto* button = qobject_cast<QPushButton*>(order[i])) {
+            EXPECT_EQ(button->text(), expected[i].second);
+            EXPECT_EQ(button->accessibleName(), expected[i].second);
+            EXPECT_EQ(button->size(), QSize(130, 29));
+            EXPECT_TRUE(button->isEnabled());
+        } else {
+            EXPECT_EQ(order[i]->size(), QSize(124, 59));
+            EXPECT_FALSE(static_cast<QLabel*>(order[i])->pixmap().isNull());
+        }
+    }
+    EXPECT_EQ(w.Panel1->width(), 132);
+    EXPECT_EQ(w.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(w.font().pixelSize(), 11);
+    EXPECT_FALSE(w.windowIcon().isNull());
+}
+
+TEST(MainWindow, SideBarButtonsShowTheirPages)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    const QList<QPair<QPushButton*, int>> buttons = {
+        {w.BtnConfRede, 6}, {w.BtnAtivacao, 2}, {w.BtnAssocAssin, 3}, {w.BtnTestefimafim, 5},
+        {w.BtnCodAtivacao, 1}, {w.BtnBloquearSAT, 4}, {w.BitAtualizaSW, 9},
+    };
+    for (const auto& [button, page] : buttons) {
+        button->click();
+        EXPECT_EQ(w.PageControl->currentIndex(), page) << button->objectName().toStdString();
+    }
+}
+
+TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+
+    const QStringList afterActivation = {"", "ATENÇÃO:", " ", "ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. ", ""};
+    struct Row {
+        QString name;
+        QString caption;
+        QStringList notice;
+    };
+    const QList<Row> rows = {
+        {"TabVorla", "SAT VORLA", {}},
+        {"TabCodAtiva", "CÓDIGO DE ATIVAÇÃO", afterActivation},
+        {"TabAtivar", "ATIVAÇÃO DO SAT",
+         {"", "ATENÇÃO:", " ", "ESTA FUNÇÃO DEVE SER USADA APENAS ENQUANTO O SAT NÃO ESTIVER ATIVADO.", ""}},
+        {"TabAssocAss", "ASSOCIAR APLIC. COMERCIAL", afterActivation},
+        {"TabBloq", "BLOQUEAR/DESBLOQUEAR",
+         {"", "ATENÇÃO: ", "ESTAS OPÇÕES REFEREM-SE APENAS AO BLOQUEIO PELO CONTRIBUINTE. AS ",
+          "MESMAS NÃO TEM  EFEITO PARA CASOS  DE BLOQUEIO PELA SEFAZ, OU ",
+          "BLOQUEIO AUTONOMO OU BLOQUEIO DEVIDO A ERRO DO CÓDIGO DE ", "ATIVAÇÃO.", "", ""}},
+        {"TabTeste", "", {}},
+        {"TabConfRede", "CONFIGURAÇÕES DE REDE", {}},
+        {"TabStatus", "STATUS OPERACIONAL", {}},
+        {"TabLog", "EXTRAÇÃO DOS LOGS", {}},
+        {"TavAtualizaSW", "ATUALIZAR SOFTWARE BÁSICO", afterActivation},
+    };
+    ASSERT_EQ(w.PageControl->count(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* page = qobject_cast<PageFrame*>(w.PageControl->widget(i));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), rows[i].name);
+        EXPECT_EQ(page->caption(), rows[i].caption) << i;
+        EXPECT_EQ(page->header()->height() > 0 ? page->header()->maximumHeight() : 25, 25);
+        EXPECT_TRUE(page->header()->font().bold());
+        EXPECT_EQ(page->header()->font().pixelSize(), 16);
+        if (rows[i].notice.isEmpty()) {
+            EXPECT_EQ(page->notice(), nullptr) << i;
+        } else {
+            ASSERT_NE(page->notice(), nullptr) << i;
+            EXPECT_EQ(page->notice()->toPlainText(), rows[i].notice.join('\n')) << i;
+            EXPECT_EQ(page->notice()->font().family(), QStringLiteral("Lucida Console"));
+            EXPECT_EQ(page->notice()->font().pixelSize(), 12);
+            EXPECT_EQ(page->notice()->palette().color(QPalette::Text), QColor(0, 128, 0));
+        }
+    }
+    EXPECT_EQ(w.tabTeste->header()->objectName(), QStringLiteral("Panel4"));
+    EXPECT_EQ(w.tabLog->header()->objectName(), QStringLiteral("Panel11"));
+}
+
+TEST(MainWindow, FormCreatePreparesThePages)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    EXPECT_EQ(w.tabVorla->lblEmpresa->text(), QStringLiteral("Vorla Informática"));
+    ASSERT_EQ(w.tabAtivar->cbo->count(), 27);
+    EXPECT_EQ(w.tabAtivar->cbo->itemText(0), QStringLiteral("AC"));
+    EXPECT_EQ(w.tabAtivar->cbo->itemText(25), QStringLiteral("SP"));
+    EXPECT_EQ(w.tabAtivar->cbo->itemText(26), QStringLiteral("TO"));
+    for (QLineEdit* edit : {w.tabConfRede->Edtsenha, w.tabConfRede->Edtcod, w.tabConfRede->Edtproxy_senha})
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
+    EXPECT_EQ(w.tabTeste->MemoCFe->height(), 305);
+    EXPECT_TRUE(w.state.codigoValidado.isEmpty());
+    EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+    EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
+}
+
+// FormResize: the picture and the button follow page 0's size, negative offsets included,
+// with divisions truncated toward zero.
+TEST(MainWindow, ResizeCentresPictureAndButton)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    struct Row {
+        QSize page;
+        QPoint picture;
+        int buttonLeft;
+    };
+    const Row rows[] = {
+        {{552, 390}, {176, 126}, 206},
+        {{201, 199}, {0, 0}, 31},       // (-1 * 2) / 3 is 0, not -1
+        {{100, 150}, {-50, -33}, -19},  // partly out of view, never clamped
+        {{0, 0}, {-100, -133}, -69},
+    };
+    const int buttonTop = w.tabVorla->BitBtn6->y();
+    for (const Row& r : rows) {
+        w.tabVorla->resize(r.page);
+        w.FormResize();
+        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), r.picture) << r.page.width() << "x" << r.page.height();
+        EXPECT_EQ(w.tabVorla->ImgSAT->size(), QSize(200, 200));
+        EXPECT_EQ(w.tabVorla->BitBtn6->x(), r.buttonLeft);
+        EXPECT_EQ(w.tabVorla->BitBtn6->y(), buttonTop);
+    }
+}
+
+TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    w.show();
+    for (const QSize size : {QSize(684, 465), QSize(900, 700), QSize(250, 200)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        const int W = w.tabVorla->width();
+        const int H = w.tabVorla->height();
+        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), QPoint((W - 200) / 2, ((H - 200) * 2) / 3));
+        EXPECT_EQ(w.tabVorla->BitBtn6->x(), (W - 139) / 2);
+    }
+    w.BtnSair->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainWindow, WaitCursorShowsTheWaitingTextAndDefaultClearsIt)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    w.CursorWait();
+    EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Aguardando retorno do SAT ..."));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    w.CursorDefault();
+    EXPECT_EQ(w.StatusPanel0->text(), QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(MainWindow, OpenUrlGoesToTheShell)
+{
+    TestProgram program;
+    program.addEmulator("SAT_x64.DLL");
+    TFAtivacao& w = program.start();
+    w.OpenURL(program.path("CFe.xml"));
+    ASSERT_EQ(program.ui.shown.size(), 1);
+    EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("url"));
+    EXPECT_EQ(program.ui.shown[0].text, program.path("CFe.xml"));
+}
+
+} // namespace

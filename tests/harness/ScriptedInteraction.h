@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ModalInteraction.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+// The scripted modal interaction of the tests. Every box shown is recorded; confirmations,
+// dialogs, file choosers answer from a queue. Anything shown that the test did not script fails
+// the test at once and is answered as cancelled, so nothing ever waits on an invisible window.
+class ScriptedInteraction final : public ModalInteraction {
+public:
+    struct Shown {
+        QString kind; // "message", "confirm", "dialog", "open", "save", "url"
+        QString caption;
+        QString text;
+    };
+
+    ~ScriptedInteraction() override;
+
+    // Queue answers, consumed in order.
+    void answerConfirm(bool ok);
+    // `act` drives the real dialog's widgets (fill, press buttons) and returns; the dialog's
+    // result is then what its buttons set.
+    void answerDialog(const QString& objectName, std::function<void(QDialog&)> act);
+    void answerFile(const QString& path);
+
+    bool queueEmpty() const { return queue_.empty(); }
+    QList<Shown> shown;
+    QStringList messages() const; // texts of the plain boxes, in order
+    void clearShown() { shown.clear(); }
+
+    void message(const QString& caption, const QString& text, Icon icon) override;
+    bool confirm(const QString& caption, const QString& text, Icon icon) override;
+    int showModal(QDialog& dialog) override;
+    QString openFileName(QWidget* parent, const QString& title) override;
+    QString saveFileName(QWidget* parent, const QString& title) override;
+    void openUrl(QWidget* owner, const QString& url) override;
+
+private:
+    struct Answer {
+        QString kind;
+        bool ok = false;
+        QString objectName;
+        std::function<void(QDialog&)> act;
+        QString path;
+    };
+    bool take(const QString& kind, const QString& what, Answer& out);
+    std::deque<Answer> queue_;
+};

@@ -1,0 +1,89 @@
+#include "TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+QString emulatorLibraryPath()
+{
+    return QStringLiteral(BREVANT_EMULATOR_PATH);
+}
+
+QString programExecutablePath()
+{
+    return QStringLiteral(BREVANT_PROGRAM_PATH);
+}
+
+TestProgram::TestProgram()
+    : vault(std::make_unique<SodiumPasswordVault>(QDir(userConfigDir.path()).filePath(QStringLiteral("brevant/key"))))
+{
+}
+
+TestProgram::~TestProgram()
+{
+    finish();
+}
+
+void TestProgram::addEmulator(const QString& name)
+{
+    const QString target = path(name);
+    QFile::remove(target);
+    if (!QFile::copy(emulatorLibraryPath(), target))
+        ADD_FAILURE() << "cannot copy the simulated device to " << target.toStdString();
+}
+
+void TestProgram::addFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << name.toStdString();
+}
+
+TFAtivacao& TestProgram::start(const BuildFlavor& flavor)
+{
+    flavor_ = flavor;
+    AppContext context;
+    context.exeDir = exeDir.path();
+    context.programFile = programExecutablePath();
+    context.flavor = flavor;
+    context.ui = &ui;
+    context.clock = &clock;
+    context.vault = vault.get();
+    window_ = startProgram(context);
+    return *window_;
+}
+
+void TestProgram::finish()
+{
+    window_.reset();
+}
+
+EmulatorControl& TestProgram::device(const QString& name)
+{
+    QString file = name;
+    if (file.isEmpty()) {
+        for (const QString& candidate : flavor_.libraryFiles)
+            if (QFile::exists(path(candidate))) {
+                file = candidate;
+                break;
+            }
+    }
+    auto& slot = devices_[file];
+    if (!slot)
+        slot = std::make_shared<EmulatorControl>(path(file));
+    return *slot;
+}
+
+QString TestProgram::path(const QString& name) const
+{
+    return QDir(exeDir.path()).filePath(name);
+}
+
+QByteArray TestProgram::fileBytes(const QString& name) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppContext.h"
+#include "EmulatorControl.h"
+#include "PasswordVault.h"
+#include "ScriptedInteraction.h"
+#include "SessionNumbers.h"
+#include "UAtivacao_V4.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A clock the test sets; every reading moves it on by one millisecond, as a real clock would
+// between two readings of a busy loop.
+class TestClock final : public Clock {
+public:
+    QTime now = QTime(10, 20, 30, 400);
+    bool advance = true;
+    QTime timeOfDay() override
+    {
+        const QTime t = now;
+        if (advance)
+            now = now.addMSecs(1);
+        return t;
+    }
+};
+
+// A whole program (start-up and main window) in a temporary exe folder, with the library files
+// the test chooses and the scripted interaction.
+class TestProgram {
+public:
+    TestProgram();
+    ~TestProgram();
+
+    // The simulated device copied into the exe folder under `name`.
+    void addEmulator(const QString& name);
+    // Any other file in the exe folder (a broken library, a prepared Parametros.xml, ...).
+    void addFile(const QString& name, const QByteArray& bytes);
+    // Runs start-up: the configuration check, the main window and its dialogs.
+    TFAtivacao& start(const BuildFlavor& flavor = BuildFlavor::current());
+    // Destroys the window as the end of the program does (the parameters are written back).
+    void finish();
+
+    TFAtivacao& window() { return *window_; }
+    // The control interface of the device copied as `name` (the one the window loaded).
+    EmulatorControl& device(const QString& name = QString());
+
+    QString path(const QString& name) const;
+    QByteArray fileBytes(const QString& name) const;
+
+    QTemporaryDir exeDir;
+    QTemporaryDir userConfigDir;
+    ScriptedInteraction ui;
+    TestClock clock;
+    std::unique_ptr<SodiumPasswordVault> vault;
+
+private:
+    std::unique_ptr<TFAtivacao> window_;
+    QMap<QString, std::shared_ptr<EmulatorControl>> devices_;
+    BuildFlavor flavor_ = BuildFlavor::current();
+};
+
+// The file names of the built pieces the tests use.
+QString emulatorLibraryPath();
+QString programExecutablePath();
