@@ -1,0 +1,32 @@
+#include "CheckConfigs.h"
+
+#include "ParametrosFormat.h"
+#include "WholeFile.h"
+
+#include "ModalInteraction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// True when the file is there afterwards, whether it was already or has just been written.
+bool ensureFile(const QString& path, const QByteArray& contents)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    return writeWholeFile(path, contents);
+}
+
+} // namespace
+
+void CheckConfigs(const QString& exeDir, ModalInteraction& ui, const QString& caption)
+{
+    const QDir dir(exeDir);
+    if (!ensureFile(dir.filePath(QStringLiteral("ConfRede.xml")), ParametrosFormat::defaultConfRede())) {
+        ui.message(caption, QStringLiteral("Não foi possível criar o arquivo de configuração \"ConfRede.xml\"!"));
+        return;
+    }
+    if (!ensureFile(dir.filePath(QStringLiteral("Parametros.xml")), ParametrosFormat::defaultParametros()))
+        ui.message(caption, QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!"));
+}

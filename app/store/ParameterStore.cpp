@@ -1,0 +1,328 @@
+#include "ParameterStore.h"
+
+#include "ParametrosFormat.h"
+#include "WholeFile.h"
+
+#include "AnsiCodePage.h"
+#include "PasswordVault.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using namespace ParametrosFormat;
+
+namespace {
+
+// Characters an XML 1.0 file cannot carry, even as references: stored as "?" so the file the
+// store writes can always be read again.
+bool xmlAllowed(char32_t c)
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (xmlAllowed(c))
+            out.append(QString::fromUcs4(&c, 1));
+        else
+            out.append(QLatin1Char('?'));
+    }
+    return out;
+}
+
+bool parseDecimal(const QString& text, int& value)
+{
+    if (text.isEmpty())
+        return false;
+    qsizetype i = (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < QLatin1Char('0') || text[k] > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    value = text.toInt(&ok, 10);
+    return ok;
+}
+
+// The value a field holds when `text` is put into it: 8-bit text goes through the code page
+// and is cut to the width; 16-bit text is cut to the width without splitting a pair.
+QString fieldText(const FieldDef& f, const QString& text)
+{
+    switch (f.kind) {
+    case FieldKind::Ansi:
+        return xmlSafe(AnsiCodePage::decode(AnsiCodePage::encode(text))).left(f.width);
+    case FieldKind::Memo:
+        return xmlSafe(AnsiCodePage::decode(AnsiCodePage::encode(text)));
+    case FieldKind::Wide: {
+        QString cut = text.left(f.width);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+        return xmlSafe(cut);
+    }
+    case FieldKind::Integer:
+        break;
+    }
+    return text;
+}
+
+using Record = RawRecord;
+
+} // namespace
+
+struct ParameterStore::Impl {
+    QString path;
+    PasswordVault& vault;
+
+    bool active = false;
+    bool hasRecord = false;
+    bool editing = false;
+    bool committed = false;
+    Record record;
+    Record buffer;
+
+    // For each password read from a protected form: that form and the clear text it gave, so an
+    // unchanged password is written back as it was (even one this user's key cannot open).
+    std::array<std::optional<QString>, kFieldCount> protectedAsRead;
+    std::array<QString, kFieldCount> clearAsRead;
+
+    Impl(QString p, PasswordVault& v) : path(std::move(p)), vault(v) {}
+
+    int field(const QString& name) const
+    {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            throw std::out_of_range("Campo \"" + name.toStdString() + "\" não encontrado.");
+        return i;
+    }
+
+    void requireActive() const
+    {
+        if (!active)
+            throw std::logic_error("Operação não permitida: o conjunto de parâmetros está fechado.");
+    }
+
+    const Record& current() const { return editing ? buffer : record; }
+
+    Record& editable()
+    {
+        requireActive();
+        if (!editing)
+            throw std::logic_error("O conjunto de parâmetros não está em modo de edição.");
+        return buffer;
+    }
+
+    void load(const Record& raw)
+    {
+        for (int i = 0; i < kFieldCount; ++i) {
+            const FieldDef& f = kFields[i];
+            const std::optional<QString>& value = raw[i];
+            if (!value) {
+                record[i].reset();
+                continue;
+            }
+            if (f.kind == FieldKind::Integer) {
+                int n = 0;
+                if (parseDecimal(value->trimmed(), n))
+                    record[i] = QString::number(n);
+                else
+                    record[i].reset();
+                continue;
+            }
+            if (f.password && vault.isProtected(*value)) {
+                const QString clear = fieldText(f, vault.open(*value).value_or(QString()));
+                protectedAsRead[i] = *value;
+                clearAsRead[i] = clear;
+                record[i] = clear;
+                continue;
+            }
+            record[i] = fieldText(f, *value);
+        }
+    }
+
+    QByteArray serialize(bool& passwordsLeftOut)
+    {
+        QByteArray out = packetHead() + fieldDeclarations(vault.protectedLength(64));
+        if (!hasRecord)
+            return out + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + packetTail() + "\r\n";
+        out += metadataTail();
+        out += "<ROW RowState=\"4\"";
+        for (int i = 0; i < kFieldCount; ++i) {
+            const FieldDef& f = kFields[i];
+            const std::optional<QString>& value = record[i];
+            if (!value)
+                continue;
+            QString text = *value;
+            if (f.password) {
+                if (protectedAsRead[i] && *value == clearAsRead[i]) {
+                    text = *protectedAsRead[i];
+                } else if (!value->isEmpty()) {
+                    const std::optional<QString> sealed = vault.protect(*value);
+                    if (!sealed) {
+                        // Never in clear: the password is left out of the file.
+                        passwordsLeftOut = true;
+                        continue;
+                    }
+                    text = *sealed;
+                }
+            }
+            out += ' ';
+            out += f.name;
+            out += "=\"";
+            out += escapeAttribute(text);
+            out += '"';
+        }
+        return out + "/>" + packetTail() + "\r\n";
+    }
+};
+
+ParameterStore::ParameterStore(QString filePath, PasswordVault& vault)
+    : d(new Impl(std::move(filePath), vault))
+{
+}
+
+ParameterStore::~ParameterStore()
+{
+    delete d;
+}
+
+void ParameterStore::Open()
+{
+    if (d->active)
+        return;
+    QFile file(d->path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw StoreReadError(QStringLiteral("O arquivo não pôde ser aberto (%1).").arg(file.errorString()).toStdString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw StoreReadError(QStringLiteral("O arquivo não pôde ser lido (%1).").arg(file.errorString()).toStdString());
+        const std::optional<RawRecord> raw = readPacket(bytes);
+        d->hasRecord = raw.has_value();
+        if (raw)
+            d->load(*raw);
+    }
+    d->active = true;
+}
+
+bool ParameterStore::Active() const
+{
+    return d->active;
+}
+
+void ParameterStore::First()
+{
+    d->requireActive();
+}
+
+void ParameterStore::Edit()
+{
+    d->requireActive();
+    if (d->editing)
+        return;
+    d->hasRecord = true;
+    d->buffer = d->record;
+    d->editing = true;
+}
+
+void ParameterStore::Post()
+{
+    d->requireActive();
+    if (!d->editing)
+        return;
+    d->record = d->buffer;
+    d->editing = false;
+    d->committed = true;
+}
+
+QString ParameterStore::FieldAsString(const QString& name) const
+{
+    d->requireActive();
+    return d->current()[d->field(name)].value_or(QString());
+}
+
+int ParameterStore::FieldAsInteger(const QString& name) const
+{
+    d->requireActive();
+    const int i = d->field(name);
+    const std::optional<QString>& value = d->current()[i];
+    if (kFields[i].kind == FieldKind::Integer)
+        return value ? value->toInt() : 0;
+    int n = 0;
+    if (!parseDecimal(value.value_or(QString()), n))
+        throw std::invalid_argument("\"" + value.value_or(QString()).toStdString()
+                                    + "\" não é um valor inteiro válido.");
+    return n;
+}
+
+std::optional<int> ParameterStore::FieldAsOptionalInteger(const QString& name) const
+{
+    try {
+        return FieldAsInteger(name);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+void ParameterStore::SetFieldAsString(const QString& name, const QString& value)
+{
+    Record& rec = d->editable();
+    const int i = d->field(name);
+    const FieldDef& f = kFields[i];
+    if (f.kind == FieldKind::Integer) {
+        if (value.isEmpty()) {
+            rec[i].reset();
+            return;
+        }
+        int n = 0;
+        if (!parseDecimal(value, n))
+            throw std::invalid_argument("\"" + value.toStdString() + "\" não é um valor inteiro válido.");
+        rec[i] = QString::number(n);
+        return;
+    }
+    rec[i] = fieldText(f, value);
+}
+
+void ParameterStore::SetFieldAsInteger(const QString& name, int value)
+{
+    Record& rec = d->editable();
+    const int i = d->field(name);
+    rec[i] = kFields[i].kind == FieldKind::Integer ? QString::number(value)
+                                                   : fieldText(kFields[i], QString::number(value));
+}
+
+bool ParameterStore::HasRecord() const
+{
+    return d->hasRecord;
+}
+
+QStringList ParameterStore::SaveIfNeeded()
+{
+    if (!d->active)
+        return {};
+    if (!d->committed && QFileInfo::exists(d->path))
+        return {};
+
+    bool passwordsLeftOut = false;
+    const QByteArray bytes = d->serialize(passwordsLeftOut);
+
+    QString reason;
+    if (!writeWholeFile(d->path, bytes, &reason)) {
+        return {QStringLiteral("Não foi possível gravar o arquivo de configuração \"Parametros.xml\"! "
+                               "As configurações alteradas nesta execução não foram salvas.\n%1")
+                    .arg(reason)};
+    }
+    d->committed = false;
+    if (passwordsLeftOut)
+        return {QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário.")};
+    return {};
+}

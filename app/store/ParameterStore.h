@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+class PasswordVault;
+
+// The file could not be read as a parameter data packet; what() gives the reason.
+class StoreReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The parameter store `cds`: one record of 23 named fields, loaded from Parametros.xml and
+// written back to it. Field names are compared without regard to case. This is the whole
+// interface the pages use.
+class ParameterStore {
+public:
+    // `filePath` is Parametros.xml in the exe folder; `vault` protects the three passwords.
+    ParameterStore(QString filePath, PasswordVault& vault);
+    ~ParameterStore();
+    ParameterStore(const ParameterStore&) = delete;
+    ParameterStore& operator=(const ParameterStore&) = delete;
+
+    // Makes sure the store is open: the first call reads the file (an absent file opens an
+    // empty store). Throws StoreReadError when the file exists but cannot be read.
+    void Open();
+    bool Active() const;
+    // Positions on the first record (the only one).
+    void First();
+    // Begins an edit of the record; an empty store gains its record here.
+    void Edit();
+    // Commits the edit to the in-memory record; nothing is written to disk here.
+    void Post();
+
+    QString FieldAsString(const QString& name) const;
+    // Decimal conversion of the text; throws std::invalid_argument when it is not decimal text.
+    int FieldAsInteger(const QString& name) const;
+    // The same, or nothing when the field holds no decimal text (a hand-edited file): what a
+    // page shows as "no choice".
+    std::optional<int> FieldAsOptionalInteger(const QString& name) const;
+    void SetFieldAsString(const QString& name, const QString& value);
+    void SetFieldAsInteger(const QString& name, int value);
+
+    // True when the record exists (the file had a row, or an edit created it).
+    bool HasRecord() const;
+
+    // Called when the main window is destroyed: writes the file when an edit was committed
+    // during the run or the file does not exist. Returns the messages to show the user.
+    QStringList SaveIfNeeded();
+
+private:
+    struct Impl;
+    Impl* d;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// The fields of the parameter store and the fixed pieces of Parametros.xml and ConfRede.xml.
+namespace ParametrosFormat {
+
+enum class FieldKind {
+    Ansi,    // 8-bit text in the system code page, cut to its width
+    Integer, // 32-bit integer
+    Memo,    // 8-bit memo text
+    Wide,    // 16-bit text, cut to its width
+};
+
+struct FieldDef {
+    const char* name;
+    FieldKind kind;
+    int width;     // characters (for Memo, the declared blob size)
+    bool password; // kept in the file only in protected form
+};
+
+inline constexpr int kFieldCount = 23;
+
+inline constexpr std::array<FieldDef, kFieldCount> kFields = {{
+    {"tipoInter", FieldKind::Ansi, 4, false},
+    {"SSID", FieldKind::Ansi, 32, false},
+    {"seg", FieldKind::Ansi, 8, false},
+    {"codigo", FieldKind::Ansi, 64, true},
+    {"tipoLan", FieldKind::Ansi, 8, false},
+    {"lanIP", FieldKind::Ansi, 15, false},
+    {"lanMask", FieldKind::Ansi, 15, false},
+    {"lanGW", FieldKind::Ansi, 15, false},
+    {"lanDNS1", FieldKind::Ansi, 15, false},
+    {"lanDNS2", FieldKind::Ansi, 15, false},
+    {"usuario", FieldKind::Ansi, 64, false},
+    {"senha", FieldKind::Ansi, 64, true},
+    {"proxy", FieldKind::Ansi, 1, false},
+    {"proxy_ip", FieldKind::Ansi, 15, false},
+    {"proxy_porta", FieldKind::Ansi, 5, false},
+    {"proxy_user", FieldKind::Ansi, 64, false},
+    {"proxy_senha", FieldKind::Ansi, 64, true},
+    {"CNPJContribuinte", FieldKind::Ansi, 14, false},
+    {"uf", FieldKind::Ansi, 2, false},
+    {"TipoCert", FieldKind::Integer, 0, false},
+    {"CSR", FieldKind::Memo, 1024, false},
+    {"Assinatura", FieldKind::Wide, 344, false},
+    {"CNPJSH", FieldKind::Ansi, 14, false},
+}};
+
+// The field list of the data packet. `passwordWidth` is the WIDTH declared for the three
+// password fields (64 in the default file).
+QByteArray fieldDeclarations(int passwordWidth);
+
+// Pieces 1 and 3 of Parametros.xml, around the field list.
+QByteArray packetHead();
+QByteArray metadataTail();
+// Piece 7, before the final CR LF.
+QByteArray packetTail();
+
+// The exact bytes CheckConfigs writes.
+QByteArray defaultParametros();
+QByteArray defaultConfRede();
+
+// A value as XML attribute text in an ASCII file: "&", "<", ">" and the double quote as
+// entities; tab, line feed, carriage return and every character outside ASCII as numeric
+// character references, so that reading gives back exactly the value.
+QByteArray escapeAttribute(const QString& value);
+
+} // namespace ParametrosFormat
+
+#include <optional>
+
+namespace ParametrosFormat {
+
+// The values of one record, by field position; an empty optional is a field without value.
+using RawRecord = std::array<std::optional<QString>, kFieldCount>;
+
+// Reads a data packet and resolves its change log into the first live record (nothing when the
+// packet holds none). The values are the attribute texts as found. Throws StoreReadError when
+// the bytes are not such a data packet.
+std::optional<RawRecord> readPacket(const QByteArray& bytes);
+
+// Position of the field in kFields, compared without regard to case; -1 when there is none.
+int fieldIndex(QStringView name);
+
+} // namespace ParametrosFormat

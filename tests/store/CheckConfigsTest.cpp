@@ -1,0 +1,117 @@
+#include "CheckConfigs.h"
+
+#include "StoreTestSupport.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Vorla - Programa de Ativação S@T");
+const QString kConfRedeFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"ConfRede.xml\"!");
+const QString kParametrosFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!");
+
+class CheckConfigsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingInteraction ui;
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(CheckConfigsTest, EmptyFolderGetsBothDefaultFilesByteForByte)
+{
+    CheckConfigs(dir.path(), ui, kCaption);
+
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
+    EXPECT_EQ(readBytes(file("Parametros.xml")), expectedDefaultParametros());
+    // Nothing else is left in the folder (no temporary files).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Any existing file stays as it is, whatever it holds, even when the other one is missing.
+TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
+{
+    struct Case {
+        bool confRedeThere, parametrosThere;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        QTemporaryDir folder;
+        const QString confRede = folder.filePath(QStringLiteral("ConfRede.xml"));
+        const QString parametros = folder.filePath(QStringLiteral("Parametros.xml"));
+        if (c.confRedeThere) {
+            ASSERT_TRUE(writeBytes(confRede, "mine, not XML"));
+        }
+        if (c.parametrosThere) {
+            ASSERT_TRUE(writeBytes(parametros, ""));
+        }
+        const ino_t confInode = inodeOf(confRede), parInode = inodeOf(parametros);
+
+        CheckConfigs(folder.path(), ui, kCaption);
+
+        EXPECT_EQ(readBytes(confRede), c.confRedeThere ? QByteArray("mine, not XML") : expectedDefaultConfRede());
+        EXPECT_EQ(readBytes(parametros), c.parametrosThere ? QByteArray() : expectedDefaultParametros());
+        if (c.confRedeThere) {
+            EXPECT_EQ(inodeOf(confRede), confInode);
+        }
+        if (c.parametrosThere) {
+            EXPECT_EQ(inodeOf(parametros), parInode);
+        }
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// ConfRede.xml cannot be written: its message, and Parametros.xml is not even looked at.
+TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
+{
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
+
+    CheckConfigs(missingFolder, ui, kCaption);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].first, kCaption);
+    EXPECT_EQ(ui.shown[0].second, kConfRedeFailed);
+}
+
+// ConfRede.xml is written, Parametros.xml cannot be (its name is a link into a missing folder).
+TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
+{
+    ASSERT_EQ(::symlink("nowhere/Parametros.xml", QFile::encodeName(file("Parametros.xml")).constData()), 0);
+
+    CheckConfigs(dir.path(), ui, kCaption);
+
+    EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].first, kCaption);
+    EXPECT_EQ(ui.shown[0].second, kParametrosFailed);
+}
+
+// The disk is full: no half-written file is left behind for the next start to trip over.
+TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
+{
+    struct Case {
+        rlim_t limit;
+        const char* failedMessage;
+        bool confRedeWritten;
+    };
+    for (const Case c : {Case{64, "ConfRede.xml", false}, Case{512, "Parametros.xml", true}}) {
+        QTemporaryDir folder;
+        RecordingInteraction shown;
+        {
+            FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.ok());
+            CheckConfigs(folder.path(), shown, kCaption);
+        }
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].second,
+                  QStringLiteral("Não foi possível criar o arquivo de configuração \"%1\"!").arg(QLatin1String(c.failedMessage)));
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files, c.confRedeWritten ? QStringList{QStringLiteral("ConfRede.xml")} : QStringList{});
+        if (c.confRedeWritten) {
+            EXPECT_EQ(readBytes(folder.filePath(QStringLiteral("ConfRede.xml"))), expectedDefaultConfRede());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,510 @@
+#include "ParameterStore.h"
+
+#include "CheckConfigs.h"
+#include "PasswordVault.h"
+#include "TabelaUF.h"
+
+#include "StoreTestSupport.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+class ParameterStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SodiumPasswordVault vault{dir.filePath(QStringLiteral("config/brevant/password.key"))};
+    RecordingInteraction ui;
+
+    QString parametros() const { return dir.filePath(QStringLiteral("Parametros.xml")); }
+    void firstStart() { CheckConfigs(dir.path(), ui, QStringLiteral("Brevant")); }
+};
+
+// The default file with the password fields declared as wide as their protected form, and `row`.
+QByteArray expectedWrite(int passwordWidth, const QByteArray& row)
+{
+    QByteArray bytes = expectedDefaultParametros();
+    const QByteArray w = "WIDTH=\"" + QByteArray::number(passwordWidth) + "\"";
+    for (const char* name : {"codigo", "senha", "proxy_senha"}) {
+        const QByteArray decl = QByteArray("<FIELD attrname=\"") + name + "\" fieldtype=\"string\" ";
+        bytes.replace(decl + "WIDTH=\"64\"", decl + w);
+    }
+    const qsizetype rowStart = bytes.indexOf("<ROW ");
+    const qsizetype rowEnd = bytes.indexOf("/>", rowStart) + 2;
+    return bytes.replace(rowStart, rowEnd - rowStart, row);
+}
+
+TEST_F(ParameterStoreTest, FirstStartHoldsTheDefaultRecordAndRewritesNothing)
+{
+    firstStart();
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        ASSERT_TRUE(cds.HasRecord());
+        cds.First();
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QStringLiteral("ETHE"));
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
+        EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("proxy")), 0);
+        for (const char* empty : {"SSID", "seg", "codigo", "senha", "proxy_senha", "CNPJContribuinte", "CSR",
+                                  "Assinatura", "CNPJSH", "proxy_porta"})
+            EXPECT_EQ(cds.FieldAsString(QString::fromLatin1(empty)), QString()) << empty;
+        EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 0);
+        // "35" is no position of the table: no UF chosen.
+        const int uf = cds.FieldAsInteger(QStringLiteral("uf"));
+        EXPECT_EQ(uf, 35);
+        EXPECT_GE(uf, int(tabelaUF.size()));
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    // Second start: both files as they were, and still nothing committed.
+    firstStart();
+    ParameterStore again(parametros(), vault);
+    again.Open();
+    EXPECT_TRUE(again.SaveIfNeeded().empty());
+    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("ConfRede.xml"))), expectedDefaultConfRede());
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(vault.keyFile())) << "no key is made when no password is written";
+}
+
+TEST_F(ParameterStoreTest, AnEditNotCommittedDoesNotRewriteTheFile)
+{
+    firstStart();
+    const ino_t before = inodeOf(parametros());
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("3"));
+    EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
+    EXPECT_EQ(inodeOf(parametros()), before);
+}
+
+// An activation with "SP": the record keeps its other values, `uf` becomes "25", and the file is
+// written in the default file's form with the passwords declared wider.
+TEST_F(ParameterStoreTest, CommittedEditIsWrittenInTheDefaultFilesForm)
+{
+    firstStart();
+    const ino_t before = inodeOf(parametros());
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        cds.First();
+        cds.Edit();
+        cds.SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("11222333000181"));
+        cds.SetFieldAsInteger(QStringLiteral("UF"), 25);
+        cds.Post();
+        EXPECT_EQ(QString::fromLatin1(tabelaUF[cds.FieldAsInteger(QStringLiteral("uf"))].sigla), QStringLiteral("SP"));
+        EXPECT_TRUE(readBytes(parametros()) == expectedDefaultParametros()) << "Post writes nothing";
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        // Once written, nothing more to write.
+        const ino_t written = inodeOf(parametros());
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        EXPECT_EQ(inodeOf(parametros()), written);
+    }
+    const QByteArray expected = expectedWrite(
+        vault.protectedLength(64),
+        "<ROW RowState=\"4\" tipoInter=\"ETHE\" SSID=\"\" codigo=\"\" tipoLan=\"DHCP\" "
+        "lanIP=\"\" lanMask=\"\" lanGW=\"\" lanDNS1=\"\" lanDNS2=\"\" usuario=\"\" senha=\"\" "
+        "proxy=\"0\" proxy_ip=\"\" proxy_porta=\"\" proxy_user=\"\" proxy_senha=\"\" "
+        "CNPJContribuinte=\"11222333000181\" uf=\"25\"/>");
+    EXPECT_EQ(readBytes(parametros()), expected);
+    EXPECT_NE(inodeOf(parametros()), before) << "a new file is renamed over the old one";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+
+    ParameterStore next(parametros(), vault);
+    next.Open();
+    EXPECT_EQ(next.FieldAsString(QStringLiteral("uf")), QStringLiteral("25"));
+    EXPECT_EQ(next.FieldAsString(QStringLiteral("CNPJContribuinte")), QStringLiteral("11222333000181"));
+}
+
+TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
+{
+    {
+        ParameterStore cds(parametros(), vault);
+        EXPECT_FALSE(cds.Active());
+        cds.Open();
+        EXPECT_TRUE(cds.Active());
+        EXPECT_FALSE(cds.HasRecord());
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QString());
+        EXPECT_FALSE(cds.FieldAsOptionalInteger(QStringLiteral("uf")).has_value());
+        cds.Edit();
+        EXPECT_TRUE(cds.HasRecord());
+        cds.SetFieldAsString(QStringLiteral("CNPJSH"), QStringLiteral("11222333000181"));
+        cds.Post();
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_TRUE(cds.HasRecord());
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CNPJSH")), QStringLiteral("11222333000181"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QString());
+}
+
+// The file is missing at the end of a run without edits (CheckConfigs could not write it): the
+// store writes it anyway, an empty store as a packet without rows that reads back empty.
+TEST_F(ParameterStoreTest, MissingFileIsWrittenEvenWithoutEdits)
+{
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray bytes = readBytes(parametros());
+    EXPECT_TRUE(bytes.endsWith("<ROWDATA></ROWDATA></DATAPACKET>\r\n")) << bytes.toStdString();
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_FALSE(cds.HasRecord());
+}
+
+TEST_F(ParameterStoreTest, FieldNamesIgnoreCase)
+{
+    firstStart();
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    cds.SetFieldAsInteger(QStringLiteral("UF"), 7);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("7"));
+    cds.SetFieldAsString(QStringLiteral("tipointer"), QStringLiteral("WIFI"));
+    cds.Post();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("TIPOINTER")), QStringLiteral("WIFI"));
+    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("Uf")), 7);
+    EXPECT_THROW(cds.FieldAsString(QStringLiteral("ufx")), std::out_of_range);
+}
+
+// Each 8-bit text field keeps at most its width; the signature its 344 16-bit characters.
+TEST_F(ParameterStoreTest, TextIsCutToItsFieldsWidth)
+{
+    struct Row {
+        const char* field;
+        int width;
+    };
+    const Row rows[] = {{"tipoInter", 4}, {"SSID", 32}, {"seg", 8}, {"codigo", 64}, {"tipoLan", 8},
+                        {"lanIP", 15}, {"lanMask", 15}, {"lanGW", 15}, {"lanDNS1", 15}, {"lanDNS2", 15},
+                        {"usuario", 64}, {"senha", 64}, {"proxy", 1}, {"proxy_ip", 15}, {"proxy_porta", 5},
+                        {"proxy_user", 64}, {"proxy_senha", 64}, {"CNPJContribuinte", 14}, {"uf", 2},
+                        {"Assinatura", 344}, {"CNPJSH", 14}};
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    QString longText;
+    for (int i = 0; i < 400; ++i)
+        longText += QChar(u"0123456789çÃ"[i % 12]);
+    for (const Row& r : rows) {
+        const QString name = QString::fromLatin1(r.field);
+        cds.SetFieldAsString(name, longText);
+        EXPECT_EQ(cds.FieldAsString(name), longText.left(r.width)) << r.field;
+        cds.SetFieldAsString(name, longText.left(r.width - 1));
+        EXPECT_EQ(cds.FieldAsString(name), longText.left(r.width - 1)) << r.field;
+    }
+    cds.SetFieldAsString(QStringLiteral("proxy_porta"), QStringLiteral("123456"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_porta")), QStringLiteral("12345"));
+    cds.SetFieldAsInteger(QStringLiteral("proxy"), 12);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy")), QStringLiteral("1"));
+    // The memo is not cut.
+    cds.SetFieldAsString(QStringLiteral("CSR"), longText + longText + longText);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CSR")).size(), 1200);
+    // A pair of 16-bit characters is never split by the cut.
+    cds.SetFieldAsString(QStringLiteral("Assinatura"), QString(343, QLatin1Char('a')) + QStringLiteral("😀"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), QString(343, QLatin1Char('a')));
+}
+
+TEST_F(ParameterStoreTest, EightBitFieldsHoldOnlyTheCodePage)
+{
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    cds.SetFieldAsString(QStringLiteral("SSID"), QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("SSID")), QStringLiteral("Café € ? ?"));
+    cds.SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), QStringLiteral("Café € ✓ 😀"));
+}
+
+// What is set comes back from the file exactly, and the file stays 8-bit (ASCII, in fact).
+TEST_F(ParameterStoreTest, SpecialCharactersRoundTripThroughTheFile)
+{
+    const QString signature = QStringLiteral("A&B \"quoted\" <tag> 'apos' ação ÉÇÜ ñ € ✓ 😀 tab\there\r\nnext &amp;");
+    const QString ssid = QStringLiteral("Rede & \"Café\" <ß>");
+    const QString user = QStringLiteral("  blanks kept  ");
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        cds.Edit();
+        cds.SetFieldAsString(QStringLiteral("Assinatura"), signature);
+        cds.SetFieldAsString(QStringLiteral("SSID"), ssid);
+        cds.SetFieldAsString(QStringLiteral("usuario"), user);
+        cds.SetFieldAsString(QStringLiteral("lanIP"), QStringLiteral("a\x01" "b\x1f"));
+        cds.SetFieldAsString(QStringLiteral("CSR"), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+        cds.SetFieldAsInteger(QStringLiteral("TipoCert"), -3);
+        cds.Post();
+        // Characters no XML file can carry become "?", like any other the field cannot hold.
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("a?b?"));
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray bytes = readBytes(parametros());
+    for (const char c : bytes)
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+    EXPECT_TRUE(bytes.contains("&amp;") && bytes.contains("&quot;") && bytes.contains("&lt;"));
+    EXPECT_TRUE(bytes.endsWith("</ROWDATA></DATAPACKET>\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 1);
+
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), signature);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("SSID")), ssid);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), user);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("a?b?"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CSR")), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), -3);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("TipoCert")), QStringLiteral("-3"));
+}
+
+TEST_F(ParameterStoreTest, IntegersAreDecimalText)
+{
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    struct Row {
+        QString text;
+        std::optional<int> value;
+    };
+    const Row rows[] = {{QStringLiteral("25"), 25}, {QStringLiteral("0"), 0}, {QStringLiteral("-1"), -1},
+                        {QString(), std::nullopt}, {QStringLiteral("x"), std::nullopt},
+                        {QStringLiteral("1x"), std::nullopt}, {QStringLiteral(" 5"), std::nullopt},
+                        {QStringLiteral("-"), std::nullopt}};
+    for (const Row& r : rows) {
+        cds.SetFieldAsString(QStringLiteral("uf"), r.text);
+        EXPECT_EQ(cds.FieldAsOptionalInteger(QStringLiteral("uf")), r.value) << r.text.toStdString();
+        if (r.value) {
+            EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("uf")), *r.value);
+        } else {
+            EXPECT_THROW(cds.FieldAsInteger(QStringLiteral("uf")), std::invalid_argument) << r.text.toStdString();
+        }
+    }
+    cds.SetFieldAsString(QStringLiteral("TipoCert"), QStringLiteral("42"));
+    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 42);
+    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("TipoCert"), QStringLiteral("4x")), std::invalid_argument);
+    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 42);
+    cds.SetFieldAsString(QStringLiteral("TipoCert"), QString());
+    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 0);
+}
+
+TEST_F(ParameterStoreTest, EditingRulesOfTheDataset)
+{
+    ParameterStore cds(parametros(), vault);
+    // Closed: nothing can be read or set.
+    EXPECT_THROW(cds.FieldAsString(QStringLiteral("uf")), std::logic_error);
+    EXPECT_THROW(cds.Edit(), std::logic_error);
+    cds.Open();
+    // Open but not editing: setting is refused.
+    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1")), std::logic_error);
+    cds.Edit();
+    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1"));
+    cds.Post();
+    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("2")), std::logic_error);
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("1"));
+}
+
+// ---- passwords ----
+
+const char* const kPasswords[] = {"codigo", "senha", "proxy_senha"};
+
+TEST_F(ParameterStoreTest, PasswordsAreWrittenOnlyProtected)
+{
+    const QString clear[] = {QStringLiteral("wifi-Chave1"), QStringLiteral("pppoe-Senha2"), QStringLiteral("proxy-Segr€do3")};
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        cds.Edit();
+        for (int i = 0; i < 3; ++i)
+            cds.SetFieldAsString(QString::fromLatin1(kPasswords[i]), clear[i]);
+        cds.Post();
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray bytes = readBytes(parametros());
+    for (const char* needle : {"wifi", "Chave1", "pppoe", "Senha2", "proxy-", "Segr"})
+        EXPECT_FALSE(bytes.contains(needle)) << needle;
+    for (const char* name : kPasswords)
+        EXPECT_TRUE(bytes.contains(QByteArray(" ") + name + "=\"{SBX1}")) << name;
+
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cds.FieldAsString(QString::fromLatin1(kPasswords[i])), clear[i]);
+}
+
+// A file of an earlier version holds the passwords in clear: they are read and used, and the
+// next write protects them.
+TEST_F(ParameterStoreTest, ClearPasswordsOfAnEarlierVersionAreUsedThenProtected)
+{
+    const QString fixture = QStringLiteral(STORE_FIXTURES "/parametros-clear-passwords.xml");
+    ASSERT_TRUE(QFile::copy(fixture, parametros()));
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("WifiKeyOld1"));
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_senha")), QStringLiteral("ProxyOld3"));
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), QStringLiteral("loja"));
+        cds.Edit();
+        cds.SetFieldAsString(QStringLiteral("lanDNS2"), QStringLiteral("8.8.4.4"));
+        cds.Post();
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray bytes = readBytes(parametros());
+    for (const char* secret : {"WifiKeyOld1", "PppoeOld2", "ProxyOld3"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+    EXPECT_TRUE(bytes.contains("lanDNS2=\"8.8.4.4\""));
+
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("WifiKeyOld1"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_senha")), QStringLiteral("ProxyOld3"));
+}
+
+// Another user's file: the passwords read as empty, the program goes on, and an unchanged
+// password is written back exactly as it was rather than lost.
+TEST_F(ParameterStoreTest, PasswordsOfAnotherUserReadEmptyAndAreKept)
+{
+    {
+        SodiumPasswordVault theirs(dir.filePath(QStringLiteral("theirs/password.key")));
+        ParameterStore cds(parametros(), theirs);
+        cds.Open();
+        cds.Edit();
+        cds.SetFieldAsString(QStringLiteral("senha"), QStringLiteral("deles"));
+        cds.SetFieldAsString(QStringLiteral("codigo"), QStringLiteral("tambem"));
+        cds.Post();
+        ASSERT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray theirFile = readBytes(parametros());
+    const auto attribute = [](const QByteArray& bytes, const char* name) {
+        const QByteArray key = QByteArray(" ") + name + "=\"";
+        const qsizetype at = bytes.indexOf(key) + key.size();
+        return bytes.mid(at, bytes.indexOf('"', at) - at);
+    };
+    {
+        ParameterStore cds(parametros(), vault);
+        cds.Open();
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QString());
+        cds.Edit();
+        cds.SetFieldAsString(QStringLiteral("senha"), QString()); // the page stores back what it showed
+        cds.SetFieldAsString(QStringLiteral("codigo"), QStringLiteral("minha"));
+        cds.Post();
+        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    }
+    const QByteArray mine = readBytes(parametros());
+    EXPECT_EQ(attribute(mine, "senha"), attribute(theirFile, "senha"));
+    EXPECT_NE(attribute(mine, "codigo"), attribute(theirFile, "codigo"));
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("minha"));
+}
+
+TEST_F(ParameterStoreTest, DamagedProtectedValueReadsEmpty)
+{
+    QByteArray bytes = expectedDefaultParametros();
+    bytes.replace("senha=\"\"", "senha=\"{SBX1}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"");
+    ASSERT_TRUE(writeBytes(parametros(), bytes));
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
+}
+
+// The configuration folder cannot be written: the program starts, the rest of the file is
+// written, the passwords are left out (never in clear) and the user is told once.
+TEST_F(ParameterStoreTest, PasswordsThatCannotBeProtectedAreLeftOutWithOneMessage)
+{
+    ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("blocked")), "a file, not a folder"));
+    SodiumPasswordVault blocked(dir.filePath(QStringLiteral("blocked/brevant/password.key")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_FIXTURES "/parametros-clear-passwords.xml"), parametros()));
+    QStringList messages;
+    {
+        ParameterStore cds(parametros(), blocked);
+        cds.Open();
+        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
+        cds.Edit();
+        cds.SetFieldAsInteger(QStringLiteral("uf"), 25);
+        cds.Post();
+        messages = cds.SaveIfNeeded();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
+    const QByteArray bytes = readBytes(parametros());
+    for (const char* secret : {"WifiKeyOld1", "PppoeOld2", "ProxyOld3"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+    for (const char* name : kPasswords)
+        EXPECT_FALSE(bytes.contains(QByteArray(" ") + name + "=")) << name;
+    EXPECT_TRUE(bytes.contains("uf=\"25\""));
+    EXPECT_TRUE(bytes.contains("usuario=\"loja\""));
+
+    ParameterStore cds(parametros(), blocked);
+    cds.Open();
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("25"));
+    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
+}
+
+// ---- writing fails ----
+
+TEST_F(ParameterStoreTest, FileThatCannotBeWrittenIsReported)
+{
+    ParameterStore cds(dir.filePath(QStringLiteral("missing-folder/Parametros.xml")), vault);
+    cds.Open();
+    cds.Edit();
+    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1"));
+    cds.Post();
+    const QStringList messages = cds.SaveIfNeeded();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
+        "Não foi possível gravar o arquivo de configuração \"Parametros.xml\"! "
+        "As configurações alteradas nesta execução não foram salvas.\n")))
+        << messages[0].toStdString();
+}
+
+// The disk fills up while the new file is written: the old file stays whole. A limit on the size
+// of the files this process may write stands in for the full disk.
+TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
+{
+    firstStart();
+    ParameterStore cds(parametros(), vault);
+    cds.Open();
+    cds.Edit();
+    cds.SetFieldAsString(QStringLiteral("Assinatura"), QString(344, QLatin1Char('S')));
+    cds.Post();
+
+    QStringList messages;
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.ok());
+        messages = cds.SaveIfNeeded();
+    }
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Não foi possível gravar o arquivo de configuração")));
+    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+
+    // With room again, the edit is still there to be written.
+    EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    ParameterStore next(parametros(), vault);
+    next.Open();
+    EXPECT_EQ(next.FieldAsString(QStringLiteral("Assinatura")), QString(344, QLatin1Char('S')));
+}
+
+TEST(TabelaUF, TwentySevenUnitsOrderedByTheirLetters)
+{
+    QStringList rows;
+    for (const UF& uf : tabelaUF)
+        rows << QStringLiteral("%1=%2").arg(QLatin1String(uf.sigla), QLatin1String(uf.codigo));
+    EXPECT_EQ(rows.join(QLatin1Char(' ')),
+              QStringLiteral("AC=12 AL=27 AM=13 AP=16 BA=29 CE=23 DF=53 ES=32 GO=52 MA=21 MG=31 MS=50 "
+                             "MT=51 PA=15 PB=25 PE=26 PI=22 PR=41 RJ=33 RN=24 RO=11 RR=14 RS=43 SC=42 "
+                             "SE=28 SP=35 TO=17"));
+    for (std::size_t i = 1; i < tabelaUF.size(); ++i)
+        EXPECT_LT(std::strcmp(tabelaUF[i - 1].sigla, tabelaUF[i].sigla), 0);
+}
+
+} // namespace
