@@ -720,13 +720,52 @@ void factoryFill(State& st, const DateTime& now) {
 
 std::string unknownError(Fn fn, int session) { return head(fn, session, "099"); }
 
+namespace {
+
+// The state as last read or written, and the file as it was then: the file is read again
+// only when someone else changed it, and a folder that cannot be written still gives a
+// device that remembers for as long as the library stays loaded.
+struct Cache {
+    bool valid = false;
+    State st;
+    std::optional<FileStamp> stamp;
+    bool lastSaveOk = true;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+State& currentState() {
+    Cache& c = cache();
+    const auto stamp = fileStamp();
+    if (!c.valid || stamp != c.stamp) {
+        if (stamp) {
+            loadState(c.st);
+        } else if (!(c.valid && !c.lastSaveOk)) {
+            c.st = State{};  // no file: a factory-new device
+        }
+        c.valid = true;
+        c.stamp = stamp;
+    }
+    return c.st;
+}
+
+void store(const State& st) {
+    Cache& c = cache();
+    c.lastSaveOk = saveState(st);
+    c.stamp = fileStamp();
+}
+
+}  // namespace
+
 std::string answer(Fn fn, const Args& args) {
     const long long session = args.empty() ? 0 : args[0].i;
     std::unique_lock busy(deviceMutex(), std::try_to_lock);
     if (!busy.owns_lock()) return head(fn, session, "098");
 
-    State st;
-    loadState(st);
+    State& st = currentState();
     const DateTime now = deviceNow();
     factoryFill(st, now);
     Ctx c{fn, session, args, st, now};
@@ -736,7 +775,7 @@ std::string answer(Fn fn, const Args& args) {
     for (const auto& s : st.sessions) repeated = repeated || s.number == session;
     if (session < 1 || session > 999999 || repeated) {
         c.log("Número de sessão inválido: " + std::to_string(session), "SAT", "erro");
-        saveState(st);
+        store(st);
         return c.answer("097");
     }
 
@@ -745,15 +784,17 @@ std::string answer(Fn fn, const Args& args) {
     while (st.sessions.size() > kSessionsKept) st.sessions.pop_front();
     if (fn == Fn::EnviarDadosVenda || fn == Fn::CancelarUltimaVenda)
         st.lastFiscal = StoredSession{static_cast<int>(session), a};
-    saveState(st);
+    store(st);
     return a;
 }
 
 void resetDevice() {
     std::lock_guard busy(deviceMutex());
-    State st;
-    factoryFill(st, deviceNow());
-    saveState(st);
+    Cache& c = cache();
+    c.st = State{};
+    factoryFill(c.st, deviceNow());
+    c.valid = true;
+    store(c.st);
 }
 
 void setClock(long long secondsSinceEpoch) { freezeClock(secondsSinceEpoch); }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -212,6 +213,18 @@ bool saveState(const State& s) {
         return false;
     }
     return true;
+}
+
+std::optional<FileStamp> fileStamp() {
+    const std::string path = statePath();
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return FileStamp{static_cast<long long>(size),
+                     static_cast<long long>(time.time_since_epoch().count())};
 }
 
 void freezeClock(long long seconds) { gFrozen = seconds; }

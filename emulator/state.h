@@ -62,6 +62,13 @@ constexpr size_t kLogLinesKept = 2000;
 std::string statePath();
 // Reads the file into `s` (defaults for whatever it lacks). False when there is no file.
 bool loadState(State& s);
+// Size and modification time of the file, nothing when there is none.
+struct FileStamp {
+    long long size = 0;
+    long long modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> fileStamp();
 // Writes the whole file through a temporary file in the same folder and a rename.
 bool saveState(const State& s);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 const char* kNetwork =
@@ -216,6 +218,24 @@ TEST(Life, SettingsInTheStateFileAreUsed) {
     EXPECT_EQ(f[8].substr(25, 9), "912345678");
     EXPECT_EQ(fields(sat.trocar("emergencia", 2, "novo-codigo", "novo-codigo"))[1], "18002");
     EXPECT_EQ(fields(sat.trocar("socorro-2024", 2, "novo-codigo", "novo-codigo"))[1], "18000");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Life, AStateFileThatCannotBeWrittenLeavesADeviceInMemory) {
+    Sat sat;
+    // A directory where the file should be: nothing can be written there.
+    std::filesystem::remove(sat.dev.statePath());
+    std::filesystem::create_directory(sat.dev.statePath());
+    sat.dev.setClock(1709634030);
+    ASSERT_EQ(fields(sat.ativar())[1], "04000");
+    EXPECT_EQ(fields(sat.ativar())[1], "04003");
+    EXPECT_EQ(fields(sat.status())[1], "10000");
+    EXPECT_TRUE(std::filesystem::is_directory(sat.dev.statePath()));
+    for (const auto& e : std::filesystem::directory_iterator(sat.dev.folder()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace
