@@ -46,16 +46,28 @@ int64_t needDecimal(const XmlElement& parent, const char* name, const std::strin
     return v;
 }
 
+// Amounts above this many cents are refused: sums of them stay far from overflowing.
+constexpr long double kMaxCents = 1e13L;
+
+int64_t roundCents(long double x) {
+    if (!(x < kMaxCents)) refuse("valor fora da faixa");
+    return static_cast<int64_t>(std::floor(x + 0.5L + 1e-9L));
+}
+
 // Product of two values of 1/10000, in cents, rounded half up.
 int64_t productCents(int64_t a, int64_t b) {
-    long double x = static_cast<long double>(a) * static_cast<long double>(b) / 1000000.0L;
-    return static_cast<int64_t>(std::floor(x + 0.5L + 1e-9L));
+    return roundCents(static_cast<long double>(a) * static_cast<long double>(b) / 1000000.0L);
 }
 
 // Cents times a rate of 1/10000 divided by `div`, rounded half up.
 int64_t rateCents(int64_t cents, int64_t rate, long double div) {
-    long double x = static_cast<long double>(cents) * static_cast<long double>(rate) / 10000.0L / div;
-    return static_cast<int64_t>(std::floor(x + 0.5L + 1e-9L));
+    return roundCents(static_cast<long double>(cents) * static_cast<long double>(rate) / 10000.0L / div);
+}
+
+// The share of `amount` that `part` of `whole` takes, rounded down.
+int64_t share(int64_t amount, int64_t part, int64_t whole) {
+    return static_cast<int64_t>(static_cast<long double>(amount) * static_cast<long double>(part) /
+                                static_cast<long double>(whole));
 }
 
 int64_t toCents(int64_t tenThousandths) { return (tenThousandths + 50) / 100; }
@@ -382,13 +394,13 @@ Emission makeCfe(std::string_view sale, const State& st, const DateTime& now, lo
                 d = restDesc;
                 a = restAcr;
             } else if (sum.vItem > 0) {
-                d = descSub * totals[k].vItem / sum.vItem;
-                a = acresSub * totals[k].vItem / sum.vItem;
+                d = share(descSub, totals[k].vItem, sum.vItem);
+                a = share(acresSub, totals[k].vItem, sum.vItem);
             }
             restDesc -= d;
             restAcr -= a;
             std::string rateio = tag("vRatDesc", formatCents(d)) + tag("vRatAcr", formatCents(a));
-            items[k].replace(items[k].find("@RATEIO@"), 8, rateio);
+            items[k].replace(items[k].rfind("@RATEIO@"), 8, rateio);
         }
         int64_t vCFe = sum.vItem - descSub + acresSub;
         r.vCFe = formatCents(vCFe);

@@ -75,6 +75,17 @@ TEST(Cfe, EightBitSalesDeclaredAsSuchArriveAsUtf8) {
     EXPECT_EQ(fields(sat.teste(kCode, multiItemSale("UTF-8", "P\xE3o")))[1], "09099");
 }
 
+TEST(Cfe, ItemTextIsCopiedAsTextOnly) {
+    Sat sat;
+    sat.ready();
+    auto f = fields(sat.teste(kCode, productionSale(kTaxpayer, "@RATEIO@ &lt;b&gt; | x")));
+    ASSERT_EQ(f[1], "09000");
+    const std::string xml = base64Decode(f[5]);
+    EXPECT_TRUE(wellFormed(xml));
+    EXPECT_EQ(element(xml, "xProd"), "@RATEIO@ &lt;b&gt; | x");
+    EXPECT_EQ(element(xml, "vRatDesc"), "0.00");
+}
+
 TEST(Cfe, NumbersFollowOneAnotherAndTestsDoNotCount) {
     Sat sat;
     sat.ready();

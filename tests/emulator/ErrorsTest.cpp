@@ -238,6 +238,8 @@ TEST(BadInput, MalformedSalesGetTheSchemaError) {
         {"other taxpayer", replace("<CNPJ>11222333000181</CNPJ>", "<CNPJ>12345678000195</CNPJ>"), "06010"},
         {"no items", replace("<det nItem=\"1\">", "<detX nItem=\"1\">").replace(good.find("</det>") + 1, 3, "detX"), "06010"},
         {"bad quantity", replace("<qCom>1.0000</qCom>", "<qCom>um</qCom>"), "06010"},
+        {"huge amounts", replace("<qCom>1.0000</qCom><vUnCom>654.320</vUnCom>",
+                                 "<qCom>99999999.0000</qCom><vUnCom>999999999.99</vUnCom>"), "06010"},
         {"short payment", replace("<vMP>2000.00</vMP>", "<vMP>600.00</vMP>"), "06010"},
         {"doctype", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + good.substr(38), "06010"},
         {"other software house", replace("<CNPJ>16716114000172</CNPJ><signAC>", "<CNPJ>12345678000195</CNPJ><signAC>"), "06004"},
