@@ -73,10 +73,11 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
     if (c.expectLoadError)
         expectedMessages << QStringLiteral("Erro ao carregar a DLL: ") + program.path("SAT_x64.DLL");
     EXPECT_EQ(program.ui.messages(), expectedMessages);
-    if (c.expectLoadError)
+    if (c.expectLoadError) {
         EXPECT_EQ(program.ui.shown.first().caption, QStringLiteral("Erro!"));
-    else if (!expectedMessages.isEmpty())
+    } else if (!expectedMessages.isEmpty()) {
         EXPECT_EQ(program.ui.shown.first().caption, kApplicationTitle);
+    }
 
     if (c.expectLoaded) {
         EXPECT_TRUE(w.sat.loaded());
@@ -91,8 +92,9 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
     }
     // A file the build does not choose is never loaded, not even as a fallback.
     for (const QString& file : {QStringLiteral("SAT_x64.DLL"), QStringLiteral("SAT.DLL")}) {
-        if (QFile::exists(program.path(file)) && (!c.expectLoaded || file != QLatin1String(c.expectLoaded)))
+        if (QFile::exists(program.path(file)) && (!c.expectLoaded || file != QLatin1String(c.expectLoaded))) {
             EXPECT_FALSE(loadedInProcess(program.path(file))) << file.toStdString();
+        }
     }
     // In every case the window starts on the home page with an empty status line.
     EXPECT_EQ(w.PageControl->currentIndex(), 0);
@@ -178,7 +180,7 @@ TEST(Startup, ProgramVersionThatCannotBeReadShowsTheSystemErrorAndSkipsTheRest)
 TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
 
     const QList<QPair<QString, QString>> expected = {
@@ -223,7 +225,7 @@ TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
 TEST(MainWindow, SideBarButtonsShowTheirPages)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     const QList<QPair<QPushButton*, int>> buttons = {
         {w.BtnConfRede, 6}, {w.BtnAtivacao, 2}, {w.BtnAssocAssin, 3}, {w.BtnTestefimafim, 5},
@@ -238,7 +240,7 @@ TEST(MainWindow, SideBarButtonsShowTheirPages)
 TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
 
     const QStringList afterActivation = {"", "ATENÇÃO:", " ", "ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. ", ""};
@@ -289,7 +291,7 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
 TEST(MainWindow, FormCreatePreparesThePages)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     EXPECT_EQ(w.tabVorla->lblEmpresa->text(), QStringLiteral("Vorla Informática"));
     ASSERT_EQ(w.tabAtivar->cbo->count(), 27);
@@ -309,7 +311,7 @@ TEST(MainWindow, FormCreatePreparesThePages)
 TEST(MainWindow, ResizeCentresPictureAndButton)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     struct Row {
         QSize page;
@@ -336,7 +338,7 @@ TEST(MainWindow, ResizeCentresPictureAndButton)
 TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     w.show();
     for (const QSize size : {QSize(684, 465), QSize(900, 700), QSize(250, 200)}) {
@@ -355,7 +357,7 @@ TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
 TEST(MainWindow, WaitCursorShowsTheWaitingTextAndDefaultClearsIt)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     w.CursorWait();
     EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Aguardando retorno do SAT ..."));
@@ -369,7 +371,7 @@ TEST(MainWindow, WaitCursorShowsTheWaitingTextAndDefaultClearsIt)
 TEST(MainWindow, OpenUrlGoesToTheShell)
 {
     TestProgram program;
-    program.addEmulator("SAT_x64.DLL");
+    program.addEmulator();
     TFAtivacao& w = program.start();
     w.OpenURL(program.path("CFe.xml"));
     ASSERT_EQ(program.ui.shown.size(), 1);

@@ -23,6 +23,7 @@ TestProgram::TestProgram()
 TestProgram::~TestProgram()
 {
     finish();
+    EXPECT_TRUE(ui.queueEmpty()) << "the test scripted answers that nothing asked for";
 }
 
 void TestProgram::addEmulator(const QString& name)

@@ -34,8 +34,9 @@ public:
     TestProgram();
     ~TestProgram();
 
-    // The simulated device copied into the exe folder under `name`.
-    void addEmulator(const QString& name);
+    // The simulated device copied into the exe folder under `name`; without a name, under the
+    // first library name of the running build.
+    void addEmulator(const QString& name = BuildFlavor::current().libraryFiles.first());
     // Any other file in the exe folder (a broken library, a prepared Parametros.xml, ...).
     void addFile(const QString& name, const QByteArray& bytes);
     // Runs start-up: the configuration check, the main window and its dialogs.

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds one deliverable: scripts/build.sh 64|32|asan [extra cmake arguments].
+# Each build folder is that program's exe folder: build/64/brevant, build/32/brevant.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=$1; shift
+dir=build/$kind
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+case "$kind" in
+  64) ;;
+  32) args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i386.cmake") ;;
+  asan) args+=(-DCMAKE_BUILD_TYPE=Debug
+               "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+               "-DCMAKE_C_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+               "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+               "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined") ;;
+  *) echo "usage: $0 64|32|asan" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" "${args[@]}" "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
