@@ -194,16 +194,20 @@ void TFAtivacao::buildWindow()
     connect(BtnPrincipal, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
     connect(tabVorla->BitBtn6, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
-    connect(BtnConfRede, &QPushButton::clicked, this, [this] { ShowPage(6); });
-    connect(BtnAtivacao, &QPushButton::clicked, this, [this] { ShowPage(2); });
-    connect(BtnAssocAssin, &QPushButton::clicked, this, [this] { ShowPage(3); });
-    connect(BtnTestefimafim, &QPushButton::clicked, this, [this] { ShowPage(5); });
-    connect(BitBtnStatus, &QPushButton::clicked, this, [this] { ShowPage(7); });
-    connect(BitLogs, &QPushButton::clicked, this, [this] { ShowPage(8); });
-    connect(BtnCodAtivacao, &QPushButton::clicked, this, [this] { ShowPage(1); });
-    connect(BtnBloquearSAT, &QPushButton::clicked, this, [this] { ShowPage(4); });
-    connect(BitAtualizaSW, &QPushButton::clicked, this, [this] { ShowPage(9); });
-    connect(BitSuperLog, &QPushButton::clicked, this, [this] { ShowPage(8); });
+    auto bind = [this](QPushButton* button, void (TFAtivacao::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler(*context_.ui, kApplicationTitle, [this, handler] { (this->*handler)(); }); });
+    };
+    bind(BtnConfRede, &TFAtivacao::BtnConfRedeClick);
+    bind(BtnAtivacao, &TFAtivacao::BtnAtivacaoClick);
+    bind(BtnAssocAssin, &TFAtivacao::BtnAssocAssinClick);
+    bind(BtnTestefimafim, &TFAtivacao::BtnTestefimafimClick);
+    bind(BitBtnStatus, &TFAtivacao::BitBtnStatusClick);
+    bind(BitLogs, &TFAtivacao::BitLogsClick);
+    bind(BtnCodAtivacao, &TFAtivacao::BtnCodAtivacaoClick);
+    bind(BtnBloquearSAT, &TFAtivacao::BtnBloquearSATClick);
+    bind(BitAtualizaSW, &TFAtivacao::BitAtualizaSWClick);
+    bind(BitSuperLog, &TFAtivacao::BitSuperLogClick);
 
     FMSefaz = std::make_unique<TFMSefaz>();
 }
@@ -324,6 +328,81 @@ void TFAtivacao::showEvent(QShowEvent* event)
 void TFAtivacao::closeEvent(QCloseEvent* event)
 {
     event->accept();
+}
+
+void TFAtivacao::BtnConfRedeClick()
+{
+    ShowPage(6);
+}
+
+void TFAtivacao::BtnAtivacaoClick()
+{
+    cds_->Open();
+    tabAtivar->EdtCodAtiv2->clear();
+    tabAtivar->EdtCodAtiv2Conf->clear();
+    tabAtivar->rgTipoCertItems->button(0)->setChecked(true);
+    tabAtivar->EdtCNPJContrib->setText(cds_->FieldAsString(QStringLiteral("CNPJContribuinte")));
+    // A position outside the table (the default "35", or no number at all) chooses no UF.
+    const std::optional<int> uf = cds_->FieldAsOptionalInteger(QStringLiteral("uf"));
+    tabAtivar->cbo->setCurrentIndex(uf && *uf >= 0 && *uf < int(tabelaUF.size()) ? *uf : -1);
+    ShowPage(2);
+}
+
+void TFAtivacao::BtnAssocAssinClick()
+{
+    cds_->Open();
+    tabAssocAss->EdtCodAtiv3->clear();
+    tabAssocAss->EdtCNPJContrib2->setText(cds_->FieldAsString(QStringLiteral("CNPJContribuinte")));
+    tabAssocAss->EdtCNPJContrib2->setReadOnly(false);
+    tabAssocAss->EdtCNPJSw->setText(cds_->FieldAsString(QStringLiteral("CNPJSH")));
+    tabAssocAss->EdtAssinatura->setText(cds_->FieldAsString(QStringLiteral("Assinatura")));
+    ShowPage(3);
+}
+
+void TFAtivacao::BtnTestefimafimClick()
+{
+    tabTeste->setCaption(QString());
+    tabTeste->MemoCFe->clear();
+    tabTeste->BtnNaveg->setEnabled(false);
+    mostrastatus(QByteArray());
+    ShowPage(5);
+}
+
+// The activation code prompt these three open before their page belongs to the status and
+// log operations; until then they show their page.
+void TFAtivacao::BitBtnStatusClick()
+{
+    ShowPage(7);
+}
+
+void TFAtivacao::BitLogsClick()
+{
+    ShowPage(8);
+}
+
+void TFAtivacao::BitSuperLogClick()
+{
+    ShowPage(8);
+}
+
+void TFAtivacao::BtnCodAtivacaoClick()
+{
+    tabCodAtiva->EdtCodigo->clear();
+    tabCodAtiva->EdtNovoCodigo->clear();
+    tabCodAtiva->EdtNovoCodigo2->clear();
+    ShowPage(1);
+}
+
+void TFAtivacao::BtnBloquearSATClick()
+{
+    tabBloq->EdtCodAtiv6->clear();
+    ShowPage(4);
+}
+
+void TFAtivacao::BitAtualizaSWClick()
+{
+    tavAtualizaSW->EdtCodAtiv7->clear();
+    ShowPage(9);
 }
 
 void TFAtivacao::BtnSairClick()

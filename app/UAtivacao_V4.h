@@ -87,6 +87,16 @@ public:
     std::unique_ptr<TFMSefaz> FMSefaz;
 
     void BtnPrincipalClick();
+    void BtnConfRedeClick();
+    void BtnAtivacaoClick();
+    void BtnAssocAssinClick();
+    void BtnTestefimafimClick();
+    void BitBtnStatusClick();
+    void BitLogsClick();
+    void BtnCodAtivacaoClick();
+    void BtnBloquearSATClick();
+    void BitAtualizaSWClick();
+    void BitSuperLogClick();
     void BtnSairClick();
 
 protected:

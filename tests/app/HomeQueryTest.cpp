@@ -1,1 +1,118 @@
+#include "TabTeste.h"
+#include "TabVorla.h"
+#include "TestProgram.h"
+#include "UMSefaz.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+struct QueryCase {
+    const char* name;
+    const char* answer; // nullptr: the library answers with a null pointer
+    bool operating;
+    const char* message; // nullptr: no message box
+    const char* sefaz;   // nullptr: no tax authority box
+};
+
+class HomeQuery : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
+{
+    const QueryCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    if (c.answer)
+        program.device().forceNext("ConsultarSAT", c.answer);
+    else
+        program.device().forceNullAnswer("ConsultarSAT");
+    QString memo;
+    int pageDuringBox = -1;
+    if (c.sefaz)
+        program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) {
+            memo = w.FMSefaz->MemoSefaz->toPlainText();
+            pageDuringBox = w.PageControl->currentIndex();
+        });
+
+    w.BtnConfRede->click(); // another page is active when the query starts
+    w.BtnPrincipal->click();
+
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
+    EXPECT_TRUE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
+    EXPECT_EQ(w.tabVorla->lbloperante->text(),
+              c.operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
+    const QColor colour = c.operating ? kGreen : kRed;
+    EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), colour);
+    EXPECT_EQ(w.BtnPrincipal->palette().color(QPalette::ButtonText), colour);
+    EXPECT_EQ(program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    if (c.sefaz) {
+        EXPECT_EQ(memo, QString::fromUtf8(c.sefaz));
+        EXPECT_EQ(pageDuringBox, 0);
+    }
+    // What crossed the library boundary: the session number, shown in the tests page's field.
+    EXPECT_EQ(program.device().callCount("ConsultarSAT"), 1);
+    EXPECT_EQ(program.device().argCount("ConsultarSAT"), 1);
+    EXPECT_EQ(QString::fromLatin1(program.device().arg("ConsultarSAT", 0)).toInt(), w.state.sessaoAtual.toInt());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    EXPECT_EQ(w.state.sessaoAtual.size(), 6);
+    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer ? c.answer : ""));
+    EXPECT_FALSE(w.state.camposRetorno.has_value());
+}
+
+const QueryCase kQueryCases[] = {
+    {"in_operation", "681972|08000|SAT em operação||", true, nullptr, nullptr},
+    {"in_operation_with_tax_authority_code", "681972|08000|SAT em operação|1234|", true, nullptr, "Código: 1234\n\n"},
+    {"processing_shows_its_message", "681972|08097|SAT em processamento. Tente novamente.||", false,
+     "08097: SAT em processamento. Tente novamente.", nullptr},
+    {"other_code_silently_red", "681972|08099|Erro desconhecido||", false, nullptr, nullptr},
+    {"empty_answer_silently_red", "", false, nullptr, nullptr},
+    {"null_answer_silently_red", nullptr, false, nullptr, nullptr},
+    {"code_only_silently_red", "681972|08097", false, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HomeQuery, ::testing::ValuesIn(kQueryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HomeQueryState, PageButtonQueriesTooAndTheLastAnswerDecidesTheColour)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
+
+    // The simulated device itself, not a forced answer: a new device is in operation.
+    w.tabVorla->BitBtn6->click();
+    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
+    const QString first = w.state.sessaoAtual;
+
+    program.device().forceNext("ConsultarSAT", "1|08099|Erro desconhecido||");
+    w.tabVorla->BitBtn6->click();
+    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante"));
+    EXPECT_EQ(w.BtnPrincipal->palette().color(QPalette::ButtonText), kRed);
+    EXPECT_NE(w.state.sessaoAtual, first);
+    EXPECT_EQ(program.device().callCount("ConsultarSAT"), 2);
+}
+
+TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
+{
+    TestProgram program;
+    program.addFile(BuildFlavor::current().libraryFiles.first(), "not a library");
+    TFAtivacao& w = program.start();
+    program.ui.clearShown();
+    w.BtnPrincipal->click();
+    EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
+    EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
+}
+
+} // namespace

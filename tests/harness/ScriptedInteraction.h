@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModalInteraction.h"
+#include "QtPrinters.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,74 @@
+#include "AnsiCodePage.h"
+#include "SystemError.h"
+#include "TestProgram.h"
+#include "VersionInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnsiCodePage, EncodesWindows1252AndMarksWhatItCannotHold)
+{
+    struct Row {
+        QString text;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Ativação"), QByteArray("Ativa\xe7\xe3o")},
+        {QStringLiteral("€ – “x” …"), QByteArray("\x80 \x96 \x93x\x94 \x85")},
+        {QStringLiteral("中"), QByteArray("?")},
+        {QString::fromUcs4(U"\U0001F600"), QByteArray("?")},     // one character outside the BMP, one "?"
+        {QStringLiteral("a\x1a" "b"), QByteArray("a\x1a" "b")},  // a real SUB stays SUB
+        {QStringLiteral("ÿ"), QByteArray("\xff")},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(AnsiCodePage::encode(r.text), r.bytes) << r.text.toStdString();
+        if (!r.bytes.contains('?'))
+            EXPECT_EQ(AnsiCodePage::decode(r.bytes), r.text);
+    }
+}
+
+TEST(AnsiCodePage, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(AnsiCodePage::encode(AnsiCodePage::decode(all)), all);
+}
+
+TEST(VersionInfo, ProgramCarriesFileVersionAndTheTranslationOfItsBuild)
+{
+    const VersionResource res = readVersionResource(programExecutablePath());
+    EXPECT_EQ(res.language, sizeof(void*) == 8 ? 0x0416 : 0x0409);
+    EXPECT_EQ(res.codePage, 0x04E4);
+    EXPECT_EQ(GetEXEVersionData(programExecutablePath()), QStringLiteral("4.0.0.0"));
+}
+
+TEST(VersionInfo, SimulatedDeviceCarriesItsOwnVersion)
+{
+    EXPECT_EQ(GetEXEVersionData(emulatorLibraryPath()), QStringLiteral("1.0.0.0"));
+}
+
+TEST(VersionInfo, FileWithoutNoteHasAnEmptyVersion)
+{
+    EXPECT_EQ(GetEXEVersionData(QStringLiteral(PARTIAL_SAT_PATH)), QString());
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.bin"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x7f" "ELF\x02garbage that claims to be an ELF file");
+    f.close();
+    EXPECT_EQ(GetEXEVersionData(junk), QString());
+}
+
+TEST(VersionInfo, UnreadableFileRaisesTheSystemError)
+{
+    try {
+        GetEXEVersionData(QStringLiteral("/nonexistent/brevant"));
+        FAIL() << "no error raised";
+    } catch (const SystemError& e) {
+        EXPECT_STREQ(e.what(), "No such file or directory");
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "CamposRetorno.h"
+#include "ExtractStrings.h"
+#include "ScriptedInteraction.h"
+#include "StatusLine.h"
+#include "UMSefaz.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CamposRetorno fieldsOf(const char* answer)
+{
+    CamposRetorno campos;
+    ExtractStrings2(CharSet{'|'}, CharSet{}, answer, &campos.items);
+    return campos;
+}
+
+TEST(StatusLine, CutsAfter110CodeUnits)
+{
+    EXPECT_EQ(statusLineText(QByteArray(110, 'a')), QString(110, QLatin1Char('a')));
+    EXPECT_EQ(statusLineText(QByteArray(111, 'a')), QString(110, QLatin1Char('a')) + QStringLiteral(" ..."));
+    // Counted in characters after decoding, not in bytes.
+    QByteArray accented;
+    for (int i = 0; i < 110; ++i)
+        accented += "ç";
+    EXPECT_EQ(statusLineText(accented).size(), 110);
+    EXPECT_EQ(statusLineText(""), QString());
+}
+
+TEST(StatusLine, InvalidUtf8BecomesTheReplacementCharacter)
+{
+    EXPECT_EQ(statusLineText("1|08000|\xff|"), QStringLiteral("1|08000|\uFFFD|"));
+}
+
+struct SefazCase {
+    const char* name;
+    const char* answer;
+    const char* memo; // nullptr: no box
+};
+
+class TaxAuthorityBox : public ::testing::TestWithParam<SefazCase> {};
+
+TEST_P(TaxAuthorityBox, ShowsCodeAndMessageFromTheFieldsOfItsFamily)
+{
+    const SefazCase& c = GetParam();
+    ScriptedInteraction ui;
+    TFMSefaz dialog;
+    QString shownMemo;
+    if (c.memo)
+        ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { shownMemo = dialog.MemoSefaz->toPlainText(); });
+    MostraMSefaz(fieldsOf(c.answer), dialog, ui);
+    EXPECT_TRUE(ui.queueEmpty());
+    if (c.memo)
+        EXPECT_EQ(shownMemo, QString::fromUtf8(c.memo));
+    else
+        EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+const SefazCase kSefazCases[] = {
+    {"association_fields_4_and_5", "1|13000|0000|Assinatura do AC registrada|1234|Autorizado o uso", "Código: 1234\n\nAutorizado o uso"},
+    {"other_answers_fields_3_and_4", "1|08000|0000|Assinatura do AC registrada|1234|Autorizado o uso",
+     "Código: Assinatura do AC registrada\n\n1234"},
+    {"field_3_empty_no_box", "1|08000|SAT em operação||", nullptr},
+    {"four_digit_code_empty_message", "1|08000|SAT em operação|1234|", "Código: 1234\n\n"},
+    {"code_without_message_field", "1|08000|SAT em operação|1234", "Código: 1234\n\n"},
+    {"association_code_without_message_field", "1|13000|0000|msg|999", "Código: 999\n\n"},
+    {"association_field_4_empty", "1|13001|0000|Código inválido||x", nullptr},
+    {"fewer_than_two_fields", "123456", nullptr},
+    {"empty_answer", "", nullptr},
+    {"accents_decoded", "1|06000|0000|ok|101|Rejeição: código", "Código: ok\n\n101"},
+    {"sefaz_accents_decoded", "1|08000|ok|101|Rejeição: código", "Código: 101\n\nRejeição: código"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TaxAuthorityBox, ::testing::ValuesIn(kSefazCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TaxAuthorityBox, DialogIsTheOneOfTheProgram)
+{
+    TFMSefaz dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Brevant (Mensagem Sefaz)"));
+    EXPECT_EQ(dialog.size(), QSize(447, 129));
+    EXPECT_TRUE(dialog.MemoSefaz->isReadOnly());
+    EXPECT_EQ(dialog.MemoSefaz->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "CallSequence.h"
+#include "EmulatorControl.h"
+#include "SatLibrary.h"
+#include "ScriptedInteraction.h"
+#include "SharedState.h"
+#include "TestProgram.h"
+#include "UMSefaz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sequence on its own, with the simulated device loaded the way the window loads it, and
+// hooks that write down what happened in which order.
+class CallSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = QDir(dir.path()).filePath(QStringLiteral("SAT_x64.DLL"));
+        ASSERT_TRUE(QFile::copy(emulatorLibraryPath(), path));
+        ASSERT_TRUE(sat.load(path));
+        sat.bind();
+        device = std::make_unique<EmulatorControl>(path);
+        calls = std::make_unique<CallSequence>(
+            state, sat, ui, QStringLiteral("Título"), sefaz,
+            CallHooks{[this] { events << QStringLiteral("wait"); },
+                      [this] { events << QStringLiteral("default"); },
+                      [this](const QByteArray& answer) {
+                          const bool released = events.contains(QStringLiteral("reaction")) && !state.camposRetorno;
+                          events << QStringLiteral("status:") + QString::fromUtf8(answer)
+                                  + (released ? QStringLiteral(" (released)") : QString());
+                      },
+                      [this](const QString& session) { events << QStringLiteral("session:") + session; }});
+    }
+
+    bool consultar(const CallSequence::Reaction& reaction, const CallOptions& options = {})
+    {
+        return calls->run("ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+                          [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); }, reaction,
+                          options);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    SatLibrary sat;
+    TestClock clock;
+    SharedState state{clock};
+    ScriptedInteraction ui;
+    TFMSefaz sefaz;
+    std::unique_ptr<EmulatorControl> device;
+    std::unique_ptr<CallSequence> calls;
+    QStringList events;
+};
+
+TEST_F(CallSequenceTest, RunsTheStepsInOrderAndKeepsTheAnswer)
+{
+    device->forceNext("ConsultarSAT", "681972|08000|SAT em operação||");
+    QList<QByteArray> seen;
+    ASSERT_TRUE(consultar([&](const CamposRetorno& campos) {
+        events << QStringLiteral("reaction");
+        seen = campos.items;
+    }));
+    EXPECT_EQ(state.sessaoAtual, QStringLiteral("681972"));
+    EXPECT_EQ(device->arg("ConsultarSAT", 0), QByteArray("681972"));
+    EXPECT_EQ(state.retornoSat, QByteArray("681972|08000|SAT em operação||"));
+    EXPECT_EQ(seen, (QList<QByteArray>{"681972", "08000", "SAT em operação", "", ""}));
+    EXPECT_EQ(events, (QStringList{"wait", "default", "session:681972", "status:681972|08000|SAT em operação||",
+                                   "reaction"}));
+    EXPECT_FALSE(state.camposRetorno.has_value());
+}
+
+TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
+{
+    device->forceNext("ConsultarSAT", "1|08000|ok|1234|msg");
+    ui.answerDialog(QStringLiteral("TFMSefaz"), {});
+    bool after = false;
+    EXPECT_NO_THROW(consultar([&](const CamposRetorno& campos) {
+        (void)campos[9];
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(ui.queueEmpty());
+    EXPECT_FALSE(state.camposRetorno.has_value());
+}
+
+TEST_F(CallSequenceTest, ReactionErrorCallbackRuns)
+{
+    device->forceNext("ConsultarSAT", "");
+    bool red = false;
+    CallOptions options;
+    options.onReactionError = [&] { red = true; };
+    consultar([](const CamposRetorno& campos) { (void)campos[1]; }, options);
+    EXPECT_TRUE(red);
+}
+
+TEST_F(CallSequenceTest, LetThroughRethrowsAfterTheBoxAndTheRelease)
+{
+    device->forceNext("ConsultarSAT", "1|18001|x|55|y");
+    ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { events << QStringLiteral("box"); });
+    CallOptions options;
+    options.letReactionErrorThrough = true;
+    EXPECT_THROW(consultar([](const CamposRetorno& campos) { (void)campos[7]; }, options), CamposRetorno::MissingField);
+    EXPECT_EQ(events.last(), QStringLiteral("box"));
+    EXPECT_FALSE(state.camposRetorno.has_value());
+}
+
+TEST_F(CallSequenceTest, LateStatusLineComesAfterTheRelease)
+{
+    device->forceNext("ConsultarSAT", "1|12000|Rede configurada com sucesso||");
+    CallOptions options;
+    options.statusAfterRelease = true;
+    consultar([this](const CamposRetorno&) { events << QStringLiteral("reaction"); }, options);
+    EXPECT_EQ(events, (QStringList{"wait", "default", "session:" + state.sessaoAtual, "reaction",
+                                   "status:1|12000|Rede configurada com sucesso|| (released)"}));
+}
+
+TEST_F(CallSequenceTest, WithoutTheBoxOptionNoTaxAuthorityBoxIsShown)
+{
+    device->forceNext("ConsultarSAT", "1|11000|x|1234|msg");
+    CallOptions options;
+    options.showSefaz = false;
+    consultar([](const CamposRetorno&) {}, options);
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(CallSequenceTest, NullAnswerReadsAsEmptyText)
+{
+    device->forceNullAnswer("ConsultarSAT");
+    int fields = -1;
+    consultar([&](const CamposRetorno& campos) { fields = campos.count(); });
+    EXPECT_EQ(fields, 0);
+    EXPECT_TRUE(state.retornoSat.isEmpty());
+}
+
+TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
+{
+    sat.ConsultarSAT = nullptr;
+    bool reacted = false;
+    EXPECT_FALSE(consultar([&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
+    EXPECT_EQ(ui.shown.first().caption, QStringLiteral("Título"));
+    EXPECT_TRUE(state.sessaoAtual.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
+}
+
+TEST_F(CallSequenceTest, CommonMessageJoinsCodeAndMessageDecoded)
+{
+    device->forceNext("ConsultarSAT", "1|10001|C\xc3\xb3" "digo de ativa\xc3\xa7\xc3\xa3o inv\xc3\xa1lido||");
+    consultar([this](const CamposRetorno& campos) { calls->commonMessage(campos); });
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("10001: Código de ativação inválido")});
+}
+
+TEST(HandlerGuard, ErrorThatEscapesAHandlerIsShownAndTheProgramGoesOn)
+{
+    ScriptedInteraction ui;
+    runHandler(ui, QStringLiteral("Título"), [] { throw CamposRetorno::MissingField(2); });
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Título"));
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("List index out of bounds (2)"));
+}
+
+} // namespace

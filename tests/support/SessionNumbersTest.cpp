@@ -1,0 +1,109 @@
+#include "SessionNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+namespace {
+
+// Answers the given times in order, then keeps answering the last one plus one millisecond
+// per reading.
+class ScriptClock final : public Clock {
+public:
+    explicit ScriptClock(std::deque<QTime> times) : times_(std::move(times)) {}
+    QTime timeOfDay() override
+    {
+        ++reads;
+        if (times_.size() > 1) {
+            last_ = times_.front();
+            times_.pop_front();
+            return last_;
+        }
+        last_ = times_.front();
+        times_.front() = last_.addMSecs(1);
+        return last_;
+    }
+    int reads = 0;
+
+private:
+    std::deque<QTime> times_;
+    QTime last_;
+};
+
+struct DrawCase {
+    QTime time;
+    std::uint32_t seed;
+    const char* number;
+};
+
+TEST(SessionNumbers, TimeOfDayGivesItsNumber)
+{
+    const DrawCase cases[] = {
+        {QTime(10, 20, 30, 400), 36032, "681972"},
+        {QTime(0, 0, 0, 0), 0, "000001"},
+    };
+    for (const DrawCase& c : cases) {
+        EXPECT_EQ(SessionNumbers::seedAt(c.time), c.seed) << c.time.toString().toStdString();
+        ScriptClock clock({c.time});
+        SessionNumbers numbers(clock);
+        EXPECT_EQ(numbers.geranumsessao(), QString::fromLatin1(c.number));
+        EXPECT_EQ(numbers.ultimasSessoes()[0], QString::fromLatin1(c.number));
+        EXPECT_EQ(numbers.posUltimaSessao(), 1);
+    }
+}
+
+TEST(SessionNumbers, EveryNumberHasSixDigits)
+{
+    for (int ms = 0; ms < 1000; ms += 7) {
+        const QString n = SessionNumbers::candidateAt(QTime(23, 59, 59, ms));
+        ASSERT_EQ(n.size(), 6);
+        const int value = n.toInt();
+        EXPECT_GE(value, 1);
+        EXPECT_LE(value, 999998);
+    }
+}
+
+TEST(SessionNumbers, TwoCallsInOneTickGiveTwoNumbersTheSecondAfterTheClockMoves)
+{
+    const QTime tick(10, 20, 30, 400);
+    // Both calls see the same tick at first; the second repeats its draw until the clock moves.
+    ScriptClock clock({tick, tick, tick, tick.addMSecs(1)});
+    SessionNumbers numbers(clock);
+    const QString first = numbers.geranumsessao();
+    const QString second = numbers.geranumsessao();
+    EXPECT_EQ(first, QStringLiteral("681972"));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, SessionNumbers::candidateAt(tick.addMSecs(1)));
+    EXPECT_EQ(clock.reads, 4);
+}
+
+TEST(SessionNumbers, RingOfOneHundredWrapsToSlotZero)
+{
+    ScriptClock clock({QTime(8, 0, 0, 0)});
+    SessionNumbers numbers(clock);
+    std::set<QString> seen;
+    QString firstNumber;
+    for (int i = 0; i < 100; ++i) {
+        const QString n = numbers.geranumsessao();
+        if (i == 0)
+            firstNumber = n;
+        seen.insert(n);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(numbers.posUltimaSessao(), 0);
+    const QString next = numbers.geranumsessao();
+    EXPECT_EQ(numbers.ultimasSessoes()[0], next);
+    EXPECT_EQ(numbers.posUltimaSessao(), 1);
+    // The oldest number has left the ring (it may be handed out again); the others stay.
+    if (next != firstNumber) {
+        EXPECT_TRUE(std::none_of(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
+                                 [&](const QString& s) { return s == firstNumber; }));
+    }
+    EXPECT_EQ(std::count_if(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
+                            [](const QString& s) { return !s.isEmpty(); }),
+              100);
+}
+
+} // namespace

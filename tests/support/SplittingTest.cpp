@@ -1,0 +1,66 @@
+#include "ExtractStrings.h"
+#include "QtPrinters.h"
+#include "Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+    const char* name;
+    const char* content; // nullptr: a null text
+    CharSet separators;
+    QList<QByteArray> fields;
+};
+
+class Splitting : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Splitting, GivesTheFieldsInOrder)
+{
+    const SplitCase& c = GetParam();
+    QList<QByteArray> out{"kept"};
+    const int n = ExtractStrings2(c.separators, CharSet{}, c.content, &out);
+    EXPECT_EQ(n, c.fields.size());
+    EXPECT_EQ(out.mid(1), c.fields);
+    EXPECT_EQ(out.first(), QByteArray("kept")); // appends, never clears
+}
+
+const SplitCase kCases[] = {
+    {"five_fields_two_empty", "123456|08000|SAT em operação||", {'|'},
+     {"123456", "08000", "SAT em operação", "", ""}},
+    {"bar_alone", "|", {'|'}, {"", ""}},
+    {"one_field", "abc", {'|'}, {"abc"}},
+    {"empty_text", "", {'|'}, {}},
+    {"null_text", nullptr, {'|'}, {}},
+    {"carriage_return_stays", "a\r\nb", {'\n'}, {"a\r", "b"}},
+    {"final_line_feed_gives_empty_piece", "a\nb\n", {'\n'}, {"a", "b", ""}},
+    {"quotes_are_letters_when_not_separators", "1|say \"hi|there\"|it's|x", {'|'},
+     {"1", "say \"hi", "there\"", "it's", "x"}},
+    {"blanks_are_kept", " a | b ", {'|'}, {" a ", " b "}},
+    {"quote_separator_keeps_separators_inside", "a'b,c'd,e", {',', '\''}, {"a'b,c'd", "e"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Splitting, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Splitting, NullListTouchesNothing)
+{
+    EXPECT_EQ(ExtractStrings2(CharSet{'|'}, CharSet{}, "a|b", nullptr), 0);
+}
+
+TEST(Splitting, WhiteSpaceIsSkippedOnlyAtAFieldsStart)
+{
+    QList<QByteArray> out;
+    EXPECT_EQ(ExtractStrings2(CharSet{'|'}, CharSet{' '}, "  a b |  c ", &out), 2);
+    EXPECT_EQ(out, (QList<QByteArray>{"a b ", "c "}));
+}
+
+TEST(Trimming, RemovesBlanksAndControlCharactersAtBothEndsOnly)
+{
+    EXPECT_EQ(trimBlanks(QStringLiteral("\t \x01 código 1\r\n")), QStringLiteral("código 1"));
+    EXPECT_EQ(trimBlanks(QStringLiteral(" a  b ")), QStringLiteral("a  b"));
+    EXPECT_EQ(trimBlanks(QStringLiteral(" \x1f ")), QString());
+    EXPECT_EQ(trimBlanks(QString::fromUtf8("\u00a0x\u00a0")), QString::fromUtf8("\u00a0x\u00a0")); // above U+0020
+}
+
+} // namespace
