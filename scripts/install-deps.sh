@@ -10,7 +10,7 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 pkgs=(cmake g++ make pkg-config qt6-base-dev libsodium-dev libgtest-dev
-      fonts-dejavu-core xvfb xauth)
+      fonts-dejavu-core fonts-liberation xvfb xauth)
 if [ "$want_i386" = 1 ]; then
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386)
 fi

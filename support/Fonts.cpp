@@ -8,10 +8,10 @@ void registerSubstitutes()
 {
     static const bool done = [] {
         QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                                   {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                    QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
         QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
-                                   {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                   {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
                                     QStringLiteral("Monospace")});
         return true;
     }();
