@@ -3,6 +3,7 @@
 #include "TestProgram.h"
 #include "UMSefaz.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,6 +114,67 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
     EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
     EXPECT_EQ(w.PageControl->currentIndex(), 0);
+}
+
+} // namespace
+
+namespace {
+
+QList<QByteArray> recordedAnswers(const QString& file)
+{
+    QFile f(QStringLiteral(BREVANT_REAL_ANSWERS_DIR "/") + file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing fixture " << file.toStdString();
+        return {};
+    }
+    QList<QByteArray> lines = f.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// Answers recorded from real devices: a stored ConsultarSAT answer carrying a tax authority
+// message, and the malformed answers devices have given.
+TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
+{
+    QByteArray answer;
+    for (const QByteArray& line : recordedAnswers(QStringLiteral("consultarnumerosessao/respostas-de-sucesso.txt")))
+        if (line.contains("|08000|"))
+            answer = line;
+    ASSERT_FALSE(answer.isEmpty());
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    program.device().forceNext("ConsultarSAT", answer);
+    QString memo;
+    program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
+    w.BtnPrincipal->click();
+    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
+    EXPECT_EQ(memo, QStringLiteral("Código: 999\n\nMensagem misteriosa da SEFAZ"));
+    EXPECT_TRUE(program.ui.messages().isEmpty());
+}
+
+TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
+{
+    const QList<QByteArray> answers = recordedAnswers(QStringLiteral("bloquearsat/respostas-invalidas.txt"));
+    ASSERT_FALSE(answers.isEmpty());
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    for (const QByteArray& answer : answers) {
+        program.device().forceNext("ConsultarSAT", answer);
+        // Whatever stands in field 3 is taken for the tax authority's code.
+        QString memo;
+        const QList<QByteArray> fields = answer.split('|');
+        if (fields.size() > 3 && !fields[3].isEmpty())
+            program.ui.answerDialog(QStringLiteral("TFMSefaz"),
+                                    [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
+        w.BtnPrincipal->click();
+        EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante")) << answer.toStdString();
+        EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), kRed);
+        if (fields.size() > 3 && !fields[3].isEmpty())
+            EXPECT_EQ(memo, QStringLiteral("Código: %1\n\n%2").arg(QString::fromUtf8(fields[3]), QString::fromUtf8(fields[4])));
+    }
+    EXPECT_TRUE(program.ui.messages().isEmpty());
 }
 
 } // namespace
