@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -323,11 +322,6 @@ void TFAtivacao::showEvent(QShowEvent* event)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(684 / 2, 465 / 2));
     }
-}
-
-void TFAtivacao::closeEvent(QCloseEvent* event)
-{
-    event->accept();
 }
 
 void TFAtivacao::BtnConfRedeClick()

@@ -15,6 +15,9 @@ PageFrame::PageFrame(const QString& objectName, const QString& caption, const QS
     setAutoFillBackground(true);
     QPalette bg = palette();
     bg.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0)); // silver
+    // Disabled captions in the system's grey text colour, readable on silver.
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        bg.setColor(QPalette::Disabled, role, QColor(0x6D, 0x6D, 0x6D));
     setPalette(bg);
 
     header_ = new QLabel(caption, this);
