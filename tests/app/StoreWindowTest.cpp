@@ -4,6 +4,8 @@
 #include "TestProgram.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -82,6 +84,38 @@ TEST(StoreThroughTheWindow, UfWithoutDecimalTextChoosesNothing)
     w.BtnAtivacao->click();
     EXPECT_EQ(w.tabAtivar->cbo->currentIndex(), -1);
     EXPECT_TRUE(program.ui.messages().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPasswordsOutOfTheFile)
+{
+    TestProgram program;
+    program.addEmulator();
+    // A file where the configuration folder should be: no key can be created there, even as root.
+    QFile blocker(QDir(program.userConfigDir.path()).filePath(QStringLiteral("brevant")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TFAtivacao& w = program.start();
+    EXPECT_FALSE(w.terminateRequested());
+    EXPECT_TRUE(program.ui.messages().isEmpty());
+    w.cds().Open();
+    w.cds().First();
+    w.cds().Edit();
+    w.cds().SetFieldAsString(QStringLiteral("senha"), QStringLiteral("segredo-pppoe"));
+    w.cds().SetFieldAsString(QStringLiteral("proxy_senha"), QStringLiteral("segredo-proxy"));
+    w.cds().SetFieldAsString(QStringLiteral("lanIP"), QStringLiteral("10.0.0.108"));
+    w.cds().Post();
+    program.finish();
+
+    EXPECT_EQ(program.ui.messages(),
+              QStringList{QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário.")});
+    const QByteArray file = program.fileBytes("Parametros.xml");
+    EXPECT_TRUE(file.contains("lanIP=\"10.0.0.108\""));
+    EXPECT_FALSE(file.contains("segredo"));
 }
 
 } // namespace
