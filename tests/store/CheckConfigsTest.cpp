@@ -15,7 +15,7 @@ const QString kParametrosFailed = QStringLiteral("Não foi possível criar o arq
 class CheckConfigsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    RecordingInteraction ui;
+    ScriptedInteraction ui;
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
@@ -23,7 +23,7 @@ TEST_F(CheckConfigsTest, EmptyFolderGetsBothDefaultFilesByteForByte)
 {
     CheckConfigs(dir.path(), ui, kCaption);
 
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
     EXPECT_EQ(readBytes(file("Parametros.xml")), expectedDefaultParametros());
     // Nothing else is left in the folder (no temporary files).
@@ -59,7 +59,7 @@ TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
             EXPECT_EQ(inodeOf(parametros), parInode);
         }
     }
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_TRUE(ui.shown.isEmpty());
 }
 
 // ConfRede.xml cannot be written: its message, and Parametros.xml is not even looked at.
@@ -69,9 +69,9 @@ TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
 
     CheckConfigs(missingFolder, ui, kCaption);
 
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].first, kCaption);
-    EXPECT_EQ(ui.shown[0].second, kConfRedeFailed);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].caption, kCaption);
+    EXPECT_EQ(ui.shown[0].text, kConfRedeFailed);
 }
 
 // ConfRede.xml is written, Parametros.xml cannot be (its name is a link into a missing folder).
@@ -82,9 +82,9 @@ TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
     CheckConfigs(dir.path(), ui, kCaption);
 
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].first, kCaption);
-    EXPECT_EQ(ui.shown[0].second, kParametrosFailed);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].caption, kCaption);
+    EXPECT_EQ(ui.shown[0].text, kParametrosFailed);
 }
 
 // The disk is full: no half-written file is left behind for the next start to trip over.
@@ -97,14 +97,14 @@ TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
     };
     for (const Case c : {Case{64, "ConfRede.xml", false}, Case{512, "Parametros.xml", true}}) {
         QTemporaryDir folder;
-        RecordingInteraction shown;
+        ScriptedInteraction shown;
         {
             FileSizeLimit full(c.limit);
             ASSERT_TRUE(full.ok());
             CheckConfigs(folder.path(), shown, kCaption);
         }
-        ASSERT_EQ(shown.shown.size(), 1u);
-        EXPECT_EQ(shown.shown[0].second,
+        ASSERT_EQ(shown.shown.size(), 1);
+        EXPECT_EQ(shown.shown[0].text,
                   QStringLiteral("Não foi possível criar o arquivo de configuração \"%1\"!").arg(QLatin1String(c.failedMessage)));
         const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(files, c.confRedeWritten ? QStringList{QStringLiteral("ConfRede.xml")} : QStringList{});

@@ -16,7 +16,7 @@ class ParameterStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     SodiumPasswordVault vault{dir.filePath(QStringLiteral("config/brevant/password.key"))};
-    RecordingInteraction ui;
+    ScriptedInteraction ui;
 
     QString parametros() const { return dir.filePath(QStringLiteral("Parametros.xml")); }
     void firstStart() { CheckConfigs(dir.path(), ui, QStringLiteral("Brevant")); }
@@ -64,7 +64,7 @@ TEST_F(ParameterStoreTest, FirstStartHoldsTheDefaultRecordAndRewritesNothing)
     EXPECT_TRUE(again.SaveIfNeeded().empty());
     EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("ConfRede.xml"))), expectedDefaultConfRede());
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(vault.keyFile())) << "no key is made when no password is written";
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalInteraction.h"
+#include "ScriptedInteraction.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,35 +17,6 @@
 
 #include <utility>
 #include <vector>
-
-// Records the message boxes; anything else the code under test asks for fails the test.
-class RecordingInteraction final : public ModalInteraction {
-public:
-    std::vector<std::pair<QString, QString>> shown;
-
-    void message(const QString& caption, const QString& text, Icon) override { shown.emplace_back(caption, text); }
-    bool confirm(const QString&, const QString& text, Icon) override
-    {
-        ADD_FAILURE() << "unexpected confirmation: " << text.toStdString();
-        return false;
-    }
-    int showModal(QDialog&) override
-    {
-        ADD_FAILURE() << "unexpected dialog";
-        return 0;
-    }
-    QString openFileName(QWidget*, const QString&) override
-    {
-        ADD_FAILURE() << "unexpected file chooser";
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&) override
-    {
-        ADD_FAILURE() << "unexpected file chooser";
-        return {};
-    }
-    void openUrl(QWidget*, const QString&) override { ADD_FAILURE() << "unexpected open"; }
-};
 
 inline QByteArray readBytes(const QString& path)
 {
