@@ -2,7 +2,9 @@
 
 #include "Fonts.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -77,6 +79,19 @@ void PageFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     pageShown();
+}
+
+void PageFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent)

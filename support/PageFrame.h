@@ -26,6 +26,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter anywhere on the page presses its default button, as in a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* header_;

@@ -78,8 +78,10 @@ TabConfRede::TabConfRede(QWidget* parent)
     Edtcod = makeEdit(QStringLiteral("Edtcod"), b);
     Edtusuario = makeEdit(QStringLiteral("Edtusuario"), b);
     Edtsenha = makeEdit(QStringLiteral("Edtsenha"), b);
-    for (QWidget* hidden : {static_cast<QWidget*>(EdtSSID), static_cast<QWidget*>(lblSeg),
-                            static_cast<QWidget*>(Cboseg), static_cast<QWidget*>(Edtcod),
-                            static_cast<QWidget*>(Edtusuario), static_cast<QWidget*>(Edtsenha)})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{EdtSSID, lblSeg, Cboseg, Edtcod, Edtusuario, Edtsenha,
+                            makeBuddyLabel(QStringLiteral("SSID:"), EdtSSID, b),
+                            makeBuddyLabel(QStringLiteral("Senha WiFi:"), Edtcod, b),
+                            makeBuddyLabel(QStringLiteral("Usuário de acesso:"), Edtusuario, b),
+                            makeBuddyLabel(QStringLiteral("Senha de acesso:"), Edtsenha, b)})
         hidden->hide();
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -377,6 +378,28 @@ TEST(MainWindow, OpenUrlGoesToTheShell)
     ASSERT_EQ(program.ui.shown.size(), 1);
     EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("url"));
     EXPECT_EQ(program.ui.shown[0].text, program.path("CFe.xml"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, EnterOnAPagePressesItsDefaultButton)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    w.show();
+    w.BtnBloquearSAT->click();
+    QApplication::processEvents();
+    int unblock = 0, block = 0;
+    QObject::connect(w.tabBloq->BitBtn5, &QPushButton::clicked, [&] { ++unblock; });
+    QObject::connect(w.tabBloq->BitBloquSAT, &QPushButton::clicked, [&] { ++block; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
+    EXPECT_EQ(unblock, 1);
+    EXPECT_EQ(block, 0);
+    w.close();
 }
 
 } // namespace
