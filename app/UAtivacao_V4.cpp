@@ -172,12 +172,12 @@ void TFAtivacao::buildWindow()
 
     // Smaller than its contents, the window scrolls; the page area itself still shrinks.
     content->setMinimumSize(Panel1->sizeHint().width(), Panel1->sizeHint().height());
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("ScrollArea"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidget(content);
-    setCentralWidget(scroll_);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    setCentralWidget(scroll);
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));

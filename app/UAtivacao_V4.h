@@ -14,7 +14,6 @@ class ParameterStore;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QScrollArea;
 class TFMSefaz;
 class TabVorla;
 class TabCodAtiva;
@@ -114,7 +113,6 @@ private:
     AppContext context_;
     std::unique_ptr<ParameterStore> cds_;
     std::unique_ptr<CallSequence> calls_;
-    QScrollArea* scroll_ = nullptr;
     bool terminateRequested_ = false;
     bool sized_ = false;
 };

@@ -59,21 +59,14 @@ public:
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
 
-    const QString& appTitle() const { return appTitle_; }
-    ModalInteraction& ui() const { return ui_; }
-    SharedState& state() const { return state_; }
-    TFMSefaz& sefaz() const { return sefaz_; }
-    const CallHooks& hooks() const { return hooks_; }
-
-    // Steps 1 to 7 alone, for the operations whose own steps differ after the call: checks the
-    // entry, then cursor, session number, call, answer kept, cursor back, session field and
-    // (unless `showStatus` is false) status line.
-    bool callOnly(const char* name, const void* entry, const Call& call, bool showStatus = true);
+private:
+    // Steps 1 to 7: checks the entry, then cursor, session number, call, answer kept, cursor
+    // back, session field and (unless `showStatus` is false) status line.
+    bool callOnly(const char* name, const void* entry, const Call& call, bool showStatus);
     // Splits `retornoSat` into a new `camposRetorno`.
     CamposRetorno& split();
     void release();
 
-private:
     SharedState& state_;
     const SatLibrary& sat_;
     ModalInteraction& ui_;

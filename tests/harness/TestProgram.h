@@ -17,12 +17,10 @@
 class TestClock final : public Clock {
 public:
     QTime now = QTime(10, 20, 30, 400);
-    bool advance = true;
     QTime timeOfDay() override
     {
         const QTime t = now;
-        if (advance)
-            now = now.addMSecs(1);
+        now = now.addMSecs(1);
         return t;
     }
 };
