@@ -19,7 +19,8 @@ TabTeste::TabTeste(QWidget* parent)
     MemoCFe = makeMemo(QStringLiteral("MemoCFe"), 13, body());
     MemoCFe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoCFe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(MemoCFe, 1);
+    // The window fixes the memo's height at start-up; room to spare stays below it.
+    column->addWidget(MemoCFe, 1, Qt::AlignTop);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 4, 8, 0);
