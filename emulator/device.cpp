@@ -172,18 +172,69 @@ void wait(int ms) {
 // What a function does before the device is activated.
 enum class BeforeActivation { InvalidCode, NotActivated, Allowed };
 
-// The activation code check shared by every function that takes one. Empty when it passes.
+constexpr int kWrongCodesToBlock = 3;
+
+// A wrong activation code in the function's own code (AtivarSAT has none of its own for it).
+std::string wrongCodeAnswer(const Ctx& c, const std::string& detail = {}) {
+    if (c.fn == Fn::AtivarSAT)
+        return c.answer("099", "código de ativação inválido" + (detail.empty() ? std::string() : "; " + detail));
+    return c.answer("001", detail);
+}
+
+void clearWrongCodes(State& st) {
+    st.wrongCodes = 0;
+    st.wrongCodeBlockUntil = 0;
+}
+
+// The refusal while the temporary block after wrong activation codes lasts, empty otherwise.
+// The block ends by the device clock; one that reaches further than the configured time from
+// now (clock set back, setting lowered) is cut down to it.
+std::string wrongCodeBlock(Ctx& c) {
+    State& st = c.st;
+    if (st.wrongCodeBlockUntil == 0) return {};
+    long long left = st.wrongCodeBlockUntil - c.now.seconds;
+    if (left > st.wrongCodeBlockSeconds) {
+        left = st.wrongCodeBlockSeconds;
+        st.wrongCodeBlockUntil = c.now.seconds + left;
+    }
+    if (left <= 0) {
+        clearWrongCodes(st);
+        c.log("Fim do bloqueio por código de ativação incorreto");
+        return {};
+    }
+    c.log("Comando recusado: bloqueio por código de ativação incorreto", "SAT", "erro");
+    const std::string again = "tente novamente em " + std::to_string(left) + " s";
+    if (c.fn == Fn::EnviarDadosVenda) return c.answer("009", again);
+    if (c.fn == Fn::CancelarUltimaVenda) return c.answer("006", again);
+    return wrongCodeAnswer(c, "SAT bloqueado por código de ativação incorreto, " + again);
+}
+
+// The one check of the activation code, for every function that takes it: three wrong codes
+// in a row block them all for a while, a right code clears the count. Empty when it passes.
+std::string checkActivationCode(Ctx& c, const std::optional<std::string>& code) {
+    if (auto refused = wrongCodeBlock(c); !refused.empty()) return refused;
+    State& st = c.st;
+    if (codeMatches(st, code)) {
+        st.wrongCodes = 0;
+        return {};
+    }
+    c.log("Código de ativação inválido", "SAT", "erro");
+    st.wrongCodes = std::min(st.wrongCodes + 1, kWrongCodesToBlock);
+    if (st.wrongCodes < kWrongCodesToBlock || st.wrongCodeBlockSeconds <= 0) return wrongCodeAnswer(c);
+    st.wrongCodeBlockUntil = c.now.seconds + st.wrongCodeBlockSeconds;
+    const std::string time = std::to_string(st.wrongCodeBlockSeconds) + " s";
+    c.log("SAT bloqueado por " + time + " após três códigos de ativação incorretos", "SAT", "erro");
+    return wrongCodeAnswer(c, "terceiro código incorreto seguido, SAT bloqueado por " + time);
+}
+
+// The activation state and code check shared by the functions that take the code.
 std::string checkCode(Ctx& c, BeforeActivation before) {
     if (c.st.activation != Activation::Activated) {
         if (before == BeforeActivation::Allowed) return {};
         c.log("Comando recusado: SAT ainda não ativado");
         return c.answer(before == BeforeActivation::NotActivated ? "002" : "001");
     }
-    if (!codeMatches(c.st, c.text(1))) {
-        c.log("Código de ativação inválido", "SAT", "erro");
-        return c.answer("001");
-    }
-    return {};
+    return checkActivationCode(c, c.text(1));
 }
 
 const char* blockName(int b) {
@@ -230,6 +281,7 @@ void activate(Ctx& c, const std::string& code, const std::string& cnpj, int uf) 
     c.st.cnpjSoftwareHouse.clear();
     c.st.signature.clear();
     c.st.block = Unblocked;
+    clearWrongCodes(c.st);
     c.st.certIssued = date8(c.now);
     c.st.certExpires = plusYears(c.now, 5);
     c.st.dhLastSefaz = stamp14(c.now);
@@ -250,7 +302,7 @@ std::string ativarSat(Ctx& c) {
     if (sub < 1 || sub > 3) return c.answer("099", "subcomando inválido");
     if (sub == 3) {
         if (c.st.activation != Activation::Activated) return c.answer("099", "SAT ainda não ativado");
-        if (!codeMatches(c.st, code)) return c.answer("099", "código de ativação inválido");
+        if (auto e = checkActivationCode(c, code); !e.empty()) return e;
     } else if (c.st.activation == Activation::Activated) {
         return c.answer("003");
     }
@@ -270,6 +322,7 @@ std::string ativarSat(Ctx& c) {
     if (sub == 2) {
         c.st.activation = Activation::CsrPending;
         c.st.codeHash = hashCode(*code);
+        clearWrongCodes(c.st);
         c.st.cnpj = *cnpj;
         c.st.uf = static_cast<int>(uf);
     }
@@ -279,7 +332,8 @@ std::string ativarSat(Ctx& c) {
 
 std::string comunicarCertificado(Ctx& c) {
     c.log("Recebida mensagem referente função ComunicarCertificadoICPBRASIL", "AC-SAT");
-    if (c.st.activation == Activation::NotActivated || !codeMatches(c.st, c.text(1))) return c.answer("001");
+    if (c.st.activation == Activation::NotActivated) return c.answer("001");
+    if (auto e = checkActivationCode(c, c.text(1)); !e.empty()) return e;
     const auto& cert = c.text(2);
     std::string body;
     if (cert) {
@@ -667,8 +721,10 @@ std::string trocarCodigo(Ctx& c) {
     const long long opcao = c.integer(2);
     if (c.st.activation != Activation::Activated) return c.answer("001");
     if (opcao == 1) {
-        if (!codeMatches(c.st, c.text(1))) return c.answer("001");
+        if (auto e = checkActivationCode(c, c.text(1)); !e.empty()) return e;
     } else if (opcao == 2) {
+        // The emergency code has its own answer and is not counted, but the block holds for it too.
+        if (auto e = wrongCodeBlock(c); !e.empty()) return e;
         if (!c.text(1) || c.st.emergencyCode.empty() || *c.text(1) != c.st.emergencyCode)
             return c.answer("002");
     } else {
@@ -680,6 +736,7 @@ std::string trocarCodigo(Ctx& c) {
     if (!conf || *conf != *novo) return c.answer("099", "confirmação difere do novo código");
     wait(c.st.delayOtherMs);
     c.st.codeHash = hashCode(*novo);
+    c.st.wrongCodes = 0;  // the wrong tries were against the old code
     c.log(opcao == 1 ? "Código de ativação alterado" : "Código de ativação alterado com o código de emergência");
     return c.answer("000");
 }

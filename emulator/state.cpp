@@ -1,5 +1,6 @@
 #include "state.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,8 @@ bool loadState(State& s) {
         else if (k == "atrasoAtivacaoMs") s.delayActivationMs = toInt(v, s.delayActivationMs);
         else if (k == "atrasoAtualizacaoMs") s.delayUpdateMs = toInt(v, s.delayUpdateMs);
         else if (k == "atrasoDemaisMs") s.delayOtherMs = toInt(v, s.delayOtherMs);
+        else if (k == "bloqueioCodigoErradoSeg")
+            s.wrongCodeBlockSeconds = std::max(0, toInt(v, s.wrongCodeBlockSeconds));
         else if (k == "ativacao") {
             int a = toInt(v, 0);
             s.activation = a == 2 ? Activation::Activated : a == 1 ? Activation::CsrPending : Activation::NotActivated;
@@ -118,7 +121,9 @@ bool loadState(State& s) {
         else if (k == "bloqueio") {
             int b = toInt(v, 0);
             s.block = b >= 0 && b <= 4 ? b : 0;
-        } else if (k == "contadorCFe") s.cfeCounter = toLong(v, 0);
+        } else if (k == "codigoErradoTentativas") s.wrongCodes = std::max(0, toInt(v, 0));
+        else if (k == "codigoErradoBloqueioAte") s.wrongCodeBlockUntil = std::max(0LL, toLong(v, 0));
+        else if (k == "contadorCFe") s.cfeCounter = toLong(v, 0);
         else if (k == "ultimoCFe") s.lastCfeKey = v;
         else if (k == "dhCFe") s.dhCfe = v;
         else if (k == "dhUltimaComunicacao") s.dhLastSefaz = v;
@@ -159,12 +164,14 @@ bool saveState(const State& s) {
     std::ostringstream o;
     o << "# Estado do SAT simulado. Arquivo reescrito a cada chamada; apague-o para voltar ao SAT de fábrica.\n"
       << "# Configuráveis: numeroSerie (9 dígitos), codigoEmergencia, atrasoAtivacaoMs,\n"
-      << "# atrasoAtualizacaoMs e atrasoDemaisMs (espera simulada em milissegundos, 0 = nenhuma).\n";
+      << "# atrasoAtualizacaoMs e atrasoDemaisMs (espera simulada em milissegundos, 0 = nenhuma),\n"
+      << "# bloqueioCodigoErradoSeg (bloqueio após três códigos de ativação errados, em segundos, 0 = nenhum).\n";
     o << "numeroSerie=" << escape(s.serial) << "\n"
       << "codigoEmergencia=" << escape(s.emergencyCode) << "\n"
       << "atrasoAtivacaoMs=" << s.delayActivationMs << "\n"
       << "atrasoAtualizacaoMs=" << s.delayUpdateMs << "\n"
       << "atrasoDemaisMs=" << s.delayOtherMs << "\n"
+      << "bloqueioCodigoErradoSeg=" << s.wrongCodeBlockSeconds << "\n"
       << "# Estado do equipamento: ativacao 0 = não ativado, 1 = CSR ICP-Brasil gerado, 2 = ativado;\n"
       << "# bloqueio 0 = desbloqueado, 1 = SEFAZ, 2 = contribuinte, 3 = autônomo, 4 = para desativação.\n"
       << "ativacao=" << static_cast<int>(s.activation) << "\n"
@@ -175,6 +182,10 @@ bool saveState(const State& s) {
       << "cnpjSoftwareHouse=" << escape(s.cnpjSoftwareHouse) << "\n"
       << "assinatura=" << escape(s.signature) << "\n"
       << "bloqueio=" << s.block << "\n"
+      << "# codigoErradoBloqueioAte: fim do bloqueio por código errado, em segundos do relógio do SAT\n"
+      << "# (0 = sem bloqueio).\n"
+      << "codigoErradoTentativas=" << s.wrongCodes << "\n"
+      << "codigoErradoBloqueioAte=" << s.wrongCodeBlockUntil << "\n"
       << "contadorCFe=" << s.cfeCounter << "\n"
       << "ultimoCFe=" << escape(s.lastCfeKey) << "\n"
       << "dhCFe=" << escape(s.dhCfe) << "\n"

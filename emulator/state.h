@@ -32,6 +32,7 @@ struct State {
     int delayActivationMs = 1500;
     int delayUpdateMs = 1500;
     int delayOtherMs = 0;
+    int wrongCodeBlockSeconds = 60;  // temporary block after three wrong activation codes; 0 = none
 
     // The device.
     Activation activation = Activation::NotActivated;
@@ -43,6 +44,8 @@ struct State {
     std::string signature;
     std::map<std::string, std::string> network;  // elements of the last configuration, secrets left out
     int block = Unblocked;
+    int wrongCodes = 0;                // wrong activation codes in a row
+    long long wrongCodeBlockUntil = 0; // device clock, seconds; 0 = not blocked for wrong codes
     long long cfeCounter = 0;  // number of the last CF-e issued
     std::string lastCfeKey;    // 44 digits, empty before the first sale
     std::string dhCfe;         // AAAAMMDDhhmmss of the last CF-e, empty before the first

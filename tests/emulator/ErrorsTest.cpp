@@ -20,33 +20,37 @@ struct Row {
     const char* beforeActivation;
     const char* wrongCode;
     const char* blocked;  // blocked by the taxpayer, right code
+    const char* afterWrongCodes;  // right code during the block after three wrong codes
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.function; }
 
 const Row kRows[] = {
-    {"AtivarSAT", [](Sat& s, const char* c) { return s.ativar(c); }, "04000", "04003", "04003"},
+    {"AtivarSAT", [](Sat& s, const char* c) { return s.ativar(c); }, "04000", "04003", "04003", "04003"},
     {"ComunicarCertificadoICPBRASIL", [](Sat& s, const char* c) { return s.comunicar(c, kCertificate); }, "05001",
-     "05001", "05000"},
+     "05001", "05000", "05001"},
     {"EnviarDadosVenda", [](Sat& s, const char* c) { return s.venda(c, productionSale()); }, "06002", "06001",
-     "06006"},
+     "06006", "06009"},
     {"CancelarUltimaVenda", [](Sat& s, const char* c) { return s.cancelar(c, "CFe1", cancellation("CFe1")); },
-     "07001", "07001", "07003"},
-    {"ConsultarSAT", [](Sat& s, const char*) { return s.consultarSat(); }, "08000", "08000", "08000"},
-    {"TesteFimAFim", [](Sat& s, const char* c) { return s.teste(c, productionSale()); }, "09002", "09001", "09099"},
-    {"ConsultarStatusOperacional", [](Sat& s, const char* c) { return s.status(c); }, "10000", "10001", "10000"},
-    {"ConsultarNumeroSessao", [](Sat& s, const char* c) { return s.numeroSessao(c, 1); }, "11002", "11001", "11003"},
+     "07001", "07001", "07003", "07006"},
+    {"ConsultarSAT", [](Sat& s, const char*) { return s.consultarSat(); }, "08000", "08000", "08000", "08000"},
+    {"TesteFimAFim", [](Sat& s, const char* c) { return s.teste(c, productionSale()); },
+     "09002", "09001", "09099", "09001"},
+    {"ConsultarStatusOperacional", [](Sat& s, const char* c) { return s.status(c); },
+     "10000", "10001", "10000", "10001"},
+    {"ConsultarNumeroSessao", [](Sat& s, const char* c) { return s.numeroSessao(c, 1); },
+     "11002", "11001", "11003", "11001"},
     {"ConfigurarInterfaceDeRede", [](Sat& s, const char* c) { return s.rede(c, kNetworkMin); }, "12000", "12001",
-     "12000"},
-    {"AssociarAssinatura", [](Sat& s, const char* c) { return s.associar(c); }, "13001", "13001", "13000"},
-    {"AtualizarSoftwareSAT", [](Sat& s, const char* c) { return s.atualizar(c); }, "14001", "14001", "14000"},
-    {"ExtrairLogs", [](Sat& s, const char* c) { return s.logs(c); }, "15000", "15001", "15000"},
-    {"BloquearSAT", [](Sat& s, const char* c) { return s.bloquear(c); }, "16001", "16001", "16002"},
-    {"DesbloquearSAT", [](Sat& s, const char* c) { return s.desbloquear(c); }, "17001", "17001", "17000"},
+     "12000", "12001"},
+    {"AssociarAssinatura", [](Sat& s, const char* c) { return s.associar(c); }, "13001", "13001", "13000", "13001"},
+    {"AtualizarSoftwareSAT", [](Sat& s, const char* c) { return s.atualizar(c); }, "14001", "14001", "14000", "14001"},
+    {"ExtrairLogs", [](Sat& s, const char* c) { return s.logs(c); }, "15000", "15001", "15000", "15001"},
+    {"BloquearSAT", [](Sat& s, const char* c) { return s.bloquear(c); }, "16001", "16001", "16002", "16001"},
+    {"DesbloquearSAT", [](Sat& s, const char* c) { return s.desbloquear(c); }, "17001", "17001", "17000", "17001"},
     {"TrocarCodigoDeAtivacao", [](Sat& s, const char* c) { return s.trocar(c, 1, "novo-codigo", "novo-codigo"); },
-     "18001", "18001", "18000"},
+     "18001", "18001", "18000", "18001"},
     {"ConsultarUltimaSessaoFiscal", [](Sat& s, const char* c) { return s.ultimaFiscal(c); }, "19002", "19001",
-     "19003"},
+     "19003", "19001"},
 };
 
 class ErrorTable : public testing::TestWithParam<Row> {};
@@ -84,6 +88,32 @@ TEST_P(ErrorTable, BlockedByTheTaxpayer) {
     auto f = fields(r.call(sat, kCode));
     ASSERT_GE(f.size(), 5u);
     EXPECT_EQ(f[1], r.blocked);
+}
+
+// Wrong codes given to different functions add up; during the block the right code is refused too.
+TEST_P(ErrorTable, RightCodeDuringTheBlockAfterThreeWrongCodes) {
+    Sat sat;
+    sat.ready();
+    EXPECT_EQ(fields(sat.status("codigo-errado"))[1], "10001");
+    EXPECT_EQ(fields(sat.venda("codigo-errado", productionSale()))[1], "06001");
+    EXPECT_EQ(fields(sat.logs("codigo-errado"))[1], "15001");
+    const Row& r = GetParam();
+    auto f = fields(r.call(sat, kCode));
+    ASSERT_GE(f.size(), 5u);
+    EXPECT_EQ(f[1], r.afterWrongCodes);
+}
+
+// Every function that checks the code counts its wrong codes; the third still gets its own answer.
+TEST_P(ErrorTable, ThreeWrongCodesOfOneFunctionBlockSales) {
+    Sat sat;
+    sat.ready();
+    const Row& r = GetParam();
+    const bool checksCode = std::string(r.wrongCode).substr(2) == "001";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fields(r.call(sat, "codigo-errado"))[1], r.wrongCode);
+    }
+    EXPECT_EQ(fields(sat.venda(kCode, productionSale()))[1], checksCode ? "06009" : "06000");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, ErrorTable, testing::ValuesIn(kRows),
@@ -180,6 +210,9 @@ TEST(BadInput, NullTextsNeverCrashAndGetTheFunctionsOwnCode) {
     };
     Sat sat;
     sat.ready();
+    // Null codes are wrong codes: the device ends up in its temporary block, which the clock lifts.
+    const long long t0 = 1709634030;
+    sat.dev.setClock(t0);
     for (const auto& s : sigs) {
         SCOPED_TRACE(s.name);
         int session = sat.next();
@@ -193,6 +226,8 @@ TEST(BadInput, NullTextsNeverCrashAndGetTheFunctionsOwnCode) {
         EXPECT_GE(sat.dev.lastArgCount(s.name), 2);
     }
     // The device still works afterwards.
+    EXPECT_EQ(fields(sat.status())[1], "10001");
+    sat.dev.setClock(t0 + 60);
     EXPECT_EQ(fields(sat.status())[1], "10000");
 }
 
