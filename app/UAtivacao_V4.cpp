@@ -2,7 +2,12 @@
 
 #include "CheckConfigs.h"
 #include "Fonts.h"
-#include "MaintenancePages.h"
+#include "TabBloq.h"
+#include "TabCodAtiva.h"
+#include "TabLog.h"
+#include "TabStatus.h"
+#include "TavAtualizaSW.h"
+#include "UValida.h"
 #include "ModalInteraction.h"
 #include "ParameterStore.h"
 #include "StatusLine.h"
@@ -51,13 +56,17 @@ TFAtivacao::TFAtivacao(const AppContext& context)
     : QMainWindow(nullptr), state(*context.clock), context_(context)
 {
     setObjectName(QStringLiteral("TFAtivacao"));
-    buildWindow();
-
+    // The store, the dialogs and the call sequence exist before the pages that use them.
+    cds_ = std::make_unique<ParameterStore>(QDir(context_.exeDir).filePath(QStringLiteral("Parametros.xml")),
+                                            *context_.vault);
+    FValida = std::make_unique<TFValida>(state);
+    FMSefaz = std::make_unique<TFMSefaz>();
     calls_ = std::make_unique<CallSequence>(
         state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
         CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
                   [this](const QByteArray& answer) { mostrastatus(answer); },
                   [this](const QString& session) { tabTeste->Edit1->setText(session); }});
+    buildWindow();
 
     openParameters();
     if (!terminateRequested_) {
@@ -91,11 +100,8 @@ void TFAtivacao::requestTerminate()
 
 void TFAtivacao::openParameters()
 {
-    auto store = std::make_unique<ParameterStore>(QDir(context_.exeDir).filePath(QStringLiteral("Parametros.xml")),
-                                                  *context_.vault);
     try {
-        store->Open();
-        cds_ = std::move(store);
+        cds_->Open();
     } catch (const StoreReadError& e) {
         // Never written back: the user's file stays as it is.
         message(QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n")
@@ -154,16 +160,17 @@ void TFAtivacao::buildWindow()
 
     PageControl = new QStackedWidget(content);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    const PageContext pages = pageContext();
     tabVorla = new TabVorla;
-    tabCodAtiva = new TabCodAtiva;
-    tabAtivar = new TabAtivar;
-    tabAssocAss = new TabAssocAss;
-    tabBloq = new TabBloq;
-    tabTeste = new TabTeste;
-    tabConfRede = new TabConfRede;
-    tabStatus = new TabStatus;
-    tabLog = new TabLog;
-    tavAtualizaSW = new TavAtualizaSW;
+    tabCodAtiva = new TabCodAtiva(pages);
+    tabAtivar = new TabAtivar(pages);
+    tabAssocAss = new TabAssocAss(pages);
+    tabBloq = new TabBloq(pages);
+    tabTeste = new TabTeste(pages);
+    tabConfRede = new TabConfRede(pages);
+    tabStatus = new TabStatus(pages);
+    tabLog = new TabLog(pages);
+    tavAtualizaSW = new TavAtualizaSW(pages);
     for (QWidget* page : std::initializer_list<QWidget*>{tabVorla, tabCodAtiva, tabAtivar, tabAssocAss, tabBloq,
                                                          tabTeste, tabConfRede, tabStatus, tabLog, tavAtualizaSW})
         PageControl->addWidget(page);
@@ -193,22 +200,42 @@ void TFAtivacao::buildWindow()
     connect(BtnPrincipal, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
     connect(tabVorla->BitBtn6, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
-    auto bind = [this](QPushButton* button, void (TFAtivacao::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { runHandler(*context_.ui, kApplicationTitle, [this, handler] { (this->*handler)(); }); });
-    };
-    bind(BtnConfRede, &TFAtivacao::BtnConfRedeClick);
-    bind(BtnAtivacao, &TFAtivacao::BtnAtivacaoClick);
-    bind(BtnAssocAssin, &TFAtivacao::BtnAssocAssinClick);
-    bind(BtnTestefimafim, &TFAtivacao::BtnTestefimafimClick);
-    bind(BitBtnStatus, &TFAtivacao::BitBtnStatusClick);
-    bind(BitLogs, &TFAtivacao::BitLogsClick);
-    bind(BtnCodAtivacao, &TFAtivacao::BtnCodAtivacaoClick);
-    bind(BtnBloquearSAT, &TFAtivacao::BtnBloquearSATClick);
-    bind(BitAtualizaSW, &TFAtivacao::BitAtualizaSWClick);
-    bind(BitSuperLog, &TFAtivacao::BitSuperLogClick);
+    addSideEntry(BtnConfRede, tabConfRede);
+    addSideEntry(BtnAtivacao, tabAtivar);
+    addSideEntry(BtnAssocAssin, tabAssocAss);
+    addSideEntry(BtnTestefimafim, tabTeste);
+    addSideEntry(BitBtnStatus, tabStatus);
+    addSideEntry(BitLogs, tabLog);
+    addSideEntry(BtnCodAtivacao, tabCodAtiva);
+    addSideEntry(BtnBloquearSAT, tabBloq);
+    addSideEntry(BitAtualizaSW, tavAtualizaSW);
+    addSideEntry(BitSuperLog, tabLog);
+}
 
-    FMSefaz = std::make_unique<TFMSefaz>();
+PageContext TFAtivacao::pageContext()
+{
+    return PageContext{*calls_,
+                       *cds_,
+                       state,
+                       sat,
+                       *context_.ui,
+                       context_.exeDir,
+                       *FValida,
+                       kApplicationTitle,
+                       [this](PageFrame* page) { ShowPage(page); },
+                       [this](const QByteArray& answer) { mostrastatus(answer); }};
+}
+
+void TFAtivacao::addSideEntry(QPushButton* button, Page* page, std::function<void()> prepare)
+{
+    if (!prepare)
+        prepare = [page] { page->open(); };
+    connect(button, &QPushButton::clicked, this, [this, page, prepare] {
+        runHandler(*context_.ui, kApplicationTitle, [this, page, &prepare] {
+            prepare();
+            ShowPage(page);
+        });
+    });
 }
 
 void TFAtivacao::FormCreate()
@@ -264,6 +291,11 @@ bool TFAtivacao::CarregaDLL(const QString& xDLL)
 void TFAtivacao::ShowPage(int index)
 {
     PageControl->setCurrentIndex(index);
+}
+
+void TFAtivacao::ShowPage(QWidget* page)
+{
+    PageControl->setCurrentWidget(page);
 }
 
 void TFAtivacao::CursorWait()
@@ -322,81 +354,6 @@ void TFAtivacao::showEvent(QShowEvent* event)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(684 / 2, 465 / 2));
     }
-}
-
-void TFAtivacao::BtnConfRedeClick()
-{
-    ShowPage(6);
-}
-
-void TFAtivacao::BtnAtivacaoClick()
-{
-    cds_->Open();
-    tabAtivar->EdtCodAtiv2->clear();
-    tabAtivar->EdtCodAtiv2Conf->clear();
-    tabAtivar->rgTipoCertItems->button(0)->setChecked(true);
-    tabAtivar->EdtCNPJContrib->setText(cds_->FieldAsString(QStringLiteral("CNPJContribuinte")));
-    // A position outside the table (the default "35", or no number at all) chooses no UF.
-    const std::optional<int> uf = cds_->FieldAsOptionalInteger(QStringLiteral("uf"));
-    tabAtivar->cbo->setCurrentIndex(uf && *uf >= 0 && *uf < int(tabelaUF.size()) ? *uf : -1);
-    ShowPage(2);
-}
-
-void TFAtivacao::BtnAssocAssinClick()
-{
-    cds_->Open();
-    tabAssocAss->EdtCodAtiv3->clear();
-    tabAssocAss->EdtCNPJContrib2->setText(cds_->FieldAsString(QStringLiteral("CNPJContribuinte")));
-    tabAssocAss->EdtCNPJContrib2->setReadOnly(false);
-    tabAssocAss->EdtCNPJSw->setText(cds_->FieldAsString(QStringLiteral("CNPJSH")));
-    tabAssocAss->EdtAssinatura->setText(cds_->FieldAsString(QStringLiteral("Assinatura")));
-    ShowPage(3);
-}
-
-void TFAtivacao::BtnTestefimafimClick()
-{
-    tabTeste->setCaption(QString());
-    tabTeste->MemoCFe->clear();
-    tabTeste->BtnNaveg->setEnabled(false);
-    mostrastatus(QByteArray());
-    ShowPage(5);
-}
-
-// The activation code prompt these three open before their page belongs to the status and
-// log operations; until then they show their page.
-void TFAtivacao::BitBtnStatusClick()
-{
-    ShowPage(7);
-}
-
-void TFAtivacao::BitLogsClick()
-{
-    ShowPage(8);
-}
-
-void TFAtivacao::BitSuperLogClick()
-{
-    ShowPage(8);
-}
-
-void TFAtivacao::BtnCodAtivacaoClick()
-{
-    tabCodAtiva->EdtCodigo->clear();
-    tabCodAtiva->EdtNovoCodigo->clear();
-    tabCodAtiva->EdtNovoCodigo2->clear();
-    ShowPage(1);
-}
-
-void TFAtivacao::BtnBloquearSATClick()
-{
-    tabBloq->EdtCodAtiv6->clear();
-    ShowPage(4);
-}
-
-void TFAtivacao::BitAtualizaSWClick()
-{
-    tavAtualizaSW->EdtCodAtiv7->clear();
-    ShowPage(9);
 }
 
 void TFAtivacao::BtnSairClick()

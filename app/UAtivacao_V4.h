@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "CallSequence.h"
+#include "PageContext.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class ParameterStore;
@@ -15,6 +17,8 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class TFMSefaz;
+class TFValida;
+class Page;
 class TabVorla;
 class TabCodAtiva;
 class TabAtivar;
@@ -46,6 +50,7 @@ public:
 
     bool CarregaDLL(const QString& xDLL);
     void ShowPage(int index);
+    void ShowPage(QWidget* page);
 
     // Side bar.
     QWidget* Panel1;
@@ -82,20 +87,11 @@ public:
     ParameterStore& cds() { return *cds_; }
     CallSequence& calls() { return *calls_; }
 
-    // Dialogs, created after the window, in this order, and kept for the whole run.
+    // Dialogs, created once, before the pages that use them, and kept for the whole run.
+    std::unique_ptr<TFValida> FValida;
     std::unique_ptr<TFMSefaz> FMSefaz;
 
     void BtnPrincipalClick();
-    void BtnConfRedeClick();
-    void BtnAtivacaoClick();
-    void BtnAssocAssinClick();
-    void BtnTestefimafimClick();
-    void BitBtnStatusClick();
-    void BitLogsClick();
-    void BtnCodAtivacaoClick();
-    void BtnBloquearSATClick();
-    void BitAtualizaSWClick();
-    void BitSuperLogClick();
     void BtnSairClick();
 
 protected:
@@ -105,6 +101,10 @@ protected:
 private:
     void buildWindow();
     QPushButton* addSideButton(const QString& name, const QString& caption);
+    // A side-bar button that prepares its page (by default its open()) inside the error guard,
+    // then shows it.
+    void addSideEntry(QPushButton* button, Page* page, std::function<void()> prepare = {});
+    PageContext pageContext();
     void FormCreate();
     void openParameters();
     void requestTerminate();

@@ -10,9 +10,11 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 pkgs=(cmake g++ make pkg-config qt6-base-dev libsodium-dev libgtest-dev
+      libsqlite3-dev libssl-dev xmlsec1 libbenchmark-dev
       fonts-dejavu-core fonts-liberation xvfb xauth)
 if [ "$want_i386" = 1 ]; then
-  pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386)
+  pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386
+         libsqlite3-dev:i386 libssl-dev:i386)
 fi
 
 missing=()

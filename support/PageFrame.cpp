@@ -1,5 +1,6 @@
 #include "PageFrame.h"
 
+#include "CallSequence.h"
 #include "Fonts.h"
 
 #include <QKeyEvent>
@@ -63,6 +64,18 @@ PageFrame::PageFrame(const QString& objectName, const QString& caption, const QS
         notice_->setFixedHeight(lineHeight * int(notice.size()) + 12);
         layout->addWidget(notice_);
     }
+}
+
+Page::Page(const PageContext& context, const QString& objectName, const QString& caption, const QStringList& notice,
+           QWidget* parent)
+    : PageFrame(objectName, caption, notice, parent), ctx(context)
+{
+}
+
+void Page::onClick(QAbstractButton* button, std::function<void()> handler)
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { runHandler(ctx.ui, ctx.appTitle, handler); });
 }
 
 QString PageFrame::caption() const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PageContext.h"
+
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
 
@@ -33,6 +36,26 @@ private:
     QLabel* header_;
     QWidget* body_;
     QPlainTextEdit* notice_ = nullptr;
+};
+
+// A page of the main window: a frame that knows the program through its context. Its
+// operations are its own methods; the side bar only calls open() and shows it.
+class Page : public PageFrame {
+    Q_OBJECT
+public:
+    Page(const PageContext& context, const QString& objectName, const QString& caption,
+         const QStringList& notice = {}, QWidget* parent = nullptr);
+
+    // The side-bar entry: prepares the page before the main window shows it. A page whose
+    // entry runs an operation shows itself first (ctx.showPage) where the operation needs it.
+    virtual void open() {}
+
+protected:
+    // Connects a button to one of the page's handlers; an error that escapes the handler shows
+    // in the standard error box and the program goes on.
+    void onClick(QAbstractButton* button, std::function<void()> handler);
+
+    PageContext ctx;
 };
 
 // The labelled edits, masked edits and memos of the pages share these small helpers.

@@ -28,20 +28,40 @@ QLineEdit* makeEdit(const QString& objectName, QWidget* parent, int maxLength)
     return edit;
 }
 
-QLineEdit* makeCnpjEdit(const QString& objectName, QWidget* parent)
+MaskedEdit::MaskedEdit(const QString& objectName, const QString& mask, QWidget* parent)
+    : QLineEdit(parent)
 {
-    auto* edit = makeEdit(objectName, parent);
-    edit->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
-    return edit;
+    setObjectName(objectName);
+    setInputMask(mask + QStringLiteral(";_"));
 }
 
-QString maskedDigits(const QLineEdit* edit)
+QString MaskedEdit::value() const
 {
+    // Digit places accept only the ASCII digits; everything else is punctuation or placeholder.
     QString digits;
-    for (const QChar c : edit->text())
-        if (c.isDigit())
+    for (const QChar c : text())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits.append(c);
     return digits;
+}
+
+void MaskedEdit::setValue(const QString& digits)
+{
+    QString only;
+    for (const QChar c : digits)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            only.append(c);
+    setText(only);
+}
+
+MaskedEdit* makeCnpjEdit(const QString& objectName, QWidget* parent)
+{
+    return new MaskedEdit(objectName, QStringLiteral("99.999.999/9999-99"), parent);
+}
+
+MaskedEdit* makeIeEdit(const QString& objectName, QWidget* parent)
+{
+    return new MaskedEdit(objectName, QStringLiteral("999.999.999.999"), parent);
 }
 
 QPlainTextEdit* makeMemo(const QString& objectName, int pixelSize, QWidget* parent)

@@ -2,20 +2,32 @@
 
 #include <QString>
 #include <QStringList>
+#include <QLineEdit>
 
 class QButtonGroup;
 class QGroupBox;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+// An edit with an input mask of digit places; value() is the digits typed, without the mask's
+// punctuation and placeholders, so an incomplete mask gives a shorter value.
+class MaskedEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    MaskedEdit(const QString& objectName, const QString& mask, QWidget* parent);
+    QString value() const;
+    // Fills the digit places from the left with the digits of `digits`.
+    void setValue(const QString& digits);
+};
+
 // Small builders for the controls the pages share, so every page names and labels them alike.
 QPushButton* makeButton(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* makeEdit(const QString& objectName, QWidget* parent, int maxLength = 0);
-// A masked CNPJ edit ("99.999.999/9999-99"): maskedDigits() gives its value without punctuation.
-QLineEdit* makeCnpjEdit(const QString& objectName, QWidget* parent);
-QString maskedDigits(const QLineEdit* edit);
+// A masked edit of digits (CNPJ, state registration): the mask's punctuation is shown but is
+// not part of its value.
+MaskedEdit* makeCnpjEdit(const QString& objectName, QWidget* parent); // 99.999.999/9999-99
+MaskedEdit* makeIeEdit(const QString& objectName, QWidget* parent);   // 999.999.999.999
 // A read-only memo in the fixed-pitch font.
 QPlainTextEdit* makeMemo(const QString& objectName, int pixelSize, QWidget* parent);
 // A radio group: a titled box holding one radio button per item, side by side or stacked.

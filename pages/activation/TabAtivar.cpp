@@ -1,6 +1,13 @@
 #include "TabAtivar.h"
 
 #include "Widgets.h"
+#include "CallSequence.h"
+#include "Cnpj.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
+#include "Text.h"
+#include "ParameterStore.h"
+#include "TabelaUF.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -9,8 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TabAtivar::TabAtivar(QWidget* parent)
-    : PageFrame(QStringLiteral("TabAtivar"), QStringLiteral("ATIVAÇÃO DO SAT"),
+TabAtivar::TabAtivar(const PageContext& context, QWidget* parent)
+    : Page(context, QStringLiteral("TabAtivar"), QStringLiteral("ATIVAÇÃO DO SAT"),
                 {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
                  QStringLiteral("ESTA FUNÇÃO DEVE SER USADA APENAS ENQUANTO O SAT NÃO ESTIVER ATIVADO."), QString()},
                 parent)
@@ -37,6 +44,7 @@ TabAtivar::TabAtivar(QWidget* parent)
     BtnAtivar->setDefault(true);
     column->addWidget(BtnAtivar, 0, Qt::AlignLeft);
     column->addStretch(1);
+    onClick(BtnAtivar, [this] { BitAtivaSATClick(); });
     for (QWidget* w : {static_cast<QWidget*>(EdtCodAtiv2), static_cast<QWidget*>(EdtCodAtiv2Conf),
                        static_cast<QWidget*>(EdtCNPJContrib), static_cast<QWidget*>(cbo)})
         w->setMaximumWidth(260);
@@ -45,4 +53,79 @@ TabAtivar::TabAtivar(QWidget* parent)
 void TabAtivar::pageShown()
 {
     EdtCodAtiv2->setFocus();
+}
+
+void TabAtivar::open()
+{
+    ctx.cds.Open();
+    EdtCodAtiv2->clear();
+    EdtCodAtiv2Conf->clear();
+    rgTipoCertItems->button(0)->setChecked(true);
+    EdtCNPJContrib->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJContribuinte")));
+    // A position outside the table (the default "35", or no number at all) chooses no UF.
+    const std::optional<int> uf = ctx.cds.FieldAsOptionalInteger(QStringLiteral("uf"));
+    cbo->setCurrentIndex(uf && *uf >= 0 && *uf < int(tabelaUF.size()) ? *uf : -1);
+}
+
+void TabAtivar::BitAtivaSATClick()
+{
+    rgTipoCertItems->button(0)->setChecked(true);
+    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv2);
+    if (!codigo)
+        return;
+    const std::optional<QString> confirmacao = ctx.codeFrom(EdtCodAtiv2Conf);
+    if (!confirmacao)
+        return;
+    if (*codigo != *confirmacao) {
+        ctx.message(QStringLiteral("Erro na confirmação do Código de Ativação."));
+        EdtCodAtiv2->clear();
+        EdtCodAtiv2Conf->clear();
+        EdtCodAtiv2->setFocus();
+        return;
+    }
+    const QString cnpj = trimBlanks(EdtCNPJContrib->value());
+    if (!isCNPJ(cnpj)) {
+        ctx.message(QStringLiteral("CNPJ inválido."));
+        EdtCNPJContrib->setFocus();
+        return;
+    }
+    if (trimBlanks(cbo->currentText()).isEmpty()) {
+        ctx.message(QStringLiteral("UF inválida."));
+        cbo->setFocus();
+        return;
+    }
+
+    // Kept before the device is asked, whatever it answers.
+    ctx.cds.Open();
+    ctx.cds.First();
+    ctx.cds.Edit();
+    ctx.cds.SetFieldAsString(QStringLiteral("CNPJContribuinte"), cnpj);
+    ctx.cds.SetFieldAsInteger(QStringLiteral("uf"), cbo->currentIndex());
+    ctx.cds.Post();
+
+    if (!ctx.ui.confirm(ctx.appTitle,
+                        QStringLiteral("Por favor aguarde.\n\rEsta função pode demorar alguns minutos.\n\n\rClique OK "
+                                       "para continuar."),
+                        ModalInteraction::Icon::Question)) {
+        EdtCodAtiv2->clear();
+        EdtCodAtiv2Conf->clear();
+        EdtCodAtiv2->setFocus();
+        return;
+    }
+
+    const int cUF = QByteArray(tabelaUF.at(size_t(ctx.cds.FieldAsInteger(QStringLiteral("uf")))).codigo).toInt();
+    const QByteArray code = ansi(*codigo);
+    const QByteArray cnpjText = ansi(cnpj);
+    ctx.calls.run(
+        "AtivarSAT", reinterpret_cast<const void*>(ctx.sat.AtivarSAT),
+        [&](const SatLibrary& lib, int sessao) {
+            return lib.AtivarSAT(sessao, 1, const_cast<char*>(code.constData()),
+                                 const_cast<char*>(cnpjText.constData()), cUF);
+        },
+        [&](const CamposRetorno& campos) {
+            if (campos[1] == "04000")
+                ctx.message(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+            else
+                ctx.calls.commonMessage(campos);
+        });
 }

@@ -6,20 +6,25 @@ class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class MaskedEdit;
 class QPushButton;
 
 // Page 2: activation of a new device for a taxpayer.
-class TabAtivar : public PageFrame {
+class TabAtivar : public Page {
     Q_OBJECT
 public:
-    explicit TabAtivar(QWidget* parent = nullptr);
+    explicit TabAtivar(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
     void pageShown() override;
 
     QLineEdit* EdtCodAtiv2;
     QLineEdit* EdtCodAtiv2Conf;
     QGroupBox* rgTipoCert;
     QButtonGroup* rgTipoCertItems;
-    QLineEdit* EdtCNPJContrib;
+    MaskedEdit* EdtCNPJContrib;
     QComboBox* cbo;
     QPushButton* BtnAtivar;
+
+private:
+    void BitAtivaSATClick();
 };

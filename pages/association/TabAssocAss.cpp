@@ -1,6 +1,13 @@
 #include "TabAssocAss.h"
 
 #include "Widgets.h"
+#include "CallSequence.h"
+#include "Cnpj.h"
+#include "LeAssinatura.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
+#include "Text.h"
+#include "ParameterStore.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,8 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TabAssocAss::TabAssocAss(QWidget* parent)
-    : PageFrame(QStringLiteral("TabAssocAss"), QStringLiteral("ASSOCIAR APLIC. COMERCIAL"),
+TabAssocAss::TabAssocAss(const PageContext& context, QWidget* parent)
+    : Page(context, QStringLiteral("TabAssocAss"), QStringLiteral("ASSOCIAR APLIC. COMERCIAL"),
                 {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
                  QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "), QString()},
                 parent)
@@ -46,9 +53,100 @@ TabAssocAss::TabAssocAss(QWidget* parent)
     BitAssociar->setDefault(true);
     column->addWidget(BitAssociar, 0, Qt::AlignLeft);
     column->addStretch(1);
+
+    connect(rgAssinaturaItems, &QButtonGroup::idClicked, this, [this] { rgAssinaturaClick(); });
+    onClick(Button3, [this] { Button3Click(); });
+    onClick(BitAssociar, [this] { BitAssociarClick(); });
 }
 
 void TabAssocAss::pageShown()
 {
     EdtCodAtiv3->setFocus();
+}
+
+void TabAssocAss::open()
+{
+    ctx.cds.Open();
+    EdtCodAtiv3->clear();
+    EdtCNPJContrib2->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJContribuinte")));
+    EdtCNPJContrib2->setReadOnly(false);
+    EdtCNPJSw->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJSH")));
+    EdtAssinatura->setText(ctx.cds.FieldAsString(QStringLiteral("Assinatura")));
+}
+
+void TabAssocAss::rgAssinaturaClick()
+{
+    EdtAssinatura->clear();
+    const bool arquivo = rgAssinaturaItems->checkedId() == 1;
+    lblAssinatura->setText(arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
+    Button3->setVisible(arquivo);
+}
+
+void TabAssocAss::Button3Click()
+{
+    const QString file = ctx.ui.openFileName(this, QStringLiteral("Selecione o Certificado"));
+    if (!file.isEmpty())
+        EdtAssinatura->setText(file);
+}
+
+void TabAssocAss::BitAssociarClick()
+{
+    const QString cnpjContribuinte = trimBlanks(EdtCNPJContrib2->value());
+    if (!isCNPJ(cnpjContribuinte)) {
+        ctx.message(QStringLiteral("CNPJ Contribuinte inválido."));
+        EdtCNPJContrib2->setFocus();
+        return;
+    }
+    const QString cnpjSH = trimBlanks(EdtCNPJSw->value());
+    if (!isCNPJ(cnpjSH)) {
+        ctx.message(QStringLiteral("CNPJ Software House inválido."));
+        EdtCNPJSw->setFocus();
+        return;
+    }
+    QString assinatura;
+    if (rgAssinaturaItems->checkedId() == 1) {
+        const std::optional<QString> read = LeAssinatura(EdtAssinatura->text(), ctx.ui, ctx.appTitle);
+        if (!read) {
+            EdtAssinatura->setFocus();
+            return;
+        }
+        assinatura = *read;
+        ctx.message(assinatura);
+    } else {
+        assinatura = trimBlanks(EdtAssinatura->text());
+    }
+    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv3);
+    if (!codigo)
+        return;
+    // In "Arquivo" mode this is the file name, not what the file held.
+    if (trimBlanks(EdtAssinatura->text()).isEmpty()) {
+        ctx.message(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
+        EdtAssinatura->setFocus();
+        return;
+    }
+
+    // Kept before the device is asked, whatever it answers.
+    ctx.cds.Open();
+    ctx.cds.First();
+    ctx.cds.Edit();
+    ctx.cds.SetFieldAsString(QStringLiteral("Assinatura"), assinatura);
+    ctx.cds.SetFieldAsString(QStringLiteral("CNPJSH"), cnpjSH);
+    ctx.cds.Post();
+
+    const QByteArray code = ansi(*codigo);
+    const QByteArray cnpjValue = ansi(cnpjSH + cnpjContribuinte);
+    const QByteArray signature = ansi(assinatura);
+    ctx.calls.run(
+        "AssociarAssinatura", reinterpret_cast<const void*>(ctx.sat.AssociarAssinatura),
+        [&](const SatLibrary& lib, int sessao) {
+            return lib.AssociarAssinatura(sessao, const_cast<char*>(code.constData()),
+                                          const_cast<char*>(cnpjValue.constData()),
+                                          const_cast<char*>(signature.constData()));
+        },
+        [&](const CamposRetorno& campos) {
+            if (campos[2] != "0000")
+                ctx.message(fromUtf8(campos[1] + ": [" + campos[2] + "] " + campos[3]));
+            else
+                ctx.message(fromUtf8(campos[1] + ": " + campos[3]));
+        });
 }

@@ -6,22 +6,29 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class MaskedEdit;
 class QPushButton;
 
 // Page 3: association of the commercial application's signature with the device.
-class TabAssocAss : public PageFrame {
+class TabAssocAss : public Page {
     Q_OBJECT
 public:
-    explicit TabAssocAss(QWidget* parent = nullptr);
+    explicit TabAssocAss(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
     void pageShown() override;
 
     QLineEdit* EdtCodAtiv3;
-    QLineEdit* EdtCNPJContrib2;
-    QLineEdit* EdtCNPJSw;
+    MaskedEdit* EdtCNPJContrib2;
+    MaskedEdit* EdtCNPJSw;
     QGroupBox* rgAssinatura;
     QButtonGroup* rgAssinaturaItems;
     QLabel* lblAssinatura;
     QLineEdit* EdtAssinatura;
     QPushButton* Button3;
     QPushButton* BitAssociar;
+
+private:
+    void rgAssinaturaClick();
+    void Button3Click();
+    void BitAssociarClick();
 };

@@ -10,8 +10,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TabTeste::TabTeste(QWidget* parent)
-    : PageFrame(QStringLiteral("TabTeste"), QString(), {}, parent)
+TabTeste::TabTeste(const PageContext& context, QWidget* parent)
+    : Page(context, QStringLiteral("TabTeste"), QString(), {}, parent)
 {
     header()->setObjectName(QStringLiteral("Panel4"));
     auto* column = new QVBoxLayout(body());
@@ -44,4 +44,12 @@ TabTeste::TabTeste(QWidget* parent)
     grid->addWidget(fiscal, 1, 3);
     grid->addWidget(BtnSessaoFiscal, 1, 4);
     column->addLayout(grid);
+}
+
+void TabTeste::open()
+{
+    setCaption(QString());
+    MemoCFe->clear();
+    BtnNaveg->setEnabled(false);
+    ctx.showStatus(QByteArray());
 }

@@ -7,10 +7,11 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Page 5: the end-to-end tests and the session queries.
-class TabTeste : public PageFrame {
+class TabTeste : public Page {
     Q_OBJECT
 public:
-    explicit TabTeste(QWidget* parent = nullptr);
+    explicit TabTeste(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
 
     QPlainTextEdit* MemoCFe;
     QPushButton* BtnTesteAtivacao;

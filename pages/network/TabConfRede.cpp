@@ -22,8 +22,8 @@ QComboBox* makeList(const QString& name, const QStringList& items, QWidget* pare
 
 } // namespace
 
-TabConfRede::TabConfRede(QWidget* parent)
-    : PageFrame(QStringLiteral("TabConfRede"), QStringLiteral("CONFIGURAÇÕES DE REDE"), {}, parent)
+TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
+    : Page(context, QStringLiteral("TabConfRede"), QStringLiteral("CONFIGURAÇÕES DE REDE"), {}, parent)
 {
     QWidget* b = body();
     auto* columns = new QHBoxLayout(b);

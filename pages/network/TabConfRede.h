@@ -8,10 +8,10 @@ class QLineEdit;
 class QPushButton;
 
 // Page 6: the device's network settings.
-class TabConfRede : public PageFrame {
+class TabConfRede : public Page {
     Q_OBJECT
 public:
-    explicit TabConfRede(QWidget* parent = nullptr);
+    explicit TabConfRede(const PageContext& context, QWidget* parent = nullptr);
 
     QComboBox* CbotipoInter;
     QComboBox* CbotipoLan;

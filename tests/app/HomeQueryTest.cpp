@@ -171,8 +171,9 @@ TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
         w.BtnPrincipal->click();
         EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante")) << answer.toStdString();
         EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), kRed);
-        if (fields.size() > 3 && !fields[3].isEmpty())
+        if (fields.size() > 3 && !fields[3].isEmpty()) {
             EXPECT_EQ(memo, QStringLiteral("Código: %1\n\n%2").arg(QString::fromUtf8(fields[3]), QString::fromUtf8(fields[4])));
+        }
     }
     EXPECT_TRUE(program.ui.messages().isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 #include "TabAtivar.h"
 #include "TestProgram.h"
+#include "Widgets.h"
 
 #include <QComboBox>
 #include <QDir>

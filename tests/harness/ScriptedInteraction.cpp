@@ -6,6 +6,16 @@
 
 ScriptedInteraction::~ScriptedInteraction() = default;
 
+void ScriptedInteraction::expectMessage(const QString& text)
+{
+    queue_.push_back({QStringLiteral("message"), true, {}, {}, text});
+}
+
+void ScriptedInteraction::expectAnyMessage()
+{
+    queue_.push_back({QStringLiteral("message"), false, {}, {}, {}});
+}
+
 void ScriptedInteraction::answerConfirm(bool ok)
 {
     queue_.push_back({QStringLiteral("confirm"), ok, {}, {}, {}});
@@ -44,6 +54,10 @@ bool ScriptedInteraction::take(const QString& kind, const QString& what, Answer&
 void ScriptedInteraction::message(const QString& caption, const QString& text, Icon)
 {
     shown.append({QStringLiteral("message"), caption, text});
+    Answer a;
+    if (take(QStringLiteral("message"), text, a) && a.ok) {
+        EXPECT_EQ(text.toStdString(), a.text.toStdString()) << "a different box was shown";
+    }
 }
 
 bool ScriptedInteraction::confirm(const QString& caption, const QString& text, Icon)
@@ -74,14 +88,14 @@ QString ScriptedInteraction::openFileName(QWidget*, const QString& title)
 {
     shown.append({QStringLiteral("open"), title, {}});
     Answer a;
-    return take(QStringLiteral("file"), QStringLiteral("open file: ") + title, a) ? a.path : QString();
+    return take(QStringLiteral("file"), QStringLiteral("open file: ") + title, a) ? a.text : QString();
 }
 
 QString ScriptedInteraction::saveFileName(QWidget*, const QString& title)
 {
     shown.append({QStringLiteral("save"), title, {}});
     Answer a;
-    return take(QStringLiteral("file"), QStringLiteral("save file: ") + title, a) ? a.path : QString();
+    return take(QStringLiteral("file"), QStringLiteral("save file: ") + title, a) ? a.text : QString();
 }
 
 void ScriptedInteraction::openUrl(QWidget*, const QString& url)

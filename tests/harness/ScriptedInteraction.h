@@ -9,9 +9,10 @@
 #include <deque>
 #include <functional>
 
-// The scripted modal interaction of the tests. Every box shown is recorded; confirmations,
-// dialogs, file choosers answer from a queue. Anything shown that the test did not script fails
-// the test at once and is answered as cancelled, so nothing ever waits on an invisible window.
+// The scripted modal interaction of the tests. Every box shown is recorded; plain boxes,
+// confirmations, dialogs and file choosers are taken from a queue in the order they are shown.
+// Anything shown that the test did not script fails the test at once (and is answered as
+// cancelled), so nothing ever waits on an invisible window and no box goes unnoticed.
 class ScriptedInteraction final : public ModalInteraction {
 public:
     struct Shown {
@@ -23,6 +24,10 @@ public:
     ~ScriptedInteraction() override;
 
     // Queue answers, consumed in order.
+    // A plain box with exactly this text is expected next.
+    void expectMessage(const QString& text);
+    // A plain box whose text the test cannot know in full (a system error's wording).
+    void expectAnyMessage();
     void answerConfirm(bool ok);
     // `act` drives the real dialog's widgets (fill, press buttons) and returns; the dialog's
     // result is then what its buttons set.
@@ -47,7 +52,7 @@ private:
         bool ok = false;
         QString objectName;
         std::function<void(QDialog&)> act;
-        QString path;
+        QString text; // the file chosen, or the text of an expected box
     };
     bool take(const QString& kind, const QString& what, Answer& out);
     std::deque<Answer> queue_;

@@ -23,8 +23,9 @@ TEST(AnsiCodePage, EncodesWindows1252AndMarksWhatItCannotHold)
     };
     for (const Row& r : rows) {
         EXPECT_EQ(AnsiCodePage::encode(r.text), r.bytes) << r.text.toStdString();
-        if (!r.bytes.contains('?'))
+        if (!r.bytes.contains('?')) {
             EXPECT_EQ(AnsiCodePage::decode(r.bytes), r.text);
+        }
     }
 }
 

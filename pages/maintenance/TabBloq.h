@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PageFrame.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Page 4: block, unblock and deactivation.
+class TabBloq : public Page {
+    Q_OBJECT
+public:
+    explicit TabBloq(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
+    void pageShown() override;
+
+    QLineEdit* EdtCodAtiv6;
+    QPushButton* BitBtn5;
+    QPushButton* BitBloquSAT;
+    QPushButton* BitDesatSAT;
+};

@@ -1,0 +1,51 @@
+#include "TavAtualizaSW.h"
+
+#include "Widgets.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kAfterActivationNotice = {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
+                                            QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "),
+                                            QString()};
+
+QVBoxLayout* formColumn(QWidget* body)
+{
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 8);
+    return column;
+}
+
+} // namespace
+
+TavAtualizaSW::TavAtualizaSW(const PageContext& context, QWidget* parent)
+    : Page(context, QStringLiteral("TavAtualizaSW"), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"), kAfterActivationNotice,
+                parent)
+{
+    QWidget* b = body();
+    auto* column = formColumn(b);
+    EdtCodAtiv7 = makePasswordEdit(QStringLiteral("EdtCodAtiv7"), 0, b);
+    EdtCodAtiv7->setMaximumWidth(260);
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), EdtCodAtiv7);
+    BtnAtualizarSW = makeButton(QStringLiteral("BtnAtualizarSW"), QStringLiteral("Atualizar"), b);
+    BtnAtualizarSW->setDefault(true);
+    column->addWidget(BtnAtualizarSW, 0, Qt::AlignLeft);
+    column->addStretch(1);
+}
+
+void TavAtualizaSW::pageShown()
+{
+    EdtCodAtiv7->setFocus();
+}
+
+void TavAtualizaSW::open()
+{
+    EdtCodAtiv7->clear();
+}

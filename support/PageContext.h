@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CallSequence;
+class ModalInteraction;
+class PageFrame;
+class QLineEdit;
+class ParameterStore;
+class TFValida;
+struct SatLibrary;
+struct SharedState;
+
+// What the main window lends every page: built once, before the pages, and copied into each.
+// A page knows the program only through this, so it can be built and tested alone.
+struct PageContext {
+    CallSequence& calls;
+    ParameterStore& cds;
+    SharedState& state;
+    const SatLibrary& sat;
+    ModalInteraction& ui;
+    QString exeDir;
+    TFValida& codePrompt;
+    QString appTitle;
+    // Brings a page to the front (an operation may show its page before it calls the device).
+    std::function<void(PageFrame*)> showPage;
+    // The status line of the main window.
+    std::function<void(const QByteArray&)> showStatus;
+
+    // A plain box with the application title as its caption.
+    void message(const QString& text) const;
+    // Full path of a file in the exe folder.
+    QString exeFile(const QString& name) const;
+    // The activation code typed in `field`, trimmed, when it has at least 8 characters;
+    // otherwise says so, empties the field, focuses it and gives nothing.
+    std::optional<QString> codeFrom(QLineEdit* field) const;
+};
+
+inline const QString kCodigoCurto = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+
+// A text for the library: 8-bit, in the system's code page, kept alive for the call.
+QByteArray ansi(const QString& text);
