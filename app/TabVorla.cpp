@@ -49,6 +49,7 @@ TabVorla::TabVorla(QWidget* parent)
     lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
     lblVersaoDLL = new QLabel(bottom);
     lblVersaoDLL->setObjectName(QStringLiteral("lblVersaoDLL"));
+    lblVersaoDLL->setTextFormat(Qt::PlainText); // a file name and a version read from a file
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(6, 0, 6, 0);
     row->addWidget(lblEmpresa);

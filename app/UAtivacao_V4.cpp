@@ -192,6 +192,8 @@ void TFAtivacao::buildWindow()
     StatusPanel0 = new QLabel(bar);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setMinimumWidth(150);
+    // The device's answer is shown as it came, never read as markup.
+    StatusPanel0->setTextFormat(Qt::PlainText);
     bar->addWidget(StatusPanel0, 1);
     setStatusBar(bar);
 
@@ -256,7 +258,8 @@ void TFAtivacao::FormCreate()
     bool loaded = false;
     bool anyFile = false;
     for (const QString& file : context_.flavor.libraryFiles) {
-        if (!QFileInfo::exists(QDir(context_.exeDir).filePath(file)))
+        // A folder of that name is no library: try the next name.
+        if (!QFileInfo(QDir(context_.exeDir).filePath(file)).isFile())
             continue;
         anyFile = true;
         loaded = CarregaDLL(file);
@@ -277,8 +280,7 @@ bool TFAtivacao::CarregaDLL(const QString& xDLL)
 {
     const QString fullPath = QDir(context_.exeDir).filePath(xDLL);
     if (!sat.load(fullPath)) {
-        context_.ui->message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath,
-                             ModalInteraction::Icon::Error);
+        context_.ui->message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath);
         return false;
     }
     const QString version = GetEXEVersionData(fullPath);

@@ -27,6 +27,8 @@ QMessageBox::Icon toQt(ModalInteraction::Icon icon)
 void QtModalInteraction::message(const QString& caption, const QString& text, Icon icon)
 {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Texts come from the device and from files: shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -34,6 +36,7 @@ bool QtModalInteraction::confirm(const QString& caption, const QString& text, Ic
 {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }

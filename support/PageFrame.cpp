@@ -26,6 +26,7 @@ PageFrame::PageFrame(const QString& objectName, const QString& caption, const QS
     header_ = new QLabel(caption, this);
     header_->setObjectName(objectName + QStringLiteral("Header"));
     header_->setFixedHeight(25);
+    header_->setTextFormat(Qt::PlainText);
     header_->setAlignment(Qt::AlignCenter);
     header_->setAutoFillBackground(true);
     header_->setFont(tahomaFont(16, true));

@@ -13,7 +13,8 @@ namespace {
 // True when the file is there afterwards, whether it was already or has just been written.
 bool ensureFile(const QString& path, const QByteArray& contents)
 {
-    if (QFileInfo::exists(path))
+    // A folder of that name is not the file: writing fails and the user is told.
+    if (QFileInfo(path).isFile())
         return true;
     return writeWholeFile(path, contents);
 }

@@ -39,6 +39,8 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
         program.device().forceNullAnswer("ConsultarSAT");
     QString memo;
     int pageDuringBox = -1;
+    if (c.message)
+        program.ui.expectMessage(QString::fromUtf8(c.message));
     if (c.sefaz)
         program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) {
             memo = w.FMSefaz->MemoSefaz->toPlainText();
@@ -67,6 +69,8 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
     EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
     EXPECT_EQ(w.state.sessaoAtual.size(), 6);
     EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer ? c.answer : ""));
+    // What the device says is text, never markup.
+    EXPECT_EQ(w.StatusPanel0->textFormat(), Qt::PlainText);
     EXPECT_FALSE(w.state.camposRetorno.has_value());
 }
 
@@ -79,6 +83,8 @@ const QueryCase kQueryCases[] = {
     {"empty_answer_silently_red", "", false, nullptr, nullptr},
     {"null_answer_silently_red", nullptr, false, nullptr, nullptr},
     {"code_only_silently_red", "681972|08097", false, nullptr, nullptr},
+    {"markup_is_text", "1|08097|<b>SAT</b> em opera&ccedil;&atilde;o||", false,
+     "08097: <b>SAT</b> em opera&ccedil;&atilde;o", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HomeQuery, ::testing::ValuesIn(kQueryCases),
@@ -108,8 +114,10 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
 {
     TestProgram program;
     program.addFile(BuildFlavor::current().libraryFiles.first(), "not a library");
+    program.ui.expectMessage(QStringLiteral("Erro ao carregar a DLL: ") + program.path(BuildFlavor::current().libraryFiles.first()));
     TFAtivacao& w = program.start();
     program.ui.clearShown();
+    program.ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
     w.BtnPrincipal->click();
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
     EXPECT_TRUE(w.state.sessaoAtual.isEmpty());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ bool loadedInProcess(const QString& path)
     return h != nullptr;
 }
 
-enum class Present { X64, Plain, Both, BrokenX64PlainGood, Neither };
+enum class Present { X64, Plain, Both, BrokenX64PlainGood, FolderX64PlainGood, LinkX64, Neither };
 
 struct StartupCase {
     const char* name;
@@ -63,8 +64,26 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
         program.addFile("SAT_x64.DLL", "this is not a shared library");
         program.addEmulator("SAT.DLL");
         break;
+    case Present::FolderX64PlainGood:
+        // A folder is no library file: the next name is tried.
+        QDir(program.exeDir.path()).mkdir(QStringLiteral("SAT_x64.DLL"));
+        program.addEmulator("SAT.DLL");
+        break;
+    case Present::LinkX64:
+        // A symbolic link to a library counts as the file.
+        program.addEmulator("real/SAT_x64.DLL");
+        QFile::link(program.path("real/SAT_x64.DLL"), program.path("SAT_x64.DLL"));
+        break;
     case Present::Neither: break;
     }
+
+    QStringList expectedMessages;
+    if (c.expectNotFound)
+        expectedMessages << QStringLiteral("Erro: DLL não foi encotrada.");
+    if (c.expectLoadError)
+        expectedMessages << QStringLiteral("Erro ao carregar a DLL: ") + program.path("SAT_x64.DLL");
+    for (const QString& text : expectedMessages)
+        program.ui.expectMessage(text);
 
     TFAtivacao& w = program.start(c.flavor);
 
@@ -72,14 +91,11 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("SAT - VORLA Ativação %1 - Versão: 4.0.0.0").arg(bits));
     EXPECT_EQ(w.terminateRequested(), c.expectNotFound);
 
-    QStringList expectedMessages;
-    if (c.expectNotFound)
-        expectedMessages << QStringLiteral("Erro: DLL não foi encotrada.");
-    if (c.expectLoadError)
-        expectedMessages << QStringLiteral("Erro ao carregar a DLL: ") + program.path("SAT_x64.DLL");
     EXPECT_EQ(program.ui.messages(), expectedMessages);
     if (c.expectLoadError) {
+        // A plain box: the "Erro!" caption, an OK button and no icon.
         EXPECT_EQ(program.ui.shown.first().caption, QStringLiteral("Erro!"));
+        EXPECT_EQ(program.ui.shown.first().icon, ModalInteraction::Icon::None);
     } else if (!expectedMessages.isEmpty()) {
         EXPECT_EQ(program.ui.shown.first().caption, kApplicationTitle);
     }
@@ -113,6 +129,9 @@ const StartupCase kStartupCases[] = {
     {"both_64", BuildFlavor::build64(), Present::Both, "SAT_x64.DLL", false, false},
     {"broken_x64_64", BuildFlavor::build64(), Present::BrokenX64PlainGood, nullptr, false, true},
     {"neither_64", BuildFlavor::build64(), Present::Neither, nullptr, true, false},
+    {"folder_x64_64", BuildFlavor::build64(), Present::FolderX64PlainGood, "SAT.DLL", false, false},
+    {"link_x64_64", BuildFlavor::build64(), Present::LinkX64, "SAT_x64.DLL", false, false},
+    {"folder_x64_32", BuildFlavor::build32(), Present::FolderX64PlainGood, "SAT.DLL", false, false},
     {"x64_only_32", BuildFlavor::build32(), Present::X64, nullptr, true, false},
     {"plain_only_32", BuildFlavor::build32(), Present::Plain, "SAT.DLL", false, false},
     {"both_32", BuildFlavor::build32(), Present::Both, "SAT.DLL", false, false},
@@ -126,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupTable, ::testing::ValuesIn(kStartupCase
 TEST(Startup, NoLibraryEndsTheProgramAsSoonAsTheMessageLoopStarts)
 {
     TestProgram program;
+    program.ui.expectMessage(QStringLiteral("Erro: DLL não foi encotrada."));
     TFAtivacao& w = program.start();
     ASSERT_TRUE(w.terminateRequested());
     bool timedOut = false;
@@ -173,6 +193,7 @@ TEST(Startup, ProgramVersionThatCannotBeReadShowsTheSystemErrorAndSkipsTheRest)
     context.ui = &program.ui;
     context.clock = &program.clock;
     context.vault = program.vault.get();
+    program.ui.expectMessage(QStringLiteral("No such file or directory"));
     auto w = startProgram(context);
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("No such file or directory")});
     // The library was not loaded: the creation stopped at the caption.

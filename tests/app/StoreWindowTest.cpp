@@ -63,12 +63,13 @@ TEST(StoreThroughTheWindow, DamagedParametersEndTheProgramAndStayUntouched)
     program.addEmulator();
     const QByteArray damaged = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     program.addFile("Parametros.xml", damaged);
+    program.ui.expectAnyMessage();
     TFAtivacao& w = program.start();
     EXPECT_TRUE(w.terminateRequested());
     ASSERT_EQ(program.ui.messages().size(), 1);
-    EXPECT_TRUE(program.ui.messages().first().startsWith(
-        QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n")));
-    EXPECT_GT(program.ui.messages().first().size(), 70); // the reason follows on the second line
+    EXPECT_EQ(program.ui.messages().first(),
+              QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n"
+                             "O conteúdo não é XML válido (linha 1, coluna 65)."));
     EXPECT_FALSE(w.sat.loaded());
     program.finish();
     EXPECT_EQ(program.fileBytes("Parametros.xml"), damaged);
@@ -110,6 +111,7 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     w.cds().SetFieldAsString(QStringLiteral("proxy_senha"), QStringLiteral("segredo-proxy"));
     w.cds().SetFieldAsString(QStringLiteral("lanIP"), QStringLiteral("10.0.0.108"));
     w.cds().Post();
+    program.ui.expectMessage(QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
     program.finish();
 
     EXPECT_EQ(program.ui.messages(),

@@ -51,18 +51,18 @@ bool ScriptedInteraction::take(const QString& kind, const QString& what, Answer&
     return true;
 }
 
-void ScriptedInteraction::message(const QString& caption, const QString& text, Icon)
+void ScriptedInteraction::message(const QString& caption, const QString& text, Icon icon)
 {
-    shown.append({QStringLiteral("message"), caption, text});
+    shown.append({QStringLiteral("message"), caption, text, icon});
     Answer a;
     if (take(QStringLiteral("message"), text, a) && a.ok) {
         EXPECT_EQ(text.toStdString(), a.text.toStdString()) << "a different box was shown";
     }
 }
 
-bool ScriptedInteraction::confirm(const QString& caption, const QString& text, Icon)
+bool ScriptedInteraction::confirm(const QString& caption, const QString& text, Icon icon)
 {
-    shown.append({QStringLiteral("confirm"), caption, text});
+    shown.append({QStringLiteral("confirm"), caption, text, icon});
     Answer a;
     return take(QStringLiteral("confirm"), text, a) && a.ok;
 }

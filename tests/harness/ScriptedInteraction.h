@@ -19,6 +19,7 @@ public:
         QString kind; // "message", "confirm", "dialog", "open", "save", "url"
         QString caption;
         QString text;
+        Icon icon = Icon::None;
     };
 
     ~ScriptedInteraction() override;

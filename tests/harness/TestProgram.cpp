@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TestProgram::~TestProgram()
 void TestProgram::addEmulator(const QString& name)
 {
     const QString target = path(name);
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
     if (!QFile::copy(emulatorLibraryPath(), target))
         ADD_FAILURE() << "cannot copy the simulated device to " << target.toStdString();

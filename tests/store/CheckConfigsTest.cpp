@@ -66,6 +66,7 @@ TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
 TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
 {
     const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
+    ui.expectMessage(kConfRedeFailed);
 
     CheckConfigs(missingFolder, ui, kCaption);
 
@@ -78,6 +79,7 @@ TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
 TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
 {
     ASSERT_EQ(::symlink("nowhere/Parametros.xml", QFile::encodeName(file("Parametros.xml")).constData()), 0);
+    ui.expectMessage(kParametrosFailed);
 
     CheckConfigs(dir.path(), ui, kCaption);
 
@@ -85,6 +87,24 @@ TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].caption, kCaption);
     EXPECT_EQ(ui.shown[0].text, kParametrosFailed);
+}
+
+// A folder in place of a file is not the file: the user is told, and the folder stays.
+TEST_F(CheckConfigsTest, FolderNamedLikeAFileIsNotTheFile)
+{
+    struct Case {
+        const char* folder;
+        QString message;
+    };
+    for (const Case& c : {Case{"ConfRede.xml", kConfRedeFailed}, Case{"Parametros.xml", kParametrosFailed}}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(c.folder)));
+        ScriptedInteraction shown;
+        shown.expectMessage(c.message);
+        CheckConfigs(folder.path(), shown, kCaption);
+        EXPECT_EQ(shown.messages(), QStringList{c.message}) << c.folder;
+        EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(c.folder))).isDir());
+    }
 }
 
 // The disk is full: no half-written file is left behind for the next start to trip over.
@@ -98,6 +118,8 @@ TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
     for (const Case c : {Case{64, "ConfRede.xml", false}, Case{512, "Parametros.xml", true}}) {
         QTemporaryDir folder;
         ScriptedInteraction shown;
+        shown.expectMessage(QStringLiteral("Não foi possível criar o arquivo de configuração \"%1\"!")
+                                .arg(QLatin1String(c.failedMessage)));
         {
             FileSizeLimit full(c.limit);
             ASSERT_TRUE(full.ok());

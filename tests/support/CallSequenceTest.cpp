@@ -139,6 +139,7 @@ TEST_F(CallSequenceTest, NullAnswerReadsAsEmptyText)
 TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
 {
     sat.ConsultarSAT = nullptr;
+    ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
     bool reacted = false;
     EXPECT_FALSE(consultar([&](const CamposRetorno&) { reacted = true; }));
     EXPECT_FALSE(reacted);
@@ -152,6 +153,7 @@ TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
 TEST_F(CallSequenceTest, CommonMessageJoinsCodeAndMessageDecoded)
 {
     device->forceNext("ConsultarSAT", "1|10001|C\xc3\xb3" "digo de ativa\xc3\xa7\xc3\xa3o inv\xc3\xa1lido||");
+    ui.expectMessage(QStringLiteral("10001: Código de ativação inválido"));
     consultar([this](const CamposRetorno& campos) { calls->commonMessage(campos); });
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("10001: Código de ativação inválido")});
 }
@@ -159,6 +161,7 @@ TEST_F(CallSequenceTest, CommonMessageJoinsCodeAndMessageDecoded)
 TEST(HandlerGuard, ErrorThatEscapesAHandlerIsShownAndTheProgramGoesOn)
 {
     ScriptedInteraction ui;
+    ui.expectMessage(QStringLiteral("List index out of bounds (2)"));
     runHandler(ui, QStringLiteral("Título"), [] { throw CamposRetorno::MissingField(2); });
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Título"));

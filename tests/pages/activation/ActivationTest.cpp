@@ -1,0 +1,216 @@
+#include "ParameterStore.h"
+#include "PageContext.h"
+#include "TabAtivar.h"
+#include "TabTeste.h"
+#include "TestProgram.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kConfirmText = QStringLiteral(
+    "Por favor aguarde.\n\rEsta função pode demorar alguns minutos.\n\n\rClique OK para continuar.");
+const QString kSuccess = QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.");
+
+// A program on the simulated device, activation without its simulated wait, the window shown
+// (so focus can be seen) and the activation page open.
+struct ActivationPage {
+    TestProgram program;
+    TFAtivacao* w = nullptr;
+    TabAtivar* page = nullptr;
+
+    ActivationPage()
+    {
+        program.addEmulator();
+        program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
+                        "atrasoAtivacaoMs=0\n");
+        w = &program.start();
+        w->show();
+        // Focus is seen only in the active window.
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        w->BtnAtivacao->click();
+        page = w->tabAtivar;
+    }
+    void fill(const QString& code, const QString& conf, const QString& cnpj, int uf)
+    {
+        page->EdtCodAtiv2->setText(code);
+        page->EdtCodAtiv2Conf->setText(conf);
+        page->EdtCNPJContrib->setValue(cnpj);
+        page->cbo->setCurrentIndex(uf);
+    }
+    QString stored(const char* field) { return w->cds().FieldAsString(QLatin1String(field)); }
+};
+
+struct RefusedCase {
+    const char* name;
+    const char* code;
+    const char* conf;
+    const char* cnpj;
+    int uf;
+    const char* message;
+    const char* codeAfter;  // what the fields hold afterwards
+    const char* confAfter;
+    const char* focus;      // objectName of the focused field
+};
+
+class ActivationRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ActivationRefused, ShowsItsMessageAndSendsNothing)
+{
+    const RefusedCase& c = GetParam();
+    ActivationPage a;
+    a.fill(QString::fromLatin1(c.code), QString::fromLatin1(c.conf), QString::fromLatin1(c.cnpj), c.uf);
+    a.program.ui.expectMessage(QString::fromUtf8(c.message));
+    a.page->BtnAtivar->click();
+
+    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString::fromLatin1(c.codeAfter));
+    EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString::fromLatin1(c.confAfter));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
+    EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
+    EXPECT_EQ(a.stored("CNPJContribuinte"), QString());
+    EXPECT_EQ(a.stored("uf"), QStringLiteral("35"));
+    EXPECT_EQ(a.w->state.sessaoAtual, QString());
+}
+
+const RefusedCase kRefused[] = {
+    {"short_code_between_blanks", "  1234567  ", "12345678", "16716114000172", 25,
+     "Código de Ativação deve ter no mínimo 8 caracteres.", "", "12345678", "EdtCodAtiv2"},
+    {"short_confirmation", "12345678", "1234567", "16716114000172", 25,
+     "Código de Ativação deve ter no mínimo 8 caracteres.", "12345678", "", "EdtCodAtiv2Conf"},
+    {"codes_differ_in_case", "abcdefgh", "abcdefgH", "16716114000172", 25,
+     "Erro na confirmação do Código de Ativação.", "", "", "EdtCodAtiv2"},
+    {"wrong_check_digit", "12345678", "12345678", "16716114000173", 25, "CNPJ inválido.", "12345678",
+     "12345678", "EdtCNPJContrib"},
+    {"incomplete_cnpj", "12345678", "12345678", "1671611400", 25, "CNPJ inválido.", "12345678", "12345678",
+     "EdtCNPJContrib"},
+    {"no_uf_chosen", "12345678", "12345678", "16716114000172", -1, "UF inválida.", "12345678", "12345678", "cbo"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Activation, ActivationRefused, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
+{
+    ActivationPage a;
+    a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 26);
+    a.program.ui.answerConfirm(false);
+    a.page->BtnAtivar->click();
+
+    ASSERT_EQ(a.program.ui.shown.size(), 1);
+    EXPECT_EQ(a.program.ui.shown[0].kind, QStringLiteral("confirm"));
+    EXPECT_EQ(a.program.ui.shown[0].caption, kApplicationTitle);
+    EXPECT_EQ(a.program.ui.shown[0].text, kConfirmText);
+    EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
+    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
+    EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv2);
+    EXPECT_EQ(a.stored("CNPJContribuinte"), QStringLiteral("16716114000172"));
+    EXPECT_EQ(a.stored("uf"), QStringLiteral("26"));
+
+    // Opening the page again brings them back, with the codes emptied.
+    a.page->EdtCodAtiv2->setText(QStringLiteral("typed"));
+    a.w->BtnPrincipal->click();
+    a.w->BtnAtivacao->click();
+    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
+    EXPECT_EQ(a.page->EdtCNPJContrib->text(), QStringLiteral("16.716.114/0001-72"));
+    EXPECT_EQ(a.page->EdtCNPJContrib->value(), QStringLiteral("16716114000172"));
+    EXPECT_EQ(a.page->cbo->currentText(), QStringLiteral("TO"));
+    EXPECT_EQ(a.w->PageControl->currentWidget(), a.page);
+}
+
+// The simulated device itself activates: what crossed the boundary is read back from it.
+TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
+{
+    struct Row {
+        int position;
+        const char* sigla;
+        const char* codigo;
+    };
+    for (const Row r : {Row{0, "AC", "12"}, Row{26, "TO", "17"}, Row{25, "SP", "35"}}) {
+        ActivationPage a;
+        EXPECT_EQ(a.page->cbo->itemText(r.position), QLatin1String(r.sigla));
+        a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), QStringLiteral("11222333000181"),
+               r.position);
+        a.program.ui.answerConfirm(true);
+        a.program.ui.expectMessage(kSuccess);
+        a.page->BtnAtivar->click();
+
+        EmulatorControl& device = a.program.device();
+        ASSERT_EQ(device.callCount("AtivarSAT"), 1) << r.sigla;
+        ASSERT_EQ(device.argCount("AtivarSAT"), 5);
+        EXPECT_EQ(device.arg("AtivarSAT", 0), a.w->state.sessaoAtual.toLatin1());
+        EXPECT_EQ(device.arg("AtivarSAT", 1), QByteArray("1"));
+        EXPECT_EQ(device.arg("AtivarSAT", 2), QByteArray("segredo-32"));
+        EXPECT_EQ(device.arg("AtivarSAT", 3), QByteArray("11222333000181"));
+        EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.codigo)) << r.sigla;
+        EXPECT_EQ(a.stored("uf"), QString::number(r.position));
+        // The fields keep their contents after the call; the session field shows its number.
+        EXPECT_EQ(a.page->EdtCodAtiv2->text(), QStringLiteral("  segredo-32  "));
+        EXPECT_EQ(a.w->tabTeste->Edit1->text(), a.w->state.sessaoAtual);
+        EXPECT_EQ(a.page->rgTipoCertItems->checkedId(), 0);
+    }
+}
+
+TEST(Activation, ThirtyTwoCharacterCodesAreAcceptedAndTheThirtyThirdCannotBeTyped)
+{
+    ActivationPage a;
+    const QString code = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+    a.fill(QString(), QString(), QStringLiteral("16716114000172"), 25);
+    QTest::keyClicks(a.page->EdtCodAtiv2, code + QStringLiteral("6"));
+    QTest::keyClicks(a.page->EdtCodAtiv2Conf, code + QStringLiteral("6"));
+    EXPECT_EQ(a.page->EdtCodAtiv2->text(), code);
+    a.program.ui.answerConfirm(true);
+    a.program.ui.expectMessage(kSuccess);
+    a.page->BtnAtivar->click();
+    EXPECT_EQ(a.program.device().arg("AtivarSAT", 2), code.toLatin1());
+}
+
+struct AnswerCase {
+    const char* name;
+    QByteArray answer;
+    const char* message; // nullptr: no box
+};
+
+class ActivationAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ActivationAnswer, ReactsToTheReturnCode)
+{
+    const AnswerCase& c = GetParam();
+    ActivationPage a;
+    a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 25);
+    a.program.device().forceNext("AtivarSAT", c.answer);
+    a.program.ui.answerConfirm(true);
+    if (c.message)
+        a.program.ui.expectMessage(QString::fromUtf8(c.message));
+    a.page->BtnAtivar->click();
+    EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    EXPECT_EQ(a.w->StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_FALSE(a.w->state.camposRetorno.has_value());
+}
+
+const AnswerCase kAnswers[] = {
+    {"success_whatever_field_2", "123456|04000|qualquer coisa||", "SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."},
+    {"refusal_shows_code_and_message", "123456|04098|SAT em processamento. Tente novamente.||",
+     "04098: SAT em processamento. Tente novamente."},
+    {"accented_message_decoded", "123456|04003|Erro de comunica\xc3\xa7\xc3\xa3o com a SEFAZ||",
+     "04003: Erro de comunicação com a SEFAZ"},
+    {"too_short_answer_is_silent", "123456|04001", nullptr},
+    {"empty_answer_is_silent", "", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Activation, ActivationAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "LeAssinatura.h"
+#include "ParameterStore.h"
+#include "TabAssocAss.h"
+#include "TestProgram.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+const QString kNotFound = QStringLiteral("Arquivo especificado não foi encontrado!");
+const QByteArray kRegistered = "123456|13000|0000|Assinatura do AC Registrada||";
+
+// Synthetic numbers with right check digits: the standard's development-kit software house and
+// a made-up taxpayer.
+const QString kSoftwareHouse = QStringLiteral("16716114000172");
+const QString kTaxpayer = QStringLiteral("11222333000181");
+
+struct AssociationPage {
+    TestProgram program;
+    TFAtivacao* w = nullptr;
+    TabAssocAss* page = nullptr;
+
+    AssociationPage()
+    {
+        program.addEmulator();
+        w = &program.start();
+        w->show();
+        // Focus is seen only in the active window.
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        w->BtnAssocAssin->click();
+        page = w->tabAssocAss;
+    }
+    void fill(const QString& code, const QString& taxpayer, const QString& softwareHouse, const QString& signature)
+    {
+        page->EdtCodAtiv3->setText(code);
+        page->EdtCNPJContrib2->setValue(taxpayer);
+        page->EdtCNPJSw->setValue(softwareHouse);
+        page->EdtAssinatura->setText(signature);
+    }
+    void fileMode() { page->rgAssinaturaItems->button(1)->click(); }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        program.addFile(name, bytes);
+        return program.path(name);
+    }
+    QString stored(const char* field) { return w->cds().FieldAsString(QLatin1String(field)); }
+    int calls() { return program.device().callCount("AssociarAssinatura"); }
+};
+
+TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
+{
+    AssociationPage a;
+    a.fill(QStringLiteral("12345678"), QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
+           QStringLiteral("assinatura"));
+    a.program.ui.expectMessage(QStringLiteral("CNPJ Contribuinte inválido."));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJContrib2);
+    EXPECT_EQ(a.calls(), 0);
+
+    a.page->EdtCNPJContrib2->setValue(kTaxpayer);
+    a.program.ui.expectMessage(QStringLiteral("CNPJ Software House inválido."));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJSw);
+    EXPECT_EQ(a.calls(), 0);
+    EXPECT_EQ(a.stored("CNPJSH"), QString());
+}
+
+TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
+{
+    AssociationPage a;
+    a.fill(QStringLiteral("  12345678  "), kTaxpayer, kSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
+    a.program.device().forceNext("AssociarAssinatura", kRegistered);
+    a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
+    a.page->BitAssociar->click();
+
+    EmulatorControl& device = a.program.device();
+    ASSERT_EQ(device.argCount("AssociarAssinatura"), 4);
+    EXPECT_EQ(device.arg("AssociarAssinatura", 0), a.w->state.sessaoAtual.toLatin1());
+    EXPECT_EQ(device.arg("AssociarAssinatura", 1), QByteArray("12345678"));
+    EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
+    EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));
+    EXPECT_EQ(a.stored("CNPJSH"), kSoftwareHouse);
+    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("SGR-SAT SISTEMA"));
+    // Association never writes the taxpayer's CNPJ: activation does.
+    EXPECT_EQ(a.stored("CNPJContribuinte"), QString());
+}
+
+struct AnswerCase {
+    const char* name;
+    QByteArray answer;
+    const char* message; // nullptr: no box
+};
+
+class AssociationAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+// Success and refusal differ only in the message; the store holds the new values either way.
+TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
+{
+    const AnswerCase& c = GetParam();
+    AssociationPage a;
+    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("ASSINATURA"));
+    a.program.device().forceNext("AssociarAssinatura", c.answer);
+    if (c.message)
+        a.program.ui.expectMessage(QString::fromUtf8(c.message));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    EXPECT_EQ(a.stored("CNPJSH"), kSoftwareHouse);
+    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("ASSINATURA"));
+    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("12345678"));
+}
+
+const AnswerCase kAnswers[] = {
+    {"no_brackets_with_0000", kRegistered, "13000: Assinatura do AC Registrada"},
+    {"brackets_with_a_code", "123456|13002|1234|Erro na chave de seguran\xc3\xa7" "a||",
+     "13002: [1234] Erro na chave de segurança"},
+    {"refused", "123456|13001|1452|C\xc3\xb3" "digo de ativa\xc3\xa7\xc3\xa3o inv\xc3\xa1lido||",
+     "13001: [1452] Código de ativação inválido"},
+    {"too_short_is_silent", "123456|13001|0000", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Association, AssociationAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
+{
+    AssociationPage a;
+    a.fileMode();
+    const QString path = a.file(QStringLiteral("assinatura.txt"), "AB\r\nCD \nEF");
+    a.fill(QStringLiteral("1234567"), kTaxpayer, kSoftwareHouse, path);
+    a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
+    a.program.ui.expectMessage(kShortCode);
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);
+    EXPECT_EQ(a.calls(), 0);
+
+    a.page->EdtCodAtiv3->setText(QStringLiteral("12345678"));
+    a.program.device().forceNext("AssociarAssinatura", kRegistered);
+    a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
+    a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray("ABCD EF"));
+    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("ABCD EF"));
+}
+
+TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
+{
+    AssociationPage a;
+    a.fileMode();
+    const QString path = a.file(QStringLiteral("assinatura.txt"), "Jos\xe9\r\n");
+    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.program.device().forceNext("AssociarAssinatura", kRegistered);
+    a.program.ui.expectMessage(QStringLiteral("José"));
+    a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray("Jos\xe9"));
+}
+
+TEST(Association, EmptySignatureFileSendsAnEmptySignature)
+{
+    AssociationPage a;
+    a.fileMode();
+    const QString path = a.file(QStringLiteral("vazio.txt"), "");
+    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.program.device().forceNext("AssociarAssinatura", kRegistered);
+    a.program.ui.expectMessage(QString());
+    a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.calls(), 1);
+    EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray());
+    EXPECT_EQ(a.stored("Assinatura"), QString());
+}
+
+// A file that cannot serve as a signature: its message, nothing stored or sent, nothing typed lost.
+TEST(Association, BadSignatureFilesAreRefused)
+{
+    struct Row {
+        const char* name;
+        QString message;
+    };
+    const QString tooLarge = QStringLiteral("O arquivo especificado é grande demais para conter uma assinatura "
+                                            "(mais de 64 KB)!");
+    for (const Row& r : {Row{"missing", kNotFound}, Row{"folder", kNotFound}, Row{"empty_name", kNotFound},
+                         Row{"megabytes", tooLarge}}) {
+        AssociationPage a;
+        a.fileMode();
+        QString path = a.program.path(QStringLiteral("nada.txt"));
+        if (QLatin1String(r.name) == QLatin1String("folder")) {
+            QDir(a.program.exeDir.path()).mkdir(QStringLiteral("pasta.txt"));
+            path = a.program.path(QStringLiteral("pasta.txt"));
+        } else if (QLatin1String(r.name) == QLatin1String("empty_name")) {
+            path = QString();
+        } else if (QLatin1String(r.name) == QLatin1String("megabytes")) {
+            path = a.file(QStringLiteral("grande.txt"), QByteArray(3 * 1024 * 1024, 'A'));
+        }
+        // The code is too short as well: the file's message alone is shown.
+        a.fill(QStringLiteral("123"), kTaxpayer, kSoftwareHouse, path);
+        a.program.ui.expectMessage(r.message);
+        a.page->BitAssociar->click();
+        EXPECT_EQ(a.program.ui.messages(), QStringList{r.message}) << r.name;
+        EXPECT_EQ(QApplication::focusWidget(), a.page->EdtAssinatura) << r.name;
+        EXPECT_EQ(a.page->EdtAssinatura->text(), path) << r.name;
+        EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("123")) << r.name;
+        EXPECT_EQ(a.calls(), 0) << r.name;
+        EXPECT_EQ(a.stored("CNPJSH"), QString()) << r.name;
+    }
+}
+
+TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
+{
+    // A file that opens but cannot be read, even by root: reading a process's memory at
+    // address zero fails.
+    AssociationPage a;
+    a.fileMode();
+    const QString path = QStringLiteral("/proc/self/mem");
+    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.program.ui.expectMessage(QStringLiteral("Erro ao tentar acessar o arquivo especificado!"));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(a.calls(), 0);
+}
+
+TEST(Association, EmptySignatureFieldIsRefused)
+{
+    AssociationPage a;
+    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("   "));
+    a.program.ui.expectMessage(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
+    a.page->BitAssociar->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtAssinatura);
+    EXPECT_EQ(a.calls(), 0);
+}
+
+TEST(Association, SwitchingTheFormEmptiesTheFieldAndShowsTheChooser)
+{
+    AssociationPage a;
+    a.page->EdtAssinatura->setText(QStringLiteral("digitada"));
+    a.fileMode();
+    EXPECT_EQ(a.page->EdtAssinatura->text(), QString());
+    EXPECT_EQ(a.page->lblAssinatura->text(), QStringLiteral("Arquivo"));
+    EXPECT_TRUE(a.page->Button3->isVisible());
+
+    const QString chosen = a.program.path(QStringLiteral("minha.txt"));
+    a.program.ui.answerFile(chosen);
+    a.page->Button3->click();
+    EXPECT_EQ(a.page->EdtAssinatura->text(), chosen);
+    EXPECT_EQ(a.program.ui.shown.last().kind, QStringLiteral("open"));
+    EXPECT_EQ(a.program.ui.shown.last().caption, QStringLiteral("Selecione o Certificado"));
+    // Cancelling the chooser keeps the field.
+    a.program.ui.answerFile(QString());
+    a.page->Button3->click();
+    EXPECT_EQ(a.page->EdtAssinatura->text(), chosen);
+
+    a.page->rgAssinaturaItems->button(0)->click();
+    EXPECT_EQ(a.page->EdtAssinatura->text(), QString());
+    EXPECT_EQ(a.page->lblAssinatura->text(), QStringLiteral("Texto"));
+    EXPECT_FALSE(a.page->Button3->isVisible());
+}
+
+TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
+{
+    AssociationPage a;
+    a.w->cds().Open();
+    a.w->cds().First();
+    a.w->cds().Edit();
+    a.w->cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), kTaxpayer);
+    a.w->cds().SetFieldAsString(QStringLiteral("CNPJSH"), kSoftwareHouse);
+    a.w->cds().SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("guardada"));
+    a.w->cds().Post();
+    a.fileMode();
+    a.page->EdtCodAtiv3->setText(QStringLiteral("12345678"));
+    a.w->BtnAssocAssin->click();
+    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QString());
+    EXPECT_EQ(a.page->EdtCNPJContrib2->value(), kTaxpayer);
+    EXPECT_EQ(a.page->EdtCNPJSw->value(), kSoftwareHouse);
+    EXPECT_EQ(a.page->EdtAssinatura->text(), QStringLiteral("guardada"));
+    EXPECT_EQ(a.page->rgAssinaturaItems->checkedId(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);
+}
+
+} // namespace

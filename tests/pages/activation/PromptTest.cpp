@@ -1,0 +1,98 @@
+#include "TestProgram.h"
+#include "UValida.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFValida& prompt(QDialog& d)
+{
+    return static_cast<TFValida&>(d);
+}
+
+TEST(CodePrompt, LooksAsTheUserExpects)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TFValida& v = *w.FValida;
+    EXPECT_EQ(v.objectName(), QStringLiteral("TFValida"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("SAT - VORLA (Valida Cód. Ativação)"));
+    EXPECT_EQ(v.size(), QSize(372, 90));
+    EXPECT_TRUE(v.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(v.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(v.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(v.EdtCodigo->maxLength(), 32);
+    EXPECT_EQ(v.EdtCodigo->echoMode(), QLineEdit::Password);
+    auto* label = v.findChild<QLabel*>(QStringLiteral("lblEdtCodigo"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Digite o Código de Ativação atual:"));
+    EXPECT_EQ(label->buddy(), v.EdtCodigo);
+    EXPECT_EQ(v.BtnTrocarCod->text(), QStringLiteral("Validar"));
+    EXPECT_TRUE(v.BtnTrocarCod->isDefault());
+    // Nothing confirmed yet.
+    EXPECT_EQ(w.state.dialogoCancelado, 1);
+    EXPECT_EQ(w.state.codigoValidado, QString());
+}
+
+struct PromptCase {
+    const char* name;
+    const char* typed;   // typed key by key
+    bool confirm;        // "Validar" (else the close box)
+    bool confirmed;
+    const char* code;
+};
+
+class CodePromptTable : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(CodePromptTable, LeavesTheCodeAndTheOutcome)
+{
+    const PromptCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    w.state.codigoValidado = QStringLiteral("left over");
+    w.state.dialogoCancelado = 0;
+    QString fieldOnShow = QStringLiteral("not looked at");
+    program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
+        TFValida& v = prompt(d);
+        fieldOnShow = v.EdtCodigo->text();
+        EXPECT_EQ(w.state.dialogoCancelado, 1);
+        EXPECT_EQ(w.state.codigoValidado, QString());
+        EXPECT_EQ(v.focusWidget(), v.EdtCodigo);
+        QTest::keyClicks(v.EdtCodigo, QString::fromLatin1(c.typed));
+        // Escape never closes the prompt.
+        QTest::keyClick(&v, Qt::Key_Escape);
+        EXPECT_TRUE(v.isVisible());
+        if (c.confirm)
+            QTest::keyClick(v.EdtCodigo, Qt::Key_Return); // Enter presses "Validar"
+        else
+            v.close();
+    });
+    w.FValida->EdtCodigo->setText(QStringLiteral("from before"));
+    const bool confirmed = w.FValida->ask(program.ui);
+    EXPECT_EQ(fieldOnShow, QString());
+    EXPECT_EQ(confirmed, c.confirmed);
+    EXPECT_EQ(w.state.dialogoCancelado, c.confirmed ? 0 : 1);
+    EXPECT_EQ(w.state.codigoValidado, QString::fromLatin1(c.code));
+}
+
+const PromptCase kPromptCases[] = {
+    {"empty_field_confirmed", "", true, true, ""},
+    {"blanks_trimmed", "  abc12345  ", true, true, "abc12345"},
+    {"thirty_third_character_cannot_be_typed", "123456789012345678901234567890123", true, true,
+     "12345678901234567890123456789012"},
+    {"close_box_after_typing", "abc12345", false, false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Prompt, CodePromptTable, ::testing::ValuesIn(kPromptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
