@@ -1,0 +1,57 @@
+#pragma once
+
+#include "TabAtivar.h"
+#include "TestProgram.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+inline const QString kTitle = QStringLiteral("Vorla - Programa de Ativação S@T");
+inline const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+
+// The whole program on a simulated device that answers at once, its window shown so that the
+// pages get their show events.
+class MaintenanceProgram {
+public:
+    MaintenanceProgram()
+    {
+        program.addEmulator();
+        program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
+                        "atrasoAtivacaoMs=0\natrasoAtualizacaoMs=0\n");
+        w = &program.start();
+        w->show();
+    }
+
+    EmulatorControl& device() { return program.device(); }
+
+    // Puts the simulated device into service with `code`, through the activation page.
+    void activate(const QString& code)
+    {
+        w->BtnAtivacao->click();
+        w->tabAtivar->EdtCodAtiv2->setText(code);
+        w->tabAtivar->EdtCodAtiv2Conf->setText(code);
+        w->tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+        w->tabAtivar->cbo->setCurrentIndex(w->tabAtivar->cbo->findText(QStringLiteral("SP")));
+        program.ui.answerConfirm(true);
+        program.ui.expectMessage(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+        w->tabAtivar->BtnAtivar->click();
+        ASSERT_TRUE(program.ui.queueEmpty());
+        program.ui.clearShown();
+    }
+
+    // What was shown, in order: "message: text", "confirm: text" or "dialog: object name".
+    QStringList seen() const
+    {
+        QStringList out;
+        for (const auto& s : program.ui.shown)
+            out << s.kind + QStringLiteral(": ") + s.text;
+        return out;
+    }
+
+    TestProgram program;
+    TFAtivacao* w = nullptr;
+};
