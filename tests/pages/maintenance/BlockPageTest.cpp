@@ -26,6 +26,11 @@ struct BlockCase {
     const char* sefazMemo;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BlockAndUnblock : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
@@ -38,13 +43,7 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
     if (c.answer)
         m.device().forceNext(called, c.answer);
     QString memo;
-    for (const QString& box : c.boxes) {
-        if (box.startsWith(QLatin1String("message: ")))
-            m.program.ui.expectMessage(box.mid(9));
-        else
-            m.program.ui.answerDialog(QStringLiteral("TFMSefaz"),
-                                      [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
-    }
+    m.expectBoxes(c.boxes, memo);
 
     w.BtnBloquearSAT->click();
     EXPECT_EQ(w.PageControl->currentWidget(), w.tabBloq);
@@ -52,11 +51,10 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
     (c.command == Command::Block ? w.tabBloq->BitBloquSAT : w.tabBloq->BitBtn5)->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
-    for (const auto& shown : m.program.ui.shown)
-        if (shown.kind == QLatin1String("message"))
-            EXPECT_EQ(shown.caption, kTitle);
-    if (c.sefazMemo)
+    m.expectTitledMessages();
+    if (c.sefazMemo) {
         EXPECT_EQ(memo, QString::fromUtf8(c.sefazMemo));
+    }
     EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
     EXPECT_EQ(m.device().callCount(other), 0);
     if (!c.sent) {
@@ -160,6 +158,11 @@ struct DeactivationCase {
     const char* message;
     const char* fieldAfter;
 };
+
+void PrintTo(const DeactivationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Deactivation : public ::testing::TestWithParam<DeactivationCase> {};
 

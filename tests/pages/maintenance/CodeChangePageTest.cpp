@@ -42,7 +42,13 @@ struct ChangeCase {
     QStringList boxes;
     const char* after[3]; // the three fields afterwards
     bool unlockedAfter;
+    int focusAfter; // 0: the authorising code, 1: the new code, -1: not checked
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CodeChange : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -55,13 +61,7 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
     if (c.answer)
         m.device().forceNext("TrocarCodigoDeAtivacao", c.answer);
     QString memo;
-    for (const QString& box : c.boxes) {
-        if (box.startsWith(QLatin1String("message: ")))
-            m.program.ui.expectMessage(box.mid(9));
-        else
-            m.program.ui.answerDialog(QStringLiteral("TFMSefaz"),
-                                      [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
-    }
+    m.expectBoxes(c.boxes, memo);
 
     w.BtnCodAtivacao->click();
     p->CheckMudaCodigo->click();
@@ -73,15 +73,17 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
     p->BtnTrocarCod->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
-    for (const auto& shown : m.program.ui.shown)
-        if (shown.kind == QLatin1String("message"))
-            EXPECT_EQ(shown.caption, kTitle);
-    if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz")))
+    m.expectTitledMessages();
+    if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz"))) {
         EXPECT_EQ(memo, QStringLiteral("Código: 1234\n\nMensagem da SEFAZ"));
+    }
     EXPECT_EQ(p->EdtCodigo->text(), QString::fromUtf8(c.after[0]));
     EXPECT_EQ(p->EdtNovoCodigo->text(), QString::fromUtf8(c.after[1]));
     EXPECT_EQ(p->EdtNovoCodigo2->text(), QString::fromUtf8(c.after[2]));
     expectUnlocked(p, c.unlockedAfter);
+    if (c.focusAfter >= 0) {
+        EXPECT_TRUE((c.focusAfter == 0 ? p->EdtCodigo : p->EdtNovoCodigo)->hasFocus());
+    }
     // A success unticks the emergency box too; anything else leaves it as it was.
     const bool emergencyAfter = c.emergency && c.unlockedAfter;
     EXPECT_EQ(p->Checkemergencia->isChecked(), emergencyAfter);
@@ -111,32 +113,32 @@ const QString kSuccessBox = QStringLiteral("message: 18000: Código de ativaçã
 
 const ChangeCase kChangeCases[] = {
     {"new_code_between_blanks_sent_trimmed", false, " 12345678 ", "  abcdefgh ", "abcdefgh\t", kSuccess,
-     {"12345678", "1", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false},
+     {"12345678", "1", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false, -1},
     {"short_new_code_refused", false, "12345678", " 1234567 ", " 1234567 ", nullptr, {},
      {QStringLiteral("message: Novo código de ativação deve ter no mínimo 8 caracteres.")},
-     {"12345678", "", ""}, true},
+     {"12345678", "", ""}, true, 1},
     {"confirmation_differing_only_in_case_refused", false, "12345678", "abcdefgh", "ABCDEFGH", nullptr, {},
-     {QStringLiteral("message: Erro na confirmação do novo Código de Ativação.")}, {"12345678", "", ""}, true},
+     {QStringLiteral("message: Erro na confirmação do novo Código de Ativação.")}, {"12345678", "", ""}, true, 1},
     {"empty_authorising_code_sent_empty", false, "", "abcdefgh", "abcdefgh",
      "123001|18001|Código de ativação inválido||", {"", "1", "abcdefgh", "abcdefgh"},
-     {QStringLiteral("message: 18001: Código de ativação inválido")}, {"", "", ""}, true},
+     {QStringLiteral("message: 18001: Código de ativação inválido")}, {"", "", ""}, true, 0},
     {"emergency_code_sends_type_2_and_locks_on_success", true, "emergencia", "abcdefgh", "abcdefgh", kSuccess,
-     {"emergencia", "2", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false},
+     {"emergencia", "2", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false, -1},
     {"failure_empties_the_three_fields_and_stays_unlocked", true, "errada", "abcdefgh", "abcdefgh",
      "123002|18002|Código de ativação de emergência incorreto||", {"errada", "2", "abcdefgh", "abcdefgh"},
-     {QStringLiteral("message: 18002: Código de ativação de emergência incorreto")}, {"", "", ""}, true},
+     {QStringLiteral("message: 18002: Código de ativação de emergência incorreto")}, {"", "", ""}, true, 0},
     {"success_then_tax_authority_box", false, "12345678", "abcdefgh", "abcdefgh",
      "123456|18000|Código de ativação alterado com sucesso|1234|Mensagem da SEFAZ",
      {"12345678", "1", "abcdefgh", "abcdefgh"}, {kSuccessBox, QStringLiteral("dialog: TFMSefaz")}, {"", "", ""},
-     false},
+     false, -1},
     {"too_short_answer_shows_it_and_keeps_the_fields", false, "12345678", "abcdefgh", "abcdefgh", "123456|18000",
      {"12345678", "1", "abcdefgh", "abcdefgh"}, {QStringLiteral("message: Resposta do SAT incompleta: 123456|18000")},
-     {"12345678", "abcdefgh", "abcdefgh"}, true},
+     {"12345678", "abcdefgh", "abcdefgh"}, true, -1},
     {"answer_without_separator_decoded_from_utf8", false, "12345678", "abcdefgh", "abcdefgh", "Resposta inválida",
      {"12345678", "1", "abcdefgh", "abcdefgh"}, {QStringLiteral("message: Resposta do SAT incompleta: Resposta inválida")},
-     {"12345678", "abcdefgh", "abcdefgh"}, true},
+     {"12345678", "abcdefgh", "abcdefgh"}, true, -1},
     {"empty_answer", true, "emergencia", "abcdefgh", "abcdefgh", "", {"emergencia", "2", "abcdefgh", "abcdefgh"},
-     {QStringLiteral("message: Resposta do SAT incompleta: ")}, {"emergencia", "abcdefgh", "abcdefgh"}, true},
+     {QStringLiteral("message: Resposta do SAT incompleta: ")}, {"emergencia", "abcdefgh", "abcdefgh"}, true, -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CodeChange, ::testing::ValuesIn(kChangeCases),

@@ -2,9 +2,15 @@
 
 #include "TabAtivar.h"
 #include "TestProgram.h"
+#include "UMSefaz.h"
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,6 +30,9 @@ public:
                         "atrasoAtivacaoMs=0\natrasoAtualizacaoMs=0\n");
         w = &program.start();
         w->show();
+        // Active, so that the focus a page gives can be seen.
+        w->activateWindow();
+        QApplication::processEvents();
     }
 
     EmulatorControl& device() { return program.device(); }
@@ -41,6 +50,28 @@ public:
         w->tabAtivar->BtnAtivar->click();
         ASSERT_TRUE(program.ui.queueEmpty());
         program.ui.clearShown();
+    }
+
+    // Scripts the boxes of `seen()` form; the tax authority box's text goes to `memo`.
+    void expectBoxes(const QStringList& boxes, QString& memo)
+    {
+        for (const QString& box : boxes) {
+            if (box.startsWith(QLatin1String("message: ")))
+                program.ui.expectMessage(box.mid(9));
+            else
+                program.ui.answerDialog(QStringLiteral("TFMSefaz"),
+                                        [this, &memo](QDialog&) { memo = w->FMSefaz->MemoSefaz->toPlainText(); });
+        }
+    }
+
+    // Every plain box carries the application title.
+    void expectTitledMessages() const
+    {
+        for (const auto& shown : program.ui.shown) {
+            if (shown.kind == QLatin1String("message")) {
+                EXPECT_EQ(shown.caption, kTitle) << shown.text.toStdString();
+            }
+        }
     }
 
     // What was shown, in order: "message: text", "confirm: text" or "dialog: object name".

@@ -19,6 +19,11 @@ struct UpdateCase {
     QStringList boxes;
 };
 
+void PrintTo(const UpdateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SoftwareUpdate : public ::testing::TestWithParam<UpdateCase> {};
 
 TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
@@ -29,13 +34,7 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
     if (c.answer)
         m.device().forceNext("AtualizarSoftwareSAT", c.answer);
     QString memo;
-    for (const QString& box : c.boxes) {
-        if (box.startsWith(QLatin1String("message: ")))
-            m.program.ui.expectMessage(box.mid(9));
-        else
-            m.program.ui.answerDialog(QStringLiteral("TFMSefaz"),
-                                      [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
-    }
+    m.expectBoxes(c.boxes, memo);
 
     w.BitAtualizaSW->click();
     EXPECT_EQ(w.PageControl->currentWidget(), w.tavAtualizaSW);
@@ -43,11 +42,10 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
     w.tavAtualizaSW->BtnAtualizarSW->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
-    for (const auto& shown : m.program.ui.shown)
-        if (shown.kind == QLatin1String("message"))
-            EXPECT_EQ(shown.caption, kTitle);
-    if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz")))
+    m.expectTitledMessages();
+    if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz"))) {
         EXPECT_EQ(memo, QStringLiteral("Código: 1234\n\nAtualização registrada"));
+    }
     EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString());
     if (!c.sent) {
         EXPECT_EQ(m.device().callCount("AtualizarSoftwareSAT"), 0);
