@@ -1,5 +1,8 @@
 #include "TabBloq.h"
 
+#include "CallSequence.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -46,9 +49,17 @@ TabBloq::TabBloq(const PageContext& context, QWidget* parent)
     row->addStretch(1);
     column->addLayout(row);
     column->addStretch(1);
+    onClick(BitBtn5, [this] { BitBtn5Click(); });
+    onClick(BitBloquSAT, [this] { BitBloquSATClick(); });
+    onClick(BitDesatSAT, [this] { BitDesatSATClick(); });
 }
 
 void TabBloq::pageShown()
+{
+    TabBloqShow();
+}
+
+void TabBloq::TabBloqShow()
 {
     EdtCodAtiv6->setFocus();
 }
@@ -56,4 +67,42 @@ void TabBloq::pageShown()
 void TabBloq::open()
 {
     EdtCodAtiv6->clear();
+}
+
+void TabBloq::BitBloquSATClick()
+{
+    pedidoBloqueio(true);
+}
+
+void TabBloq::BitBtn5Click()
+{
+    pedidoBloqueio(false);
+}
+
+void TabBloq::pedidoBloqueio(bool bloquear)
+{
+    if (const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv6)) {
+        const QByteArray code = ansi(*codigo);
+        const TBloquearSAT function = bloquear ? ctx.sat.BloquearSAT : ctx.sat.DesbloquearSAT;
+        ctx.calls.run(
+            bloquear ? "BloquearSAT" : "DesbloquearSAT", reinterpret_cast<const void*>(function),
+            [&](const SatLibrary&, int sessao) { return function(sessao, const_cast<char*>(code.constData())); },
+            // The device's own code and message tell success from failure.
+            [&](const CamposRetorno& campos) { ctx.calls.commonMessage(campos); });
+    }
+    // The code is typed again for every command.
+    EdtCodAtiv6->clear();
+}
+
+void TabBloq::BitDesatSATClick()
+{
+    // Deactivation is the block request; the device and the tax authority do the rest.
+    if (ctx.ui.confirm(ctx.appTitle,
+                       QStringLiteral("Atenção:\n\rVerifique se após finalizar esta função o LED \"SAT Bloqueado\" está "
+                                      "piscando.\n\rIsto indica que o processo de DESATIVAÇÂO foi concluído na retaguarda "
+                                      "da SEFAZ.\n\rPara que o SAT recupere as configurações de fábrica você deve agora "
+                                      "pressionar o botão reset por 5 segundos.\n\rPor favor aguarde.\n\rEsta função "
+                                      "pode demorar alguns minutos.\n\n\rClique OK para continuar."),
+                       ModalInteraction::Icon::Question))
+        BitBloquSATClick();
 }

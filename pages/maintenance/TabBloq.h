@@ -20,4 +20,12 @@ public:
     QPushButton* BitBtn5;
     QPushButton* BitBloquSAT;
     QPushButton* BitDesatSAT;
+
+private:
+    void BitBloquSATClick();
+    void BitBtn5Click();
+    void BitDesatSATClick();
+    void TabBloqShow();
+    // Block and unblock differ only in the library function they call.
+    void pedidoBloqueio(bool bloquear);
 };

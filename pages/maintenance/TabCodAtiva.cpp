@@ -1,5 +1,9 @@
 #include "TabCodAtiva.h"
 
+#include "CallSequence.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+#include "Text.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -9,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +60,15 @@ TabCodAtiva::TabCodAtiva(const PageContext& context, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(EdtCodigo), static_cast<QWidget*>(EdtNovoCodigo),
                        static_cast<QWidget*>(EdtNovoCodigo2)})
         w->setMaximumWidth(260);
+    setUnlocked(false);
+    onClick(CheckMudaCodigo, [this] { CheckMudaCodigoClick(); });
+    onClick(Checkemergencia, [this] { CheckemergenciaClick(); });
+    onClick(BtnTrocarCod, [this] { BtnTrocarCodClick(); });
+}
+
+void TabCodAtiva::pageShown()
+{
+    TabCodAtivaShow();
 }
 
 void TabCodAtiva::open()
@@ -61,4 +76,108 @@ void TabCodAtiva::open()
     EdtCodigo->clear();
     EdtNovoCodigo->clear();
     EdtNovoCodigo2->clear();
+}
+
+void TabCodAtiva::setUnlocked(bool unlocked)
+{
+    for (QWidget* w : {static_cast<QWidget*>(EdtCodigo), static_cast<QWidget*>(Checkemergencia),
+                       static_cast<QWidget*>(EdtNovoCodigo), static_cast<QWidget*>(EdtNovoCodigo2),
+                       static_cast<QWidget*>(BtnTrocarCod)})
+        w->setEnabled(unlocked);
+}
+
+void TabCodAtiva::TabCodAtivaShow()
+{
+    setUnlocked(false);
+    BtnTrocarCod->setText(QStringLiteral("Trocar"));
+    if (CheckMudaCodigo->isChecked()) {
+        setUnlocked(true);
+        EdtCodigo->setFocus();
+    }
+}
+
+void TabCodAtiva::CheckMudaCodigoClick()
+{
+    setUnlocked(CheckMudaCodigo->isChecked());
+    if (CheckMudaCodigo->isChecked())
+        EdtCodigo->setFocus();
+}
+
+void TabCodAtiva::CheckemergenciaClick()
+{
+    if (Checkemergencia->isChecked()) {
+        lblEdtCodigo->setText(QStringLiteral("Digite o Código de Ativação de Emergência:"));
+        QPalette red = lblEdtCodigo->palette();
+        red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        lblEdtCodigo->setPalette(red);
+    } else {
+        lblEdtCodigo->setText(QStringLiteral("Digite o Código de Ativação atual:"));
+        // An empty palette inherits the page's text colour again.
+        lblEdtCodigo->setPalette(QPalette());
+    }
+    EdtCodigo->setAccessibleName(lblEdtCodigo->text());
+    EdtCodigo->setFocus();
+}
+
+void TabCodAtiva::recusaNovoCodigo(const QString& text)
+{
+    ctx.message(text);
+    EdtNovoCodigo->clear();
+    EdtNovoCodigo2->clear();
+    EdtNovoCodigo->setFocus();
+}
+
+void TabCodAtiva::BtnTrocarCodClick()
+{
+    const QString novo = trimBlanks(EdtNovoCodigo->text());
+    if (novo.size() < 8) {
+        recusaNovoCodigo(QStringLiteral("Novo código de ativação deve ter no mínimo 8 caracteres."));
+        return;
+    }
+    const QString confirmacao = trimBlanks(EdtNovoCodigo2->text());
+    if (novo != confirmacao) {
+        recusaNovoCodigo(QStringLiteral("Erro na confirmação do novo Código de Ativação."));
+        return;
+    }
+    const int opcao = Checkemergencia->isChecked() ? 2 : 1;
+    // The authorising code (current or emergency) has no length rule of its own.
+    const QByteArray code = ansi(trimBlanks(EdtCodigo->text()));
+    const QByteArray newCode = ansi(novo);
+    const QByteArray confCode = ansi(confirmacao);
+
+    CallOptions options;
+    options.letReactionErrorThrough = true;
+    try {
+        ctx.calls.run(
+            "TrocarCodigoDeAtivacao", reinterpret_cast<const void*>(ctx.sat.TrocarCodigoDeAtivacao),
+            [&](const SatLibrary& lib, int sessao) {
+                return lib.TrocarCodigoDeAtivacao(sessao, const_cast<char*>(code.constData()), opcao,
+                                                  const_cast<char*>(newCode.constData()),
+                                                  const_cast<char*>(confCode.constData()));
+            },
+            [&](const CamposRetorno& campos) {
+                ctx.calls.commonMessage(campos);
+                if (campos[1] != "18000") {
+                    EdtCodigo->clear();
+                    EdtNovoCodigo->clear();
+                    EdtNovoCodigo2->clear();
+                    EdtCodigo->setFocus();
+                    return;
+                }
+                Checkemergencia->setChecked(false);
+                CheckemergenciaClick();
+                CheckMudaCodigo->setChecked(false);
+                CheckMudaCodigoClick();
+                setUnlocked(false);
+                EdtCodigo->clear();
+                EdtNovoCodigo->clear();
+                EdtNovoCodigo2->clear();
+            },
+            options);
+    } catch (const CamposRetorno::MissingField&) {
+        // Whether the code changed cannot be told from such an answer: say so, and keep the fields.
+        throw std::runtime_error(
+            (QStringLiteral("Resposta do SAT incompleta: ") + fromUtf8(ctx.state.retornoSat)).toStdString());
+    }
+    update();
 }

@@ -14,6 +14,7 @@ class TabCodAtiva : public Page {
 public:
     explicit TabCodAtiva(const PageContext& context, QWidget* parent = nullptr);
     void open() override;
+    void pageShown() override;
 
     QCheckBox* CheckMudaCodigo;
     QLabel* lblEdtCodigo;
@@ -22,4 +23,14 @@ public:
     QLineEdit* EdtNovoCodigo;
     QLineEdit* EdtNovoCodigo2;
     QPushButton* BtnTrocarCod;
+
+private:
+    void TabCodAtivaShow();
+    void CheckMudaCodigoClick();
+    void CheckemergenciaClick();
+    void BtnTrocarCodClick();
+    // The three edits, "Cód. de emergência" and "Trocar": what the first box unlocks.
+    void setUnlocked(bool unlocked);
+    // A rejected new code: both new-code edits emptied, the first one focused.
+    void recusaNovoCodigo(const QString& text);
 };

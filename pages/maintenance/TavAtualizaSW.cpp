@@ -1,5 +1,7 @@
 #include "TavAtualizaSW.h"
 
+#include "CallSequence.h"
+#include "SatLibrary.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -38,14 +40,35 @@ TavAtualizaSW::TavAtualizaSW(const PageContext& context, QWidget* parent)
     BtnAtualizarSW->setDefault(true);
     column->addWidget(BtnAtualizarSW, 0, Qt::AlignLeft);
     column->addStretch(1);
+    onClick(BtnAtualizarSW, [this] { BtnAtualizarSWClick(); });
 }
 
 void TavAtualizaSW::pageShown()
+{
+    TavAtualizaSWShow();
+}
+
+void TavAtualizaSW::TavAtualizaSWShow()
 {
     EdtCodAtiv7->setFocus();
 }
 
 void TavAtualizaSW::open()
 {
+    EdtCodAtiv7->clear();
+}
+
+void TavAtualizaSW::BtnAtualizarSWClick()
+{
+    if (const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv7)) {
+        const QByteArray code = ansi(*codigo);
+        // The call lasts as long as the update; the device's code and message say how it went.
+        ctx.calls.run(
+            "AtualizarSoftwareSAT", reinterpret_cast<const void*>(ctx.sat.AtualizarSoftwareSAT),
+            [&](const SatLibrary& lib, int sessao) {
+                return lib.AtualizarSoftwareSAT(sessao, const_cast<char*>(code.constData()));
+            },
+            [&](const CamposRetorno& campos) { ctx.calls.commonMessage(campos); });
+    }
     EdtCodAtiv7->clear();
 }

@@ -18,4 +18,8 @@ public:
 
     QLineEdit* EdtCodAtiv7;
     QPushButton* BtnAtualizarSW;
+
+private:
+    void TavAtualizaSWShow();
+    void BtnAtualizarSWClick();
 };

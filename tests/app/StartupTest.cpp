@@ -420,6 +420,8 @@ TEST(MainWindow, EnterOnAPagePressesItsDefaultButton)
     int unblock = 0, block = 0;
     QObject::connect(w.tabBloq->BitBtn5, &QPushButton::clicked, [&] { ++unblock; });
     QObject::connect(w.tabBloq->BitBloquSAT, &QPushButton::clicked, [&] { ++block; });
+    // The code field is empty: the unblock request refuses the short code.
+    program.ui.expectMessage(QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres."));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
     EXPECT_EQ(unblock, 1);

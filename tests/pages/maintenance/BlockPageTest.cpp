@@ -1,0 +1,237 @@
+#include "MaintenanceProgram.h"
+#include "TabBloq.h"
+#include "TabTeste.h"
+#include "UMSefaz.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Command { Unblock, Block };
+
+struct BlockCase {
+    const char* name;
+    Command command;
+    const char* typed;
+    const char* answer;  // forced answer of the device; nullptr: no call expected
+    const char* sent;    // the code the library receives (8-bit bytes)
+    QStringList boxes;   // what the user sees, in order
+    const char* sefazMemo;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BlockAndUnblock : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
+{
+    const BlockCase& c = GetParam();
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    const char* called = c.command == Command::Block ? "BloquearSAT" : "DesbloquearSAT";
+    const char* other = c.command == Command::Block ? "DesbloquearSAT" : "BloquearSAT";
+    if (c.answer)
+        m.device().forceNext(called, c.answer);
+    QString memo;
+    m.expectBoxes(c.boxes, memo);
+
+    w.BtnBloquearSAT->click();
+    EXPECT_EQ(w.PageControl->currentWidget(), w.tabBloq);
+    w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(c.typed));
+    (c.command == Command::Block ? w.tabBloq->BitBloquSAT : w.tabBloq->BitBtn5)->click();
+
+    EXPECT_EQ(m.seen(), c.boxes);
+    m.expectTitledMessages();
+    if (c.sefazMemo) {
+        EXPECT_EQ(memo, QString::fromUtf8(c.sefazMemo));
+    }
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
+    EXPECT_EQ(m.device().callCount(other), 0);
+    if (!c.sent) {
+        EXPECT_EQ(m.device().callCount(called), 0);
+        EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+        return;
+    }
+    ASSERT_EQ(m.device().callCount(called), 1);
+    ASSERT_EQ(m.device().argCount(called), 2);
+    EXPECT_EQ(m.device().arg(called, 1), QByteArray(c.sent));
+    EXPECT_EQ(QString::fromLatin1(m.device().arg(called, 0)).toInt(), w.state.sessaoAtual.toInt());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_FALSE(w.state.camposRetorno.has_value());
+}
+
+const BlockCase kBlockCases[] = {
+    {"unblock_short_code", Command::Unblock, " 1234567\t", nullptr, nullptr,
+     {QStringLiteral("message: Código de Ativação deve ter no mínimo 8 caracteres.")}, nullptr},
+    {"block_empty_code", Command::Block, "", nullptr, nullptr,
+     {QStringLiteral("message: Código de Ativação deve ter no mínimo 8 caracteres.")}, nullptr},
+    {"unblock_success_code_sent_trimmed", Command::Unblock, "  12345678 ",
+     "123456|17000|Equipamento SAT desbloqueado com sucesso||", "12345678",
+     {QStringLiteral("message: 17000: Equipamento SAT desbloqueado com sucesso")}, nullptr},
+    {"block_success", Command::Block, "12345678", "123456|16000|Equipamento SAT bloqueado com sucesso||", "12345678",
+     {QStringLiteral("message: 16000: Equipamento SAT bloqueado com sucesso")}, nullptr},
+    {"block_error_shown_like_a_success", Command::Block, "12345678",
+     "123002|16002|Equipamento SAT já está bloqueado||", "12345678",
+     {QStringLiteral("message: 16002: Equipamento SAT já está bloqueado")}, nullptr},
+    {"unblock_error_shown_like_a_success", Command::Unblock, "12345678",
+     "123007|17007|SAT bloqueado para desativação||", "12345678",
+     {QStringLiteral("message: 17007: SAT bloqueado para desativação")}, nullptr},
+    {"block_without_field_2_shows_no_box", Command::Block, "12345678", "123456|16000", "12345678", {}, nullptr},
+    {"unblock_without_any_separator_shows_no_box", Command::Unblock, "12345678", "Resposta sem nenhum separador",
+     "12345678", {}, nullptr},
+    {"block_then_tax_authority_box", Command::Block, "12345678",
+     "123003|16003|Erro de comunicação com a SEFAZ|1999|Rejeição: SAT não encontrado", "12345678",
+     {QStringLiteral("message: 16003: Erro de comunicação com a SEFAZ"), QStringLiteral("dialog: TFMSefaz")},
+     "Código: 1999\n\nRejeição: SAT não encontrado"},
+    {"unblock_accented_code_sent_in_8_bit", Command::Unblock, "códigoçã",
+     "123456|17000|Equipamento SAT desbloqueado com sucesso||", "c\xF3" "digo\xE7\xE3",
+     {QStringLiteral("message: 17000: Equipamento SAT desbloqueado com sucesso")}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockAndUnblock, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlockPage, EnterInTheCodeFieldUnblocks)
+{
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    w.BtnBloquearSAT->click();
+    QApplication::processEvents();
+    m.device().forceNext("DesbloquearSAT", "123456|17000|Equipamento SAT desbloqueado com sucesso||");
+    m.program.ui.expectMessage(QStringLiteral("17000: Equipamento SAT desbloqueado com sucesso"));
+    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
+    EXPECT_EQ(m.device().callCount("DesbloquearSAT"), 1);
+    EXPECT_EQ(m.device().arg("DesbloquearSAT", 1), QByteArray("12345678"));
+    EXPECT_EQ(m.device().callCount("BloquearSAT"), 0);
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
+}
+
+TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
+{
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    w.BtnBloquearSAT->click();
+    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.BtnConfRede->click();
+    w.BtnBloquearSAT->click();
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->maxLength(), 32767); // no limit of its own
+    EXPECT_TRUE(w.tabBloq->BitBtn5->isDefault());
+    EXPECT_EQ(w.tabBloq->BitBtn5->text(), QStringLiteral("Desbloquear"));
+    EXPECT_EQ(w.tabBloq->BitBloquSAT->text(), QStringLiteral("Bloquear"));
+    EXPECT_EQ(w.tabBloq->BitDesatSAT->text(), QStringLiteral("Desativar"));
+    const int x5 = w.tabBloq->BitBtn5->geometry().x();
+    EXPECT_LT(x5, w.tabBloq->BitBloquSAT->geometry().x());
+    EXPECT_LT(w.tabBloq->BitBloquSAT->geometry().x(), w.tabBloq->BitDesatSAT->geometry().x());
+    EXPECT_EQ(w.tabBloq->caption(), QStringLiteral("BLOQUEAR/DESBLOQUEAR"));
+    EXPECT_EQ(w.tabBloq->notice()->toPlainText(),
+              QStringLiteral("\nATENÇÃO: \nESTAS OPÇÕES REFEREM-SE APENAS AO BLOQUEIO PELO CONTRIBUINTE. AS \nMESMAS "
+                             "NÃO TEM  EFEITO PARA CASOS  DE BLOQUEIO PELA SEFAZ, OU \nBLOQUEIO AUTONOMO OU BLOQUEIO "
+                             "DEVIDO A ERRO DO CÓDIGO DE \nATIVAÇÃO.\n\n"));
+}
+
+const QString kDeactivation = QStringLiteral(
+    "Atenção:\n\rVerifique se após finalizar esta função o LED \"SAT Bloqueado\" está piscando.\n\rIsto indica que o "
+    "processo de DESATIVAÇÂO foi concluído na retaguarda da SEFAZ.\n\rPara que o SAT recupere as configurações de "
+    "fábrica você deve agora pressionar o botão reset por 5 segundos.\n\rPor favor aguarde.\n\rEsta função pode "
+    "demorar alguns minutos.\n\n\rClique OK para continuar.");
+
+struct DeactivationCase {
+    const char* name;
+    const char* typed;
+    bool ok;
+    const char* answer; // forced answer of BloquearSAT; nullptr: nothing sent
+    const char* message;
+    const char* fieldAfter;
+};
+
+void PrintTo(const DeactivationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Deactivation : public ::testing::TestWithParam<DeactivationCase> {};
+
+TEST_P(Deactivation, AsksFirstThenSendsExactlyTheBlockRequest)
+{
+    const DeactivationCase& c = GetParam();
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    if (c.answer)
+        m.device().forceNext("BloquearSAT", c.answer);
+    m.program.ui.answerConfirm(c.ok);
+    QStringList expected{QStringLiteral("confirm: ") + kDeactivation};
+    if (c.message) {
+        m.program.ui.expectMessage(QString::fromUtf8(c.message));
+        expected << QStringLiteral("message: ") + QString::fromUtf8(c.message);
+    }
+    w.BtnBloquearSAT->click();
+    w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(c.typed));
+    w.tabBloq->BitDesatSAT->click();
+
+    EXPECT_EQ(m.seen(), expected);
+    EXPECT_EQ(m.program.ui.shown.first().caption, kTitle);
+    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString::fromUtf8(c.fieldAfter));
+    EXPECT_EQ(m.device().callCount("DesbloquearSAT"), 0);
+    if (!c.answer) {
+        EXPECT_EQ(m.device().callCount("BloquearSAT"), 0);
+        return;
+    }
+    ASSERT_EQ(m.device().callCount("BloquearSAT"), 1);
+    EXPECT_EQ(m.device().arg("BloquearSAT", 1), QByteArray("12345678"));
+}
+
+const DeactivationCase kDeactivationCases[] = {
+    {"cancel_sends_nothing_and_keeps_the_code", "12345678", false, nullptr, nullptr, "12345678"},
+    {"short_code_message_after_the_confirmation", "1234", true, nullptr,
+     "Código de Ativação deve ter no mínimo 8 caracteres.", ""},
+    {"ok_sends_the_block_request_with_the_code", " 12345678 ", true,
+     "123456|16000|Equipamento SAT bloqueado com sucesso||", "16000: Equipamento SAT bloqueado com sucesso", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Deactivation, ::testing::ValuesIn(kDeactivationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The simulated device's own answers, one command after the other.
+TEST(BlockPage, BlocksAndUnblocksTheSimulatedDevice)
+{
+    MaintenanceProgram m;
+    m.activate(QStringLiteral("12345678"));
+    TFAtivacao& w = *m.w;
+    w.BtnBloquearSAT->click();
+    struct Step {
+        QPushButton* button;
+        const char* code;
+        const char* message;
+    };
+    const Step steps[] = {
+        {w.tabBloq->BitBloquSAT, "87654321", "16001: Código de ativação inválido"},
+        {w.tabBloq->BitBloquSAT, "12345678", "16000: Equipamento SAT bloqueado com sucesso"},
+        {w.tabBloq->BitBloquSAT, "12345678", "16002: Equipamento SAT já está bloqueado"},
+        {w.tabBloq->BitBtn5, "12345678", "17000: Equipamento SAT desbloqueado com sucesso"},
+        {w.tabBloq->BitBtn5, "12345678", "17005: SAT ja desbloqueado"},
+    };
+    for (const Step& s : steps) {
+        m.program.ui.expectMessage(QString::fromUtf8(s.message));
+        w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(s.code));
+        s.button->click();
+        EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString()) << s.message;
+    }
+    EXPECT_EQ(m.program.ui.messages().size(), 5);
+}
+
+} // namespace

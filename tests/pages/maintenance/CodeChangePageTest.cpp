@@ -1,0 +1,271 @@
+#include "MaintenanceProgram.h"
+#include "TabBloq.h"
+#include "TabCodAtiva.h"
+#include "UMSefaz.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QString kCurrentLabel = QStringLiteral("Digite o Código de Ativação atual:");
+const QString kEmergencyLabel = QStringLiteral("Digite o Código de Ativação de Emergência:");
+
+// The five controls the first box unlocks, all in one state.
+void expectUnlocked(TabCodAtiva* p, bool unlocked)
+{
+    EXPECT_EQ(p->CheckMudaCodigo->isChecked(), unlocked);
+    EXPECT_TRUE(p->CheckMudaCodigo->isEnabled());
+    EXPECT_EQ(p->EdtCodigo->isEnabled(), unlocked);
+    EXPECT_EQ(p->Checkemergencia->isEnabled(), unlocked);
+    EXPECT_EQ(p->EdtNovoCodigo->isEnabled(), unlocked);
+    EXPECT_EQ(p->EdtNovoCodigo2->isEnabled(), unlocked);
+    EXPECT_EQ(p->BtnTrocarCod->isEnabled(), unlocked);
+}
+
+struct ChangeCase {
+    const char* name;
+    bool emergency;
+    const char* codigo;
+    const char* novo;
+    const char* confirmacao;
+    const char* answer; // forced answer; nullptr: no call expected
+    const char* sent[4]; // code, code type, new code, confirmation as the library receives them
+    QStringList boxes;
+    const char* after[3]; // the three fields afterwards
+    bool unlockedAfter;
+    int focusAfter; // 0: the authorising code, 1: the new code, -1: not checked
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CodeChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(CodeChange, ChecksSendsAndReacts)
+{
+    const ChangeCase& c = GetParam();
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    TabCodAtiva* p = w.tabCodAtiva;
+    if (c.answer)
+        m.device().forceNext("TrocarCodigoDeAtivacao", c.answer);
+    QString memo;
+    m.expectBoxes(c.boxes, memo);
+
+    w.BtnCodAtivacao->click();
+    p->CheckMudaCodigo->click();
+    if (c.emergency)
+        p->Checkemergencia->click();
+    p->EdtCodigo->setText(QString::fromUtf8(c.codigo));
+    p->EdtNovoCodigo->setText(QString::fromUtf8(c.novo));
+    p->EdtNovoCodigo2->setText(QString::fromUtf8(c.confirmacao));
+    p->BtnTrocarCod->click();
+
+    EXPECT_EQ(m.seen(), c.boxes);
+    m.expectTitledMessages();
+    if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz"))) {
+        EXPECT_EQ(memo, QStringLiteral("Código: 1234\n\nMensagem da SEFAZ"));
+    }
+    EXPECT_EQ(p->EdtCodigo->text(), QString::fromUtf8(c.after[0]));
+    EXPECT_EQ(p->EdtNovoCodigo->text(), QString::fromUtf8(c.after[1]));
+    EXPECT_EQ(p->EdtNovoCodigo2->text(), QString::fromUtf8(c.after[2]));
+    expectUnlocked(p, c.unlockedAfter);
+    if (c.focusAfter >= 0) {
+        EXPECT_TRUE((c.focusAfter == 0 ? p->EdtCodigo : p->EdtNovoCodigo)->hasFocus());
+    }
+    // A success unticks the emergency box too; anything else leaves it as it was.
+    const bool emergencyAfter = c.emergency && c.unlockedAfter;
+    EXPECT_EQ(p->Checkemergencia->isChecked(), emergencyAfter);
+    EXPECT_EQ(p->lblEdtCodigo->text(), emergencyAfter ? kEmergencyLabel : kCurrentLabel);
+    EXPECT_FALSE(w.state.camposRetorno.has_value());
+
+    if (!c.answer) {
+        EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 0);
+    } else {
+        ASSERT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 1);
+        ASSERT_EQ(m.device().argCount("TrocarCodigoDeAtivacao"), 5);
+        EXPECT_EQ(QString::fromLatin1(m.device().arg("TrocarCodigoDeAtivacao", 0)).toInt(), w.state.sessaoAtual.toInt());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m.device().arg("TrocarCodigoDeAtivacao", i + 1), QByteArray(c.sent[i])) << "argument " << i + 1;
+        EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    }
+
+    // Shown again, the page takes the state its first box says.
+    w.BtnConfRede->click();
+    w.BtnCodAtivacao->click();
+    expectUnlocked(p, c.unlockedAfter);
+    EXPECT_EQ(p->BtnTrocarCod->text(), QStringLiteral("Trocar"));
+}
+
+const char* const kSuccess = "123456|18000|Código de ativação alterado com sucesso||";
+const QString kSuccessBox = QStringLiteral("message: 18000: Código de ativação alterado com sucesso");
+
+const ChangeCase kChangeCases[] = {
+    {"new_code_between_blanks_sent_trimmed", false, " 12345678 ", "  abcdefgh ", "abcdefgh\t", kSuccess,
+     {"12345678", "1", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false, -1},
+    {"short_new_code_refused", false, "12345678", " 1234567 ", " 1234567 ", nullptr, {},
+     {QStringLiteral("message: Novo código de ativação deve ter no mínimo 8 caracteres.")},
+     {"12345678", "", ""}, true, 1},
+    {"confirmation_differing_only_in_case_refused", false, "12345678", "abcdefgh", "ABCDEFGH", nullptr, {},
+     {QStringLiteral("message: Erro na confirmação do novo Código de Ativação.")}, {"12345678", "", ""}, true, 1},
+    {"empty_authorising_code_sent_empty", false, "", "abcdefgh", "abcdefgh",
+     "123001|18001|Código de ativação inválido||", {"", "1", "abcdefgh", "abcdefgh"},
+     {QStringLiteral("message: 18001: Código de ativação inválido")}, {"", "", ""}, true, 0},
+    {"emergency_code_sends_type_2_and_locks_on_success", true, "emergencia", "abcdefgh", "abcdefgh", kSuccess,
+     {"emergencia", "2", "abcdefgh", "abcdefgh"}, {kSuccessBox}, {"", "", ""}, false, -1},
+    {"failure_empties_the_three_fields_and_stays_unlocked", true, "errada", "abcdefgh", "abcdefgh",
+     "123002|18002|Código de ativação de emergência incorreto||", {"errada", "2", "abcdefgh", "abcdefgh"},
+     {QStringLiteral("message: 18002: Código de ativação de emergência incorreto")}, {"", "", ""}, true, 0},
+    {"success_then_tax_authority_box", false, "12345678", "abcdefgh", "abcdefgh",
+     "123456|18000|Código de ativação alterado com sucesso|1234|Mensagem da SEFAZ",
+     {"12345678", "1", "abcdefgh", "abcdefgh"}, {kSuccessBox, QStringLiteral("dialog: TFMSefaz")}, {"", "", ""},
+     false, -1},
+    {"too_short_answer_shows_it_and_keeps_the_fields", false, "12345678", "abcdefgh", "abcdefgh", "123456|18000",
+     {"12345678", "1", "abcdefgh", "abcdefgh"}, {QStringLiteral("message: Resposta do SAT incompleta: 123456|18000")},
+     {"12345678", "abcdefgh", "abcdefgh"}, true, -1},
+    {"answer_without_separator_decoded_from_utf8", false, "12345678", "abcdefgh", "abcdefgh", "Resposta inválida",
+     {"12345678", "1", "abcdefgh", "abcdefgh"}, {QStringLiteral("message: Resposta do SAT incompleta: Resposta inválida")},
+     {"12345678", "abcdefgh", "abcdefgh"}, true, -1},
+    {"empty_answer", true, "emergencia", "abcdefgh", "abcdefgh", "", {"emergencia", "2", "abcdefgh", "abcdefgh"},
+     {QStringLiteral("message: Resposta do SAT incompleta: ")}, {"emergencia", "abcdefgh", "abcdefgh"}, true, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CodeChange, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodeChangePage, LockedUntilTheFirstBoxIsTickedAndKeepsItsState)
+{
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    TabCodAtiva* p = w.tabCodAtiva;
+    w.BtnCodAtivacao->click();
+    EXPECT_EQ(w.PageControl->currentWidget(), p);
+    expectUnlocked(p, false);
+    EXPECT_EQ(p->BtnTrocarCod->text(), QStringLiteral("Trocar"));
+    EXPECT_TRUE(p->BtnTrocarCod->isDefault());
+    for (QLineEdit* e : {p->EdtCodigo, p->EdtNovoCodigo, p->EdtNovoCodigo2}) {
+        EXPECT_EQ(e->maxLength(), 32);
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    }
+
+    p->CheckMudaCodigo->click();
+    expectUnlocked(p, true);
+    EXPECT_TRUE(p->EdtCodigo->hasFocus());
+    p->EdtCodigo->setText(QStringLiteral("12345678"));
+    p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
+    p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
+
+    // Another page and back: the side bar empties the fields, the box keeps the page unlocked.
+    w.BtnBloquearSAT->click();
+    w.BtnCodAtivacao->click();
+    expectUnlocked(p, true);
+    EXPECT_EQ(p->EdtCodigo->text(), QString());
+    EXPECT_EQ(p->EdtNovoCodigo->text(), QString());
+    EXPECT_EQ(p->EdtNovoCodigo2->text(), QString());
+
+    p->CheckMudaCodigo->click();
+    expectUnlocked(p, false);
+    EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 0);
+}
+
+TEST(CodeChangePage, EmergencyBoxTurnsTheLabelRedAndBack)
+{
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    TabCodAtiva* p = w.tabCodAtiva;
+    w.BtnCodAtivacao->click();
+    p->CheckMudaCodigo->click();
+    const QColor normal = p->lblEdtCodigo->palette().color(QPalette::WindowText);
+    ASSERT_NE(normal, kRed);
+    EXPECT_EQ(p->lblEdtCodigo->text(), kCurrentLabel);
+
+    p->Checkemergencia->click();
+    EXPECT_EQ(p->lblEdtCodigo->text(), kEmergencyLabel);
+    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), kRed);
+    EXPECT_TRUE(p->EdtCodigo->hasFocus());
+
+    p->Checkemergencia->click();
+    EXPECT_EQ(p->lblEdtCodigo->text(), kCurrentLabel);
+    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), normal);
+    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), w.tabCodAtiva->palette().color(QPalette::WindowText));
+}
+
+TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
+{
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    TabCodAtiva* p = w.tabCodAtiva;
+    w.BtnCodAtivacao->click();
+    p->CheckMudaCodigo->click();
+    p->EdtCodigo->setText(QStringLiteral("12345678"));
+    p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
+    p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
+    m.device().forceNext("TrocarCodigoDeAtivacao", kSuccess);
+    m.program.ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(p->EdtNovoCodigo2, &enter);
+    EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 1);
+    expectUnlocked(p, false);
+}
+
+// Through the simulated device: after a change the new code is the device's code.
+TEST(CodeChangePage, TheNewCodeWorksOnTheDeviceAndTheOldOneIsRefused)
+{
+    MaintenanceProgram m;
+    m.activate(QStringLiteral("12345678"));
+    TFAtivacao& w = *m.w;
+    TabCodAtiva* p = w.tabCodAtiva;
+
+    struct Change {
+        bool emergency;
+        const char* authorising;
+        const char* novo;
+    };
+    struct Use {
+        QPushButton* button;
+        const char* code;
+        const char* message;
+    };
+    // The current code, then the device's emergency code.
+    const Change changes[] = {{false, "12345678", " novocod1 "}, {true, "emergencia", "outro123"}};
+    const std::vector<Use> uses[] = {
+        {{w.tabBloq->BitBloquSAT, "12345678", "16001: Código de ativação inválido"},
+         {w.tabBloq->BitBloquSAT, "novocod1", "16000: Equipamento SAT bloqueado com sucesso"}},
+        {{w.tabBloq->BitBtn5, "novocod1", "17001: Código de ativação inválido"},
+         {w.tabBloq->BitBtn5, "outro123", "17000: Equipamento SAT desbloqueado com sucesso"}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        w.BtnCodAtivacao->click();
+        p->CheckMudaCodigo->click();
+        if (changes[i].emergency)
+            p->Checkemergencia->click();
+        p->EdtCodigo->setText(QString::fromUtf8(changes[i].authorising));
+        p->EdtNovoCodigo->setText(QString::fromUtf8(changes[i].novo));
+        p->EdtNovoCodigo2->setText(QString::fromUtf8(changes[i].novo));
+        m.program.ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));
+        p->BtnTrocarCod->click();
+        expectUnlocked(p, false);
+
+        w.BtnBloquearSAT->click();
+        for (const Use& u : uses[i]) {
+            m.program.ui.expectMessage(QString::fromUtf8(u.message));
+            w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(u.code));
+            u.button->click();
+        }
+    }
+    EXPECT_EQ(m.program.ui.messages().size(), 6);
+    EXPECT_TRUE(m.program.ui.queueEmpty());
+}
+
+} // namespace

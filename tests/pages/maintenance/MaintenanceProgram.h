@@ -1,0 +1,88 @@
+#pragma once
+
+#include "TabAtivar.h"
+#include "TestProgram.h"
+#include "UMSefaz.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+inline const QString kTitle = QStringLiteral("Vorla - Programa de Ativação S@T");
+inline const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+
+// The whole program on a simulated device that answers at once, its window shown so that the
+// pages get their show events.
+class MaintenanceProgram {
+public:
+    MaintenanceProgram()
+    {
+        program.addEmulator();
+        program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
+                        "atrasoAtivacaoMs=0\natrasoAtualizacaoMs=0\n");
+        w = &program.start();
+        w->show();
+        // Active, so that the focus a page gives can be seen.
+        w->activateWindow();
+        QApplication::processEvents();
+    }
+
+    EmulatorControl& device() { return program.device(); }
+
+    // Puts the simulated device into service with `code`, through the activation page.
+    void activate(const QString& code)
+    {
+        w->BtnAtivacao->click();
+        w->tabAtivar->EdtCodAtiv2->setText(code);
+        w->tabAtivar->EdtCodAtiv2Conf->setText(code);
+        w->tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+        w->tabAtivar->cbo->setCurrentIndex(w->tabAtivar->cbo->findText(QStringLiteral("SP")));
+        program.ui.answerConfirm(true);
+        program.ui.expectMessage(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+        w->tabAtivar->BtnAtivar->click();
+        ASSERT_TRUE(program.ui.queueEmpty());
+        program.ui.clearShown();
+    }
+
+    // Scripts the boxes of `seen()` form; the tax authority box's text goes to `memo`.
+    void expectBoxes(const QStringList& boxes, QString& memo)
+    {
+        for (const QString& box : boxes) {
+            if (box.startsWith(QLatin1String("message: ")))
+                program.ui.expectMessage(box.mid(9));
+            else
+                program.ui.answerDialog(QStringLiteral("TFMSefaz"),
+                                        [this, &memo](QDialog&) { memo = w->FMSefaz->MemoSefaz->toPlainText(); });
+        }
+    }
+
+    // Every plain box carries the application title.
+    void expectTitledMessages() const
+    {
+        for (const auto& shown : program.ui.shown) {
+            if (shown.kind == QLatin1String("message")) {
+                EXPECT_EQ(shown.caption, kTitle) << shown.text.toStdString();
+            }
+        }
+    }
+
+    // What was shown, in order: "message: text", "confirm: text" or "dialog: object name".
+    QStringList seen() const
+    {
+        QStringList out;
+        for (const auto& s : program.ui.shown)
+            out << s.kind + QStringLiteral(": ") + s.text;
+        return out;
+    }
+
+    TestProgram program;
+    TFAtivacao* w = nullptr;
+};
