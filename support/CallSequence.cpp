@@ -30,6 +30,11 @@ void CallSequence::commonMessage(const CamposRetorno& campos) const
     message(fromUtf8(campos[1] + ": " + campos[2]));
 }
 
+void CallSequence::sefazMessage(const CamposRetorno& campos) const
+{
+    MostraMSefaz(campos, sefaz_, ui_);
+}
+
 bool CallSequence::callOnly(const char* name, const void* entry, const Call& call, bool showStatus)
 {
     if (!sat_.loaded() || !entry) {
