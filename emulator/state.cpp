@@ -14,7 +14,6 @@
 #include <process.h>
 #define getpid _getpid
 #else
-#include <dlfcn.h>
 #include <unistd.h>
 #endif
 
@@ -69,27 +68,10 @@ long long toLong(const std::string& v, long long fallback) {
     }
 }
 
-void anchor() {}
-
 }  // namespace
 
-std::string statePath() {
-    static const std::string path = [] {
-#if defined(_WIN32)
-        return std::string();
-#else
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
-            return std::string(info.dli_fname) + ".estado";
-        return std::string();
-#endif
-    }();
-    return path;
-}
-
-bool loadState(State& s) {
+bool loadState(const std::string& path, State& s) {
     s = State{};
-    const std::string path = statePath();
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -158,8 +140,7 @@ bool loadState(State& s) {
     return true;
 }
 
-bool saveState(const State& s) {
-    const std::string path = statePath();
+bool saveState(const std::string& path, const State& s) {
     if (path.empty()) return false;
     std::ostringstream o;
     o << "# Estado do SAT simulado. Arquivo reescrito a cada chamada; apague-o para voltar ao SAT de fábrica.\n"
@@ -226,8 +207,7 @@ bool saveState(const State& s) {
     return true;
 }
 
-std::optional<FileStamp> fileStamp() {
-    const std::string path = statePath();
+std::optional<FileStamp> fileStamp(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);

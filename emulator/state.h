@@ -61,19 +61,17 @@ struct State {
 constexpr size_t kSessionsKept = 100;
 constexpr size_t kLogLinesKept = 2000;
 
-// The file is "<library file name>.estado" in the library's folder.
-std::string statePath();
 // Reads the file into `s` (defaults for whatever it lacks). False when there is no file.
-bool loadState(State& s);
+bool loadState(const std::string& path, State& s);
 // Size and modification time of the file, nothing when there is none.
 struct FileStamp {
     long long size = 0;
     long long modified = 0;
     bool operator==(const FileStamp&) const = default;
 };
-std::optional<FileStamp> fileStamp();
+std::optional<FileStamp> fileStamp(const std::string& path);
 // Writes the whole file through a temporary file in the same folder and a rename.
-bool saveState(const State& s);
+bool saveState(const std::string& path, const State& s);
 
 struct DateTime {
     int year, month, day, hour, minute, second, millisecond;
