@@ -21,13 +21,24 @@ struct Ctx {
     long long integer(size_t i) const;
     // "<session>|<family><tail>|[<four-digit code>|]<message>[ - <detail>]||"
     std::string answer(const std::string& tail, const std::string& detail = {}) const;
+    // A refusal for the content of a document, with its four-digit rejection code.
+    std::string rejected(const std::string& tail, const std::string& rejection, const std::string& detail = {}) const;
     void log(const std::string& text, const char* origin = "SAT", const char* level = "info");
     // The simulated wait of this function, as the settings give it.
     void delay() const;
 };
 
-// The answer head of any function, outside a call (busy device, unknown error).
-std::string head(Fn fn, long long session, const std::string& tail, const std::string& detail = {});
+// The answer head of any function, also outside a call (busy device, unknown error). In the
+// answers that carry the four-digit code, `rejection` fills it ("0000" when empty).
+std::string head(Fn fn, long long session, const std::string& tail, const std::string& detail = {},
+                 const std::string& rejection = {});
+// Which layout the four-digit code follows, as the state file sets it (kept for answers
+// given without the state, such as "busy").
+void useAnswerShape(AnswerShape shape);
+
+// The signer of the device's documents.
+class Signer;
+Signer& deviceSigner(const State& st);
 std::string standardMessage(const std::string& code);
 
 // --- Activation code and blocks, shared by every function that takes the code.

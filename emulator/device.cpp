@@ -54,6 +54,7 @@ std::string answer(Fn fn, const Args& args) {
     if (!busy.owns_lock()) return head(fn, session, "098");
 
     State& st = store().current();
+    useAnswerShape(st.answerShape);
     const DateTime now = deviceNow();
     factoryFill(st, now);
     Ctx c{fn, session, args, st, now};

@@ -1,7 +1,13 @@
 // Sales, their cancellation and the end-to-end test: the functions that emit a CF-e.
 #include "context.h"
 #include "cfe.h"
+#include "money.h"
+#include "sale.h"
+#include "signer_standin.h"
 #include "text.h"
+
+#include <map>
+#include <memory>
 
 
 namespace satemu {
@@ -20,13 +26,20 @@ bool activationTestDocument(const Emission& e) {
 
 }  // namespace
 
+Signer& deviceSigner(const State& st) {
+    static std::map<std::string, std::unique_ptr<Signer>> signers;
+    auto& s = signers[st.serial];
+    if (!s) s = makeStandInSigner(st.serial);
+    return *s;
+}
+
 std::string op::TesteFimAFim(Ctx& c) {
     if (auto e = checkCode(c, BeforeActivation::NotActivated); !e.empty()) return e;
     if (c.st.block != Unblocked) return blockedEmission(c);
     const auto& sale = c.text(2);
     if (!sale) return c.answer("099", "dados da venda ausentes");
     c.delay();
-    Emission e = makeCfe(*sale, c.st, c.now, 0);
+    Emission e = makeCfe(*sale, c.st, c.now, 0, deviceSigner(c.st));
     if (e.tooLarge) return c.answer("099", e.error);
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
@@ -45,16 +58,16 @@ std::string op::EnviarDadosVenda(Ctx& c) {
     if (c.st.block != Unblocked) return blockedEmission(c);
     if (!c.st.associated) return c.answer("003");
     const auto& sale = c.text(2);
-    if (!sale) return c.answer("010", "dados da venda ausentes");
-    if (sale->size() > kMaxSaleBytes) return c.answer("005");
+    if (!sale) return c.rejected("010", kGenericRejection, "dados da venda ausentes");
+    if (sale->size() > kMaxSaleBytes) return c.rejected("005", kGenericRejection);
     c.delay();
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCfe(*sale, c.st, c.now, number);
+    Emission e = makeCfe(*sale, c.st, c.now, number, deviceSigner(c.st));
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
-        return c.answer("010", e.error);
+        return c.rejected("010", e.rejection, e.error);
     }
-    if (!matchesAssociation(c.st, e)) return c.answer("004");
+    if (!matchesAssociation(c.st, e)) return c.rejected("004", kGenericRejection);
     c.st.cfeCounter = number;
     c.st.lastCfeKey = e.key;
     c.st.dhCfe = stamp14(c.now);
@@ -69,21 +82,22 @@ std::string op::CancelarUltimaVenda(Ctx& c) {
     if (c.st.block != Unblocked) return blockedEmission(c);
     const auto& key = c.text(2);
     const auto& ls = c.st.lastSale;
-    if (!key || !ls || ls->cancelled || *key != "CFe" + ls->key) return c.answer("002");
+    if (!key || !ls || ls->cancelled || *key != "CFe" + ls->key)
+        return c.rejected("002", kGenericRejection, "não é a chave da última venda, ainda não cancelada");
     // A sale can be cancelled only within 30 minutes of its emission.
     if (c.now.seconds - ls->emittedAt > 30 * 60 || c.now.seconds < ls->emittedAt)
-        return c.answer("002", "prazo de cancelamento esgotado");
+        return c.rejected("002", kGenericRejection, "prazo de cancelamento esgotado");
     if (!c.st.associated) return c.answer("007", "SAT não vinculado ao AC");
     const auto& doc = c.text(3);
-    if (!doc) return c.answer("007", "dados do cancelamento ausentes");
+    if (!doc) return c.rejected("007", kGenericRejection, "dados do cancelamento ausentes");
     c.delay();
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCancellation(*doc, *key, c.st, c.now, number);
+    Emission e = makeCancellation(*doc, *key, c.st, c.now, number, deviceSigner(c.st));
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
-        return c.answer("007", e.error);
+        return c.rejected("007", e.rejection, e.error);
     }
-    if (!matchesAssociation(c.st, e)) return c.answer("007", "Vinculação do AC não confere");
+    if (!matchesAssociation(c.st, e)) return c.rejected("007", kGenericRejection, "Vinculação do AC não confere");
     c.st.cfeCounter = number;
     c.st.lastCfeKey = e.key;
     c.st.dhCfe = stamp14(c.now);

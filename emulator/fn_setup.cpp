@@ -1,5 +1,6 @@
 // Setting the device up: network interface, association with the point of sale, software update.
 #include "context.h"
+#include "money.h"
 #include "text.h"
 #include "xml.h"
 
@@ -29,6 +30,10 @@ bool validIp(const std::string& ip) {
     }
     return ok() && parts == 4;
 }
+
+// The standard's development kit: its software house and the text it signs with.
+constexpr const char* kKitSoftwareHouse = "16716114000172";
+constexpr const char* kKitSignature = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
 
 bool base64Text(const std::string& s) {
     if (s.empty()) return false;
@@ -103,11 +108,13 @@ std::string op::AssociarAssinatura(Ctx& c) {
     const auto& value = c.text(2);
     const auto& sig = c.text(3);
     if (!value || value->size() != 28 || !allDigits(*value))
-        return c.answer("004", "CNPJvalue deve ter 28 dígitos");
+        return c.rejected("004", kGenericRejection, "CNPJvalue deve ter 28 dígitos");
     const std::string sh = value->substr(0, 14), taxpayer = value->substr(14);
-    if (!isCnpj(sh)) return c.answer("004", "CNPJ da software house inválido");
-    if (taxpayer != c.st.cnpj) return c.answer("007");
-    if (!sig || sig->size() > 344 || !base64Text(*sig)) return c.answer("003");
+    if (!isCnpj(sh)) return c.rejected("004", kGenericRejection, "CNPJ da software house inválido");
+    if (taxpayer != c.st.cnpj) return c.rejected("007", kGenericRejection);
+    // Development devices also take the development kit's text in place of a signature.
+    const bool kit = sh == kKitSoftwareHouse && sig && *sig == kKitSignature;
+    if (!kit && (!sig || sig->size() > 344 || !base64Text(*sig))) return c.rejected("003", kGenericRejection);
     c.delay();
     c.st.associated = true;
     c.st.cnpjSoftwareHouse = sh;

@@ -2,6 +2,7 @@
 // call works with.
 #include "context.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -79,6 +80,8 @@ const std::map<std::string, const char*>& messages() {
     return m;
 }
 
+std::atomic<AnswerShape> gShape{AnswerShape::FourDigitCode};
+
 std::string sessionText(long long s) {
     if (s < 1 || s > 999999) return std::to_string(s);
     char b[16];
@@ -100,15 +103,23 @@ std::string standardMessage(const std::string& code) {
 
 // The common head: session, code, the four-digit code where the function has one, message,
 // and the tax authority's (empty) code and message.
-std::string head(Fn fn, long long session, const std::string& tail, const std::string& detail) {
+std::string head(Fn fn, long long session, const std::string& tail, const std::string& detail,
+                 const std::string& rejection) {
     const FnInfo& fi = info(fn);
     const std::string code = std::string(fi.family) + tail;
+    // As recorded from real devices, only emitted documents (06000, 07000) carry the field.
+    const bool recorded = gShape.load() == AnswerShape::Recorded;
+    const bool field = fi.extraCode && (!recorded || (tail == "000" && fn != Fn::AssociarAssinatura));
     std::string msg = standardMessage(code);
-    if (!detail.empty()) msg += " - " + detail;
+    std::string cause = detail;
+    if (!field && !rejection.empty()) cause = "rejeição " + rejection + (detail.empty() ? "" : ": " + detail);
+    if (!cause.empty()) msg += " - " + cause;
     std::string a = sessionText(session) + "|" + code + "|";
-    if (fi.extraCode) a += "0000|";
+    if (field) a += (rejection.empty() ? std::string("0000") : rejection) + "|";
     return a + msg + "||";
 }
+
+void useAnswerShape(AnswerShape shape) { gShape = shape; }
 
 const std::optional<std::string>& Ctx::text(size_t i) const {
     static const std::optional<std::string> none;
@@ -119,6 +130,10 @@ long long Ctx::integer(size_t i) const { return i < args.size() ? args[i].i : 0;
 
 std::string Ctx::answer(const std::string& tail, const std::string& detail) const {
     return head(fn, session, tail, detail);
+}
+
+std::string Ctx::rejected(const std::string& tail, const std::string& rejection, const std::string& detail) const {
+    return head(fn, session, tail, detail, rejection);
 }
 
 void Ctx::log(const std::string& line, const char* origin, const char* level) {

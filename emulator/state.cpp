@@ -90,6 +90,8 @@ bool loadState(const std::string& path, State& s) {
         else if (k == "atrasoDemaisMs") s.delayOtherMs = toInt(v, s.delayOtherMs);
         else if (k == "bloqueioCodigoErradoSeg")
             s.wrongCodeBlockSeconds = std::max(0, toInt(v, s.wrongCodeBlockSeconds));
+        else if (k == "formatoResposta")
+            s.answerShape = v == "gravado" ? AnswerShape::Recorded : AnswerShape::FourDigitCode;
         else if (k == "ativacao") {
             int a = toInt(v, 0);
             s.activation = a == 2 ? Activation::Activated : a == 1 ? Activation::CsrPending : Activation::NotActivated;
@@ -153,6 +155,9 @@ bool saveState(const std::string& path, const State& s) {
       << "atrasoAtualizacaoMs=" << s.delayUpdateMs << "\n"
       << "atrasoDemaisMs=" << s.delayOtherMs << "\n"
       << "bloqueioCodigoErradoSeg=" << s.wrongCodeBlockSeconds << "\n"
+      << "# formatoResposta: padrao = código de quatro dígitos após o código de retorno em vendas,\n"
+      << "# cancelamentos e associação; gravado = como as respostas gravadas de SATs reais (só em 06000 e 07000).\n"
+      << "formatoResposta=" << (s.answerShape == AnswerShape::Recorded ? "gravado" : "padrao") << "\n"
       << "# Estado do equipamento: ativacao 0 = não ativado, 1 = CSR ICP-Brasil gerado, 2 = ativado;\n"
       << "# bloqueio 0 = desbloqueado, 1 = SEFAZ, 2 = contribuinte, 3 = autônomo, 4 = para desativação.\n"
       << "ativacao=" << static_cast<int>(s.activation) << "\n"

@@ -13,6 +13,11 @@ enum class Activation { NotActivated = 0, CsrPending = 1, Activated = 2 };
 // ESTADO_OPERACAO of the status answer.
 enum Block { Unblocked = 0, BySefaz = 1, ByTaxpayer = 2, Autonomous = 3, ForDeactivation = 4 };
 
+// Where answers of sales, cancellations and association put the four-digit code: always
+// after the return code (the standard's layout), or as recorded from real devices (only in
+// emitted documents, 06000 and 07000).
+enum class AnswerShape { FourDigitCode = 0, Recorded = 1 };
+
 struct StoredSession {
     int number = 0;
     std::string answer;
@@ -33,6 +38,7 @@ struct State {
     int delayUpdateMs = 1500;
     int delayOtherMs = 0;
     int wrongCodeBlockSeconds = 60;  // temporary block after three wrong activation codes; 0 = none
+    AnswerShape answerShape = AnswerShape::FourDigitCode;
 
     // The device.
     Activation activation = Activation::NotActivated;

@@ -268,7 +268,7 @@ TEST(BadInput, MalformedSalesGetTheSchemaError) {
     const Case cases[] = {
         {"not XML", "venda", "06010"},
         {"unclosed element", good.substr(0, good.size() - 6), "06010"},
-        {"invalid UTF-8", replace("MiniPc Vorla", "MiniPc \xE7\xE3o"), "06010"},
+        {"unknown encoding", replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""), "06010"},
         {"unknown version", replace("versaoDadosEnt=\"0.08\"", "versaoDadosEnt=\"9.99\""), "06010"},
         {"other taxpayer", replace("<CNPJ>11222333000181</CNPJ>", "<CNPJ>12345678000195</CNPJ>"), "06010"},
         {"no items", replace("<det nItem=\"1\">", "<detX nItem=\"1\">").replace(good.find("</det>") + 1, 3, "detX"), "06010"},
@@ -285,7 +285,7 @@ TEST(BadInput, MalformedSalesGetTheSchemaError) {
         auto f = fields(sat.venda(kCode, c.sale));
         ASSERT_GE(f.size(), 6u);
         EXPECT_EQ(f[1], c.code);
-        EXPECT_EQ(f[2], "0000");
+        EXPECT_EQ(f[2], "1999");  // the device's generic rejection code, never "0000"
     }
     // Nothing was emitted by the refused sales.
     EXPECT_EQ(fields(sat.venda(kCode, good))[1], "06000");
@@ -316,7 +316,7 @@ TEST(BadInput, ActivationAndAssociationChecks) {
     EXPECT_EQ(fields(sat.associar(kCode, both, std::nullopt))[1], "13003");
     auto f = fields(sat.associar(kCode, both, std::string("assinatura com espaços")));
     EXPECT_EQ(f[1], "13003");
-    EXPECT_EQ(f[2], "0000");
+    EXPECT_EQ(f[2], "1999");
     EXPECT_EQ(f[3], "Assinatura fora do padrão especificado");
 }
 

@@ -18,8 +18,9 @@ void expectValidKey(const std::string& key) {
     EXPECT_EQ(keyCheckDigit(key.substr(0, 43)), key[43] - '0') << key;
 }
 
+// The standard's synthetic worked example.
 TEST(Life, KeyCheckDigitOfTheWorkedExample) {
-    EXPECT_EQ(keyCheckDigit("3515090872321800018659900004019000000797206"), 8);
+    EXPECT_EQ(keyCheckDigit("3526121122233300018159900000001000123456789"), 4);
 }
 
 TEST(Life, FromFactoryToMaintenance) {
