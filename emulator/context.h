@@ -10,11 +10,14 @@
 
 namespace satemu {
 
+class StateStore;
+
 struct Ctx {
     Fn fn;
     long long session;
     const Args& args;
     State& st;
+    StateStore& store;
     DateTime now;
 
     const std::optional<std::string>& text(size_t i) const;

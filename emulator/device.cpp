@@ -22,7 +22,7 @@ std::string& pathSetting() {
 }
 
 StateStore& store() {
-    static std::unique_ptr<StateStore> s = makeTextFileStore(pathSetting());
+    static std::unique_ptr<StateStore> s = makeStore(pathSetting());
     return *s;
 }
 
@@ -57,23 +57,20 @@ std::string answer(Fn fn, const Args& args) {
     useAnswerShape(st.answerShape);
     const DateTime now = deviceNow();
     factoryFill(st, now);
-    Ctx c{fn, session, args, st, now};
+    Ctx c{fn, session, args, st, store(), now};
 
     // Session numbers are six digits and never one of the last 100.
     bool repeated = false;
-    for (const auto& s : st.sessions) repeated = repeated || s.number == session;
+    for (int n : st.sessionNumbers) repeated = repeated || n == session;
     if (session < 1 || session > 999999 || repeated) {
         c.log("Número de sessão inválido: " + std::to_string(session), "SAT", "erro");
-        store().commit(st);
+        store().commit(st, nullptr, false);
         return c.answer("097");
     }
 
     std::string a = dispatch(c);
-    st.sessions.push_back(StoredSession{static_cast<int>(session), a});
-    while (st.sessions.size() > kSessionsKept) st.sessions.pop_front();
-    if (fn == Fn::EnviarDadosVenda || fn == Fn::CancelarUltimaVenda)
-        st.lastFiscal = StoredSession{static_cast<int>(session), a};
-    store().commit(st);
+    const StoredSession answered{static_cast<int>(session), a};
+    store().commit(st, &answered, fn == Fn::EnviarDadosVenda || fn == Fn::CancelarUltimaVenda);
     return a;
 }
 

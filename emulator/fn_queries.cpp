@@ -1,5 +1,6 @@
 // The queries: device in operation, operational status, stored sessions and the logs.
 #include "context.h"
+#include "store.h"
 #include "text.h"
 
 #include <cstdio>
@@ -107,25 +108,31 @@ std::string op::ConsultarStatusOperacional(Ctx& c) {
 std::string op::ConsultarNumeroSessao(Ctx& c) {
     if (auto e = checkCode(c, BeforeActivation::NotActivated); !e.empty()) return e;
     const long long wanted = c.integer(2);
-    for (auto it = c.st.sessions.rbegin(); it != c.st.sessions.rend(); ++it)
-        if (it->number == wanted) return it->answer;
+    bool kept = false;
+    for (int n : c.st.sessionNumbers) kept = kept || n == wanted;
+    if (kept)
+        if (auto a = c.store.sessionAnswer(static_cast<int>(wanted))) return *a;
     return c.answer("003");
 }
 
 std::string op::ConsultarUltimaSessaoFiscal(Ctx& c) {
     if (auto e = checkCode(c, BeforeActivation::NotActivated); !e.empty()) return e;
-    if (!c.st.lastFiscal) return c.answer("003");
-    return c.st.lastFiscal->answer;
+    if (auto a = c.store.lastFiscalAnswer()) return *a;
+    return c.answer("003");
 }
 
 std::string op::ExtrairLogs(Ctx& c) {
     if (auto e = checkCode(c, BeforeActivation::Allowed); !e.empty()) return e;
     c.delay();
     superLog(c);
+    std::vector<std::string> lines = c.store.logLines();
+    lines.insert(lines.end(), c.st.newLog.begin(), c.st.newLog.end());
+    // The last lines the device keeps, this call's included.
+    const size_t from = lines.size() > kLogLinesKept ? lines.size() - kLogLinesKept : 0;
     std::string text;
-    for (size_t i = 0; i < c.st.log.size(); ++i) {
-        if (i) text += '\n';
-        text += c.st.log[i];
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (i > from) text += '\n';
+        text += lines[i];
     }
     return c.answer("000") + "|" + base64Encode(text);
 }

@@ -138,8 +138,7 @@ std::string Ctx::rejected(const std::string& tail, const std::string& rejection,
 
 void Ctx::log(const std::string& line, const char* origin, const char* level) {
     DateTime t = deviceNow();
-    st.log.push_back(logStamp(t) + "|" + origin + "|" + level + "|" + line);
-    while (st.log.size() > kLogLinesKept) st.log.pop_front();
+    st.newLog.push_back(logStamp(t) + "|" + origin + "|" + level + "|" + line);
 }
 
 void Ctx::delay() const {

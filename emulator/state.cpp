@@ -14,6 +14,8 @@
 #include <process.h>
 #define getpid _getpid
 #else
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -114,13 +116,7 @@ bool loadState(const std::string& path, State& s) {
         else if (k == "certEmissao") s.certIssued = v;
         else if (k == "certVencimento") s.certExpires = v;
         else if (k == "versaoSB") s.softwareVersion = v;
-        else if (k == "sessao" || k == "ultimaSessaoFiscal") {
-            size_t bar = v.find('|');
-            if (bar == std::string::npos) continue;
-            StoredSession ss{toInt(v.substr(0, bar), 0), v.substr(bar + 1)};
-            if (k == "sessao") s.sessions.push_back(std::move(ss));
-            else s.lastFiscal = std::move(ss);
-        } else if (k == "ultimaVenda") {
+        else if (k == "ultimaVenda") {
             // key|dEmi|hEmi|vCFe|destDoc|ie|im|cRegTrib|emittedAt|cancelled
             std::vector<std::string> f;
             std::string cur;
@@ -135,17 +131,15 @@ bool loadState(const std::string& path, State& s) {
             f.push_back(cur);
             if (f.size() != 10) continue;
             s.lastSale = LastSale{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], toLong(f[8], 0), f[9] == "1"};
-        } else if (k == "log") s.log.push_back(v);
+        }
     }
-    while (s.sessions.size() > kSessionsKept) s.sessions.pop_front();
-    while (s.log.size() > kLogLinesKept) s.log.pop_front();
     return true;
 }
 
-bool saveState(const std::string& path, const State& s) {
-    if (path.empty()) return false;
+std::string stateText(const State& s) {
     std::ostringstream o;
-    o << "# Estado do SAT simulado. Arquivo reescrito a cada chamada; apague-o para voltar ao SAT de fábrica.\n"
+    o << "# Estado do SAT simulado. Sessões, documentos e log ficam no arquivo .db ao lado;\n"
+      << "# apague este arquivo para voltar ao SAT de fábrica.\n"
       << "# Configuráveis: numeroSerie (9 dígitos), codigoEmergencia, atrasoAtivacaoMs,\n"
       << "# atrasoAtualizacaoMs e atrasoDemaisMs (espera simulada em milissegundos, 0 = nenhuma),\n"
       << "# bloqueioCodigoErradoSeg (bloqueio após três códigos de ativação errados, em segundos, 0 = nenhum).\n";
@@ -187,16 +181,16 @@ bool saveState(const std::string& path, const State& s) {
                                       "|" + (l.cancelled ? "1" : "0"))
           << "\n";
     }
-    if (s.lastFiscal)
-        o << "ultimaSessaoFiscal=" << s.lastFiscal->number << "|" << escape(s.lastFiscal->answer) << "\n";
-    for (const auto& ss : s.sessions) o << "sessao=" << ss.number << "|" << escape(ss.answer) << "\n";
-    for (const auto& l : s.log) o << "log=" << escape(l) << "\n";
+    return o.str();
+}
 
+bool writeStateFile(const std::string& path, const std::string& text) {
+    if (path.empty()) return false;
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
+#if defined(_WIN32)
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        const std::string text = o.str();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
@@ -205,10 +199,38 @@ bool saveState(const std::string& path, const State& s) {
             return false;
         }
     }
+#else
+    // Synced before the rename, and the folder after it: the answer leaves only once the
+    // new state is on disk.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+#endif
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }
+#if !defined(_WIN32)
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace satemu {
 
@@ -58,10 +59,12 @@ struct State {
     std::string dhLastSefaz;   // AAAAMMDDhhmmss of the last communication with the authority
     std::string certIssued, certExpires;  // AAAAMMDD, empty before activation
     std::string softwareVersion = "01.00.00";
-    std::deque<StoredSession> sessions;  // the last 100 sessions answered, oldest first
-    std::optional<StoredSession> lastFiscal;
     std::optional<LastSale> lastSale;
-    std::deque<std::string> log;  // lines without the line feed, oldest first
+
+    // Kept by the store beside the file: the numbers of the last 100 sessions (oldest
+    // first; their answers stay in the store) and the log lines of the current call.
+    std::deque<int> sessionNumbers;
+    std::vector<std::string> newLog;
 };
 
 constexpr size_t kSessionsKept = 100;
@@ -76,8 +79,10 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> fileStamp(const std::string& path);
-// Writes the whole file through a temporary file in the same folder and a rename.
-bool saveState(const std::string& path, const State& s);
+// The file's text for `s`.
+std::string stateText(const State& s);
+// Writes `text` as the file: a temporary file in the same folder, synced, renamed over it.
+bool writeStateFile(const std::string& path, const std::string& text);
 
 struct DateTime {
     int year, month, day, hour, minute, second, millisecond;

@@ -240,3 +240,33 @@ TEST(Life, AStateFileThatCannotBeWrittenLeavesADeviceInMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings file holds settings and the device's small state; sessions, documents and the
+// log live in the database beside it, and a query leaves the file alone.
+TEST(Life, StorageWritesOnlyWhatChanged) {
+    Sat sat;
+    sat.ready();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(fields(sat.venda(kCode, productionSale()))[1], "06000");
+    const std::string before = sat.dev.readState();
+    EXPECT_LT(before.size(), 4096u);
+    EXPECT_EQ(before.find("PD94bWwg"), std::string::npos);  // no document (Base64 of "<?xml") in the file
+    EXPECT_NE(before.find("contadorCFe=3"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(sat.dev.statePath().string() + ".db"));
+
+    const auto stamp = std::filesystem::last_write_time(sat.dev.statePath());
+    int session = sat.next() + 1;
+    ASSERT_EQ(fields(sat.consultarSat())[1], "08000");
+    EXPECT_EQ(std::filesystem::last_write_time(sat.dev.statePath()), stamp);
+    EXPECT_EQ(sat.dev.readState(), before);
+    EXPECT_EQ(fields(sat.numeroSessao(kCode, session))[1], "08000");
+
+    // Deleting the settings file still gives a factory-new device, stored sessions included.
+    std::filesystem::remove(sat.dev.statePath());
+    auto consultar = sat.dev.fn<char* (*)(int)>("ConsultarSAT");
+    EXPECT_EQ(fields(consultar(session))[1], "08000");
+    EXPECT_EQ(fields(sat.ultimaFiscal())[1], "19002");
+}
+
+}  // namespace
