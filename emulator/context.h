@@ -39,9 +39,6 @@ std::string head(Fn fn, long long session, const std::string& tail, const std::s
 // given without the state, such as "busy").
 void useAnswerShape(AnswerShape shape);
 
-// The signer of the device's documents.
-class Signer;
-Signer& deviceSigner(const State& st);
 std::string standardMessage(const std::string& code);
 
 // --- Activation code and blocks, shared by every function that takes the code.

@@ -1,5 +1,6 @@
 // Activation, the ICP-Brasil certificate and the change of the activation code.
 #include "context.h"
+#include "keys.h"
 #include "text.h"
 
 
@@ -30,12 +31,6 @@ void activate(Ctx& c, const std::string& code, const std::string& cnpj, int uf) 
     c.st.dhLastSefaz = stamp14(c.now);
 }
 
-std::string fakeCsr(const State& st, const std::string& cnpj) {
-    std::string body = base64Encode(sha256("csr " + st.serial + cnpj) + sha256("chave " + st.serial));
-    std::string pem = "-----BEGIN CERTIFICATE REQUEST-----\n" + body + "\n-----END CERTIFICATE REQUEST-----\n";
-    return base64Encode(pem);
-}
-
 }  // namespace
 
 std::string op::AtivarSAT(Ctx& c) {
@@ -59,10 +54,15 @@ std::string op::AtivarSAT(Ctx& c) {
     c.log("Comunicação com a SEFAZ", "SAT-SEFAZ");
     c.st.dhLastSefaz = stamp14(c.now);
     if (sub == 1) {
+        // The device makes its key and request; the tax authority issues the certificate.
+        const auto request = makeDeviceCertificate(c, *cnpj);
+        if (!request) return c.answer("001");
         activate(c, *code, *cnpj, static_cast<int>(uf));
         c.log("SAT ativado para o CNPJ " + *cnpj);
-        return c.answer("000") + "|";
+        return c.answer("000") + "|" + base64Encode(*request);
     }
+    const auto request = makePendingRequest(c, *cnpj);
+    if (!request) return c.answer("007");
     if (sub == 2) {
         c.st.activation = Activation::CsrPending;
         c.st.codeHash = hashCode(*code);
@@ -71,36 +71,25 @@ std::string op::AtivarSAT(Ctx& c) {
         c.st.uf = static_cast<int>(uf);
     }
     c.log("CSR ICP-BRASIL criado");
-    return c.answer("006") + "|" + fakeCsr(c.st, *cnpj);
+    return c.answer("006") + "|" + base64Encode(*request);
 }
 
 std::string op::ComunicarCertificadoICPBRASIL(Ctx& c) {
     if (c.st.activation == Activation::NotActivated) return c.answer("001");
     if (auto e = checkActivationCode(c, c.text(1)); !e.empty()) return e;
     const auto& cert = c.text(2);
-    std::string body;
-    if (cert) {
-        for (size_t p = 0; p < cert->size();) {
-            size_t e = cert->find('\n', p);
-            std::string line = cert->substr(p, e == std::string::npos ? std::string::npos : e - p);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind("-----", 0) != 0) body += line;
-            if (e == std::string::npos) break;
-            p = e + 1;
-        }
-    }
-    std::string der;
-    if (body.empty() || !base64Decode(body, der) || der.size() < 16) return c.answer("003");
+    if (!cert) return c.answer("003", "certificado ausente");
     c.delay();
+    if (auto why = installCertificate(c, *cert); !why.empty()) return c.answer("003", why);
     const std::string code = c.st.codeHash;
+    const std::string issued = c.st.certIssued, expires = c.st.certExpires;
     if (c.st.activation == Activation::CsrPending) {
         activate(c, "", c.st.cnpj, c.st.uf);
         c.st.codeHash = code;  // the code given with the request stays
-    } else {
-        c.st.certIssued = date8(c.now);
-        c.st.certExpires = plusYears(c.now, 5);
-        c.st.dhLastSefaz = stamp14(c.now);
+        c.st.certIssued = issued;  // the certificate's own dates
+        c.st.certExpires = expires;
     }
+    c.st.dhLastSefaz = stamp14(c.now);
     c.log("Certificado ICP-BRASIL instalado");
     return c.answer("000");
 }

@@ -3,11 +3,9 @@
 #include "cfe.h"
 #include "money.h"
 #include "sale.h"
-#include "signer_standin.h"
+#include "keys.h"
 #include "text.h"
 
-#include <map>
-#include <memory>
 
 
 namespace satemu {
@@ -26,20 +24,13 @@ bool activationTestDocument(const Emission& e) {
 
 }  // namespace
 
-Signer& deviceSigner(const State& st) {
-    static std::map<std::string, std::unique_ptr<Signer>> signers;
-    auto& s = signers[st.serial];
-    if (!s) s = makeStandInSigner(st.serial);
-    return *s;
-}
-
 std::string op::TesteFimAFim(Ctx& c) {
     if (auto e = checkCode(c, BeforeActivation::NotActivated); !e.empty()) return e;
     if (c.st.block != Unblocked) return blockedEmission(c);
     const auto& sale = c.text(2);
     if (!sale) return c.answer("099", "dados da venda ausentes");
     c.delay();
-    Emission e = makeCfe(*sale, c.st, c.now, 0, deviceSigner(c.st));
+    Emission e = makeCfe(*sale, c.st, c.now, 0, deviceSigner(c));
     if (e.tooLarge) return c.answer("099", e.error);
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
@@ -62,7 +53,7 @@ std::string op::EnviarDadosVenda(Ctx& c) {
     if (sale->size() > kMaxSaleBytes) return c.rejected("005", kGenericRejection);
     c.delay();
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCfe(*sale, c.st, c.now, number, deviceSigner(c.st));
+    Emission e = makeCfe(*sale, c.st, c.now, number, deviceSigner(c));
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
         return c.rejected("010", e.rejection, e.error);
@@ -92,7 +83,7 @@ std::string op::CancelarUltimaVenda(Ctx& c) {
     if (!doc) return c.rejected("007", kGenericRejection, "dados do cancelamento ausentes");
     c.delay();
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCancellation(*doc, *key, c.st, c.now, number, deviceSigner(c.st));
+    Emission e = makeCancellation(*doc, *key, c.st, c.now, number, deviceSigner(c));
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
         return c.rejected("007", e.rejection, e.error);

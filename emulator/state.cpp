@@ -92,7 +92,10 @@ bool loadState(const std::string& path, State& s) {
         else if (k == "atrasoDemaisMs") s.delayOtherMs = toInt(v, s.delayOtherMs);
         else if (k == "bloqueioCodigoErradoSeg")
             s.wrongCodeBlockSeconds = std::max(0, toInt(v, s.wrongCodeBlockSeconds));
-        else if (k == "formatoResposta")
+        else if (k == "bitsChaveRsa") {
+            const int b = toInt(v, s.rsaKeyBits);
+            s.rsaKeyBits = b >= 1024 && b <= 4096 ? b : 2048;
+        } else if (k == "formatoResposta")
             s.answerShape = v == "gravado" ? AnswerShape::Recorded : AnswerShape::FourDigitCode;
         else if (k == "ativacao") {
             int a = toInt(v, 0);
@@ -152,6 +155,8 @@ std::string stateText(const State& s) {
       << "# formatoResposta: padrao = código de quatro dígitos após o código de retorno em vendas,\n"
       << "# cancelamentos e associação; gravado = como as respostas gravadas de SATs reais (só em 06000 e 07000).\n"
       << "formatoResposta=" << (s.answerShape == AnswerShape::Recorded ? "gravado" : "padrao") << "\n"
+      << "# bitsChaveRsa: tamanho da chave RSA que o SAT cria na ativação (1024 a 4096).\n"
+      << "bitsChaveRsa=" << s.rsaKeyBits << "\n"
       << "# Estado do equipamento: ativacao 0 = não ativado, 1 = CSR ICP-Brasil gerado, 2 = ativado;\n"
       << "# bloqueio 0 = desbloqueado, 1 = SEFAZ, 2 = contribuinte, 3 = autônomo, 4 = para desativação.\n"
       << "ativacao=" << static_cast<int>(s.activation) << "\n"

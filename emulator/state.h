@@ -40,6 +40,7 @@ struct State {
     int delayOtherMs = 0;
     int wrongCodeBlockSeconds = 60;  // temporary block after three wrong activation codes; 0 = none
     AnswerShape answerShape = AnswerShape::FourDigitCode;
+    int rsaKeyBits = 2048;  // size of the key the device makes at activation
 
     // The device.
     Activation activation = Activation::NotActivated;

@@ -77,11 +77,34 @@ public:
         return ok;
     }
 
+    std::optional<std::string> material(const std::string& name) {
+        std::optional<std::string> out;
+        sqlite3_stmt* s = prepare("SELECT valor FROM chave WHERE nome = ?");
+        if (!s) return out;
+        sqlite3_bind_text(s, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW) out = column(s, 0);
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    bool keepMaterial(const std::string& name, const std::string& value) {
+        sqlite3_stmt* s = prepare(value.empty() ? "DELETE FROM chave WHERE nome = ?"
+                                                : "INSERT OR REPLACE INTO chave(nome, valor) VALUES(?, ?)");
+        if (!s) return false;
+        sqlite3_bind_text(s, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (!value.empty()) sqlite3_bind_blob(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        changedElsewhere();
+        return ok;
+    }
+
     void clear() {
         exec("BEGIN IMMEDIATE");
         exec("DELETE FROM sessao");
         exec("DELETE FROM fiscal");
         exec("DELETE FROM log");
+        exec("DELETE FROM chave");
         exec("COMMIT");
         changedElsewhere();
     }
@@ -101,7 +124,8 @@ private:
                exec("CREATE INDEX IF NOT EXISTS sessao_numero ON sessao(numero)") &&
                exec("CREATE TABLE IF NOT EXISTS fiscal(id INTEGER PRIMARY KEY CHECK (id = 1), numero INTEGER NOT NULL,"
                     " resposta BLOB NOT NULL)") &&
-               exec("CREATE TABLE IF NOT EXISTS log(seq INTEGER PRIMARY KEY AUTOINCREMENT, linha TEXT NOT NULL)");
+               exec("CREATE TABLE IF NOT EXISTS log(seq INTEGER PRIMARY KEY AUTOINCREMENT, linha TEXT NOT NULL)") &&
+               exec("CREATE TABLE IF NOT EXISTS chave(nome TEXT PRIMARY KEY, valor BLOB NOT NULL)");
     }
     void close() {
         if (db_) sqlite3_close_v2(db_);
@@ -208,6 +232,10 @@ public:
     std::optional<std::string> sessionAnswer(int number) override { return journal_.sessionAnswer(number); }
     std::optional<std::string> lastFiscalAnswer() override { return journal_.lastFiscal(); }
     std::vector<std::string> logLines() override { return journal_.log(); }
+    std::optional<std::string> material(const std::string& name) override { return journal_.material(name); }
+    bool keepMaterial(const std::string& name, const std::string& value) override {
+        return journal_.keepMaterial(name, value);
+    }
 
 private:
     std::string path_;

@@ -28,6 +28,11 @@ public:
     virtual std::optional<std::string> lastFiscalAnswer() = 0;
     // The stored log, oldest line first.
     virtual std::vector<std::string> logLines() = 0;
+
+    // The device's keys and certificates, by name; stored at once, synced. An empty value
+    // removes the entry.
+    virtual std::optional<std::string> material(const std::string& name) = 0;
+    virtual bool keepMaterial(const std::string& name, const std::string& value) = 0;
 };
 
 // The settings and the device's small state in the editable text file at `path`; sessions,

@@ -25,6 +25,7 @@ TEST(Life, KeyCheckDigitOfTheWorkedExample) {
 
 TEST(Life, FromFactoryToMaintenance) {
     Sat sat;
+    sat.dev.setStateValue("bitsChaveRsa", "2048");  // a real device's key: 344 characters of signature
     // Not activated: the query still answers, the status already shows the serial number.
     auto f = fields(sat.consultarSat());
     ASSERT_GE(f.size(), 3u);
