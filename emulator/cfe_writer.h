@@ -7,6 +7,7 @@
 #include "sale.h"
 
 #include <string>
+#include <string_view>
 
 namespace satemu {
 

@@ -7,11 +7,9 @@ namespace satemu {
 
 namespace {
 
-constexpr int argumentsOf(int n) { return n; }
-
 const std::array<FnInfo, kFunctionCount> kInfo = {{
 #define SATEMU_FUNCTION(name, family, fourDigitCode, delay, n, ...) \
-    {Fn::name, #name, family, fourDigitCode, Delay::delay, argumentsOf(n)},
+    {Fn::name, #name, family, fourDigitCode, Delay::delay, n},
 #include "functions.def"
 #undef SATEMU_FUNCTION
 }};

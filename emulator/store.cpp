@@ -115,8 +115,10 @@ private:
                             nullptr) != SQLITE_OK)
             return false;
         sqlite3_busy_timeout(db_, 5000);
-        // Pages of 16 KB: dropping the oldest stored sale walks a short chain of pages.
+        // Pages of 16 KB: dropping the oldest stored sale walks a short chain of pages, and
+        // does not zero them when that costs writes (the system's SQLite zeroes by default).
         exec("PRAGMA page_size=16384");
+        exec("PRAGMA secure_delete=FAST");
         // WAL, synced at every commit: a call's rows are on disk before its answer leaves.
         return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
                exec("CREATE TABLE IF NOT EXISTS sessao(seq INTEGER PRIMARY KEY AUTOINCREMENT, numero INTEGER NOT NULL,"
