@@ -22,8 +22,8 @@ bool contains(const QByteArrayMatcher& marker, QByteArrayView piece)
     return marker.indexIn(piece) >= 0;
 }
 
-// The memo's text, written into one buffer sized beforehand: a UTF-8 byte never gives more than
-// one UTF-16 unit.
+// The memo's text, written into one buffer sized beforehand: the decoder asks for one UTF-16 unit
+// per UTF-8 byte, and one more per call.
 class Text {
 public:
     explicit Text(qsizetype maxUnits) : text_(maxUnits, Qt::Uninitialized), end_(text_.data()) {}
@@ -40,6 +40,7 @@ public:
         QStringDecoder decoder(QStringDecoder::Utf8, keepBom ? QStringDecoder::Flag::Stateless
                                                                    | QStringDecoder::Flag::ConvertInitialBom
                                                              : QStringDecoder::Flag::Stateless);
+        Q_ASSERT(end_ + decoder.requiredSpace(bytes.size()) <= text_.constData() + text_.size());
         end_ = decoder.appendToBuffer(end_, bytes);
     }
     void addLineBreak() { *end_++ = QLatin1Char('\n'); }
@@ -129,7 +130,7 @@ LogView wholeLog(const LogPieces& log)
     // The pieces lie in a row, one line feed between two: the lines joined are that one stretch.
     const QByteArrayView lines =
         log.pieces.isEmpty() ? QByteArrayView() : QByteArrayView(log.pieces.first().begin(), log.pieces.last().end());
-    Text text(lines.size() + 1 + qsizetype(sizeof kSeparadorLog));
+    Text text(lines.size() + 2 + qsizetype(sizeof kSeparadorLog));
     if (!log.pieces.isEmpty()) {
         text.addUtf8(lines);
         text.addLineBreak();
@@ -154,7 +155,7 @@ LogView superLog(const LogPieces& log)
         }
     }
     if (fim < 0) {
-        Text text(4 + kSuperLogNaoEncontrado.size() + 4);
+        Text text(4 + kSuperLogNaoEncontrado.toUtf8().size() + 1 + 4);
         text.addLineBreak();
         text.addLineBreak();
         text.addUtf8(kSuperLogNaoEncontrado.toUtf8());
@@ -162,7 +163,7 @@ LogView superLog(const LogPieces& log)
         text.addLineBreak();
         return text.view();
     }
-    Text text(log.bytes.size() + 4 * (fim - inicio + 1) + 1);
+    Text text(log.bytes.size() + 5 * (fim - inicio + 1));
     for (qsizetype i = inicio; i <= fim; ++i) {
         text.addLineBreak(); // the first one leaves the empty line above the block
         text.add(QLatin1String("   "));
