@@ -45,7 +45,7 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjAtivado);
     w.tabAssocAss->EdtCodAtiv3->setText(QString::fromLatin1(kCodigo));
     w.tabAssocAss->EdtCNPJSw->setValue(kProducao.cnpjSoftwareHouse);
-    w.tabAssocAss->EdtAssinatura->setText(kProducao.assinatura);
+    w.tabAssocAss->EdtAssinatura->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
     ui.expectMessage(QStringLiteral("13000: Assinatura do AC registrada"));
     w.tabAssocAss->BitAssociar->click();
 
@@ -82,11 +82,12 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     w.tabTeste->BtnTesteProducao->click();
     const QByteArray cfe = program.fileBytes(QStringLiteral("CFe.xml"));
     EXPECT_TRUE(cfe.contains("<CNPJ>16716114000172</CNPJ>")) << cfe.left(400).toStdString();
+    EXPECT_TRUE(cfe.contains("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT")) << cfe.left(400).toStdString();
 
-    // The last fiscal session is the production test's sale.
+    // Test sales are no fiscal sessions: the device has none yet.
     answerCode(program);
+    ui.expectMessage(QStringLiteral("19003: Não existe sessão fiscal"));
     w.tabTeste->BtnSessaoFiscal->click();
-    EXPECT_FALSE(w.tabTeste->MemoCFe->toPlainText().isEmpty());
 
     // A new activation code.
     w.BtnCodAtivacao->click();
@@ -111,10 +112,11 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     w.BitLogs->click();
     const QString log = w.tabLog->MemoLogs->toPlainText();
     EXPECT_GT(log.count(QLatin1Char('\n')), 5) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SAT ativado para o CNPJ 11222333000181"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Assinatura do AC registrada"))) << log.toStdString();
 
     // Nothing else was shown than what each step expected.
-    EXPECT_EQ(ui.messages().size(), 8);
+    EXPECT_EQ(ui.messages().size(), 9);
 }
 
 } // namespace
