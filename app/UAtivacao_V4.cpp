@@ -303,7 +303,7 @@ void TFAtivacao::ShowPage(QWidget* page)
 void TFAtivacao::CursorWait()
 {
     StatusPanel0->setText(QStringLiteral("Aguardando retorno do SAT ..."));
-    // The device call that follows blocks the event loop: paint the status line now.
+    // Painted now, so that even a call too short for the event loop to come round shows it.
     StatusPanel0->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }

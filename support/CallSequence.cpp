@@ -1,5 +1,6 @@
 #include "CallSequence.h"
 
+#include "DeviceThread.h"
 #include "ExtractStrings.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
@@ -16,9 +17,12 @@ CamposRetorno::MissingField::MissingField(int index)
 
 CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                            TFMSefaz& sefaz, CallHooks hooks)
-    : state_(state), sat_(sat), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks))
+    : state_(state), sat_(sat), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
+      device_(std::make_unique<DeviceThread>())
 {
 }
+
+CallSequence::~CallSequence() = default;
 
 void CallSequence::message(const QString& text) const
 {
@@ -27,11 +31,15 @@ void CallSequence::message(const QString& text) const
 
 void CallSequence::commonMessage(const CamposRetorno& campos) const
 {
-    message(fromUtf8(campos[1] + ": " + campos[2]));
+    message(fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]));
 }
 
 bool CallSequence::callOnly(const char* name, const void* entry, const Call& call, bool showStatus)
 {
+    // Input is refused during a call, so only a posted event could get here: never two calls
+    // at once.
+    if (device_->busy())
+        return false;
     if (!sat_.loaded() || !entry) {
         // Calling through an empty entry would crash the program: say what is missing instead.
         message(QStringLiteral("Função \"%1\" não encontrada na DLL do SAT.").arg(QLatin1String(name)));
@@ -39,9 +47,19 @@ bool CallSequence::callOnly(const char* name, const void* entry, const Call& cal
     }
     hooks_.cursorWait();
     state_.sessaoAtual = state_.sessoes.geranumsessao();
-    const char* answer = call(sat_, state_.sessaoAtual.toInt());
-    // The answer belongs to the library: copy it at once.
-    state_.retornoSat = answer ? QByteArray(answer) : QByteArray();
+    const int sessao = state_.sessaoAtual.toInt();
+    QByteArray retorno;
+    try {
+        device_->run([&] {
+            const char* answer = call(sat_, sessao);
+            // The answer belongs to the library: copy it at once, before anything else calls it.
+            retorno = answer ? QByteArray(answer) : QByteArray();
+        });
+    } catch (...) {
+        hooks_.cursorDefault();
+        throw;
+    }
+    state_.retornoSat = retorno;
     hooks_.cursorDefault();
     hooks_.showSession(state_.sessaoAtual);
     if (showStatus)
