@@ -8,6 +8,7 @@
 #include "TabStatus.h"
 #include "TavAtualizaSW.h"
 #include "UValida.h"
+#include "UFimaFim.h"
 #include "ModalInteraction.h"
 #include "ParameterStore.h"
 #include "StatusLine.h"
@@ -60,6 +61,7 @@ TFAtivacao::TFAtivacao(const AppContext& context)
     cds_ = std::make_unique<ParameterStore>(QDir(context_.exeDir).filePath(QStringLiteral("Parametros.xml")),
                                             *context_.vault);
     FValida = std::make_unique<TFValida>(state);
+    FFimAFim = std::make_unique<TFFimAFim>(state, *cds_, *context_.ui);
     FMSefaz = std::make_unique<TFMSefaz>();
     calls_ = std::make_unique<CallSequence>(
         state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
@@ -166,7 +168,7 @@ void TFAtivacao::buildWindow()
     tabAtivar = new TabAtivar(pages);
     tabAssocAss = new TabAssocAss(pages);
     tabBloq = new TabBloq(pages);
-    tabTeste = new TabTeste(pages);
+    tabTeste = new TabTeste(pages, *FFimAFim);
     tabConfRede = new TabConfRede(pages);
     tabStatus = new TabStatus(pages);
     tabLog = new TabLog(pages);

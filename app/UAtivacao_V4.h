@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class TFMSefaz;
 class TFValida;
+class TFFimAFim;
 class Page;
 class TabVorla;
 class TabCodAtiva;
@@ -89,6 +90,7 @@ public:
 
     // Dialogs, created once, before the pages that use them, and kept for the whole run.
     std::unique_ptr<TFValida> FValida;
+    std::unique_ptr<TFFimAFim> FFimAFim;
     std::unique_ptr<TFMSefaz> FMSefaz;
 
     void BtnPrincipalClick();

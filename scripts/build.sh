@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds one deliverable: scripts/build.sh 64|32|asan [extra cmake arguments].
 # Each build folder is that program's exe folder: build/64/brevant, build/32/brevant.
+# BREVANT_TARGETS="a b" builds only those targets (the run command builds no tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=$1; shift
@@ -17,4 +18,6 @@ case "$kind" in
   *) echo "usage: $0 64|32|asan" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in ${BREVANT_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

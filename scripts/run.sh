@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh 64 -DBREVANT_TESTS=OFF
+# Only the program and the simulated device: the folder's test settings stay as the test
+# command left them.
+BREVANT_TARGETS="brevant sat_emulator" bash scripts/build.sh 64
 bash scripts/place-device.sh build/64 SAT_x64.DLL
 exec build/64/brevant

@@ -34,6 +34,11 @@ void CallSequence::commonMessage(const CamposRetorno& campos) const
     message(fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]));
 }
 
+void CallSequence::sefazMessage(const CamposRetorno& campos) const
+{
+    MostraMSefaz(campos, sefaz_, ui_);
+}
+
 bool CallSequence::callOnly(const char* name, const void* entry, const Call& call, bool showStatus)
 {
     // Input is refused during a call, so only a posted event could get here: never two calls

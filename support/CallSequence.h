@@ -66,6 +66,8 @@ public:
     void commonMessage(const CamposRetorno& campos) const;
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
+    // The tax authority's box, for a reaction that shows it itself (`showSefaz` false).
+    void sefazMessage(const CamposRetorno& campos) const;
 
 private:
     // Steps 1 to 7: checks the entry, then cursor, session number, call, answer kept, cursor

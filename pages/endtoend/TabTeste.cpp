@@ -1,8 +1,25 @@
 #include "TabTeste.h"
 
+#include "CallSequence.h"
+#include "Cnpj.h"
+#include "FormatXMLString.h"
+#include "GeraVendaTeste.h"
+#include "LeAssinatura.h"
+#include "ModalInteraction.h"
+#include "ParameterStore.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+#include "Text.h"
+#include "UFimaFim.h"
+#include "UValida.h"
 #include "Widgets.h"
+#include "WholeFile.h"
 
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,8 +27,49 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TabTeste::TabTeste(const PageContext& context, QWidget* parent)
-    : Page(context, QStringLiteral("TabTeste"), QString(), {}, parent)
+namespace {
+
+const QString kRegua(54, QLatin1Char('-'));
+const QString kCFeXml = QStringLiteral("CFe.xml");
+
+// The lines of a text as a memo takes them: a line ends at CR LF, LF or CR, and a break at the
+// very end starts no further line.
+template <typename Text>
+QList<Text> linhas(const Text& text, bool lastEvenIfEmpty = false)
+{
+    QList<Text> out;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n || lastEvenIfEmpty)
+        out.append(text.mid(start));
+    return out;
+}
+
+// Every line followed by CR LF, the last one too.
+template <typename Text>
+Text comCrLf(const QList<Text>& lines)
+{
+    Text out;
+    for (const Text& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TabTeste::TabTeste(const PageContext& context, TFFimAFim& fimAFim, QWidget* parent)
+    : Page(context, QStringLiteral("TabTeste"), QString(), {}, parent), FFimAFim(fimAFim)
 {
     header()->setObjectName(QStringLiteral("Panel4"));
     auto* column = new QVBoxLayout(body());
@@ -44,6 +102,12 @@ TabTeste::TabTeste(const PageContext& context, QWidget* parent)
     grid->addWidget(fiscal, 1, 3);
     grid->addWidget(BtnSessaoFiscal, 1, 4);
     column->addLayout(grid);
+
+    onClick(BtnTesteAtivacao, [this] { BtnTesteAtivacaoClick(); });
+    onClick(BtnTesteProducao, [this] { BtnTesteProducaoClick(); });
+    onClick(BtnNaveg, [this] { BtnNavegClick(); });
+    onClick(BtnSessao, [this] { BtnSessaoClick(); });
+    onClick(BtnSessaoFiscal, [this] { BtnSessaoFiscalClick(); });
 }
 
 void TabTeste::open()
@@ -52,4 +116,210 @@ void TabTeste::open()
     MemoCFe->clear();
     BtnNaveg->setEnabled(false);
     ctx.showStatus(QByteArray());
+}
+
+void TabTeste::addMemoLines(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        MemoCFe->appendPlainText(line);
+}
+
+void TabTeste::BtnTesteAtivacaoClick()
+{
+    testeFimAFim(VendaTeste::Ativacao);
+}
+
+void TabTeste::BtnTesteProducaoClick()
+{
+    testeFimAFim(VendaTeste::Producao);
+}
+
+bool TabTeste::dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados)
+{
+    dados.cnpjContribuinte = trimBlanks(FFimAFim.EdtCNPJContrib2->value());
+    if (variante == VendaTeste::Ativacao) {
+        if (dados.cnpjContribuinte.isEmpty() || !isCNPJ(dados.cnpjContribuinte)) {
+            ctx.message(QStringLiteral("CNPJ do Contribuinte inválido."));
+            return false;
+        }
+        return true;
+    }
+    // The production test checks only that each field was filled.
+    dados.ie = trimBlanks(FFimAFim.EdtIEContrib->value());
+    dados.cnpjSoftwareHouse = trimBlanks(FFimAFim.EdtCNPJSw->value());
+    const QString assinatura = trimBlanks(FFimAFim.EdtAssinatura->text());
+    const std::pair<bool, const char*> checks[] = {
+        {dados.cnpjContribuinte.isEmpty(), "CNPJ do Contribuinte inválido."},
+        {dados.ie.isEmpty(), "IE do Contribuinte inválido."},
+        {dados.cnpjSoftwareHouse.isEmpty(), "CNPJ da Software House inválido."},
+        {assinatura.isEmpty(), "Assinatura não pode estar em branco."},
+    };
+    for (const auto& [failed, text] : checks) {
+        if (failed) {
+            ctx.message(QString::fromUtf8(text));
+            return false;
+        }
+    }
+    if (!FFimAFim.arquivoEscolhido()) {
+        dados.assinatura = assinatura;
+        return true;
+    }
+    const std::optional<QString> lida = LeAssinatura(assinatura, ctx.ui, ctx.appTitle);
+    if (!lida)
+        return false;
+    dados.assinatura = trimBlanks(*lida);
+    return true;
+}
+
+void TabTeste::testeFimAFim(VendaTeste variante)
+{
+    const bool producao = variante == VendaTeste::Producao;
+    ctx.state.codigoValidado.clear();
+    MemoCFe->clear();
+    if (!ctx.codePrompt.ask(ctx.ui))
+        return;
+    const QString codigo = trimBlanks(ctx.state.codigoValidado);
+    if (codigo.size() < 8) {
+        ctx.message(kCodigoCurto);
+        return;
+    }
+    setCaption(producao ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
+    // The activation test takes only the taxpayer's CNPJ.
+    for (QWidget* w : std::initializer_list<QWidget*>{FFimAFim.EdtCNPJSw, FFimAFim.EdtIEContrib, FFimAFim.rgAssinatura,
+                                                      FFimAFim.EdtAssinatura, FFimAFim.Button3})
+        w->setEnabled(producao);
+    ctx.cds.Open();
+    ctx.ui.showModal(FFimAFim);
+    if (ctx.state.dialogoCancelado != 0)
+        return;
+
+    DadosVendaTeste dados;
+    if (!dadosDoTeste(variante, dados))
+        return;
+    const QByteArray code = ansi(codigo);
+    const QByteArray venda = ansi(geravendateste(variante, dados));
+
+    CallOptions options;
+    options.showSefaz = false; // shown between the message and the document
+    ctx.calls.run(
+        "TesteFimAFim", reinterpret_cast<const void*>(ctx.sat.TesteFimAFim),
+        [&](const SatLibrary& lib, int sessao) {
+            return lib.TesteFimAFim(sessao, const_cast<char*>(code.constData()), const_cast<char*>(venda.constData()));
+        },
+        [&](const CamposRetorno& campos) {
+            const QString arquivo = ctx.exeFile(kCFeXml);
+            if (campos[1] != "09000") {
+                if (QFileInfo::exists(arquivo))
+                    QFile::remove(arquivo);
+                ctx.calls.commonMessage(campos);
+                ctx.calls.sefazMessage(campos);
+                return;
+            }
+            ctx.calls.commonMessage(campos);
+            ctx.calls.sefazMessage(campos);
+            const QStringList cfe = linhas(fromUtf8(QByteArray::fromBase64(campos[5])));
+            const QString texto = comCrLf(cfe);
+            MemoCFe->appendPlainText(kRegua);
+            try {
+                addMemoLines(linhas(FormatXMLString(texto)));
+            } catch (const XMLFormatError&) {
+                // Not XML after all: the user still sees what the device sent.
+                addMemoLines(cfe);
+            }
+            MemoCFe->appendPlainText(kRegua);
+            // The CF-e's own declaration names UTF-8, but the file is in the 8-bit code page,
+            // like every file the program writes.
+            if (!writeWholeFile(arquivo, ansi(texto)))
+                return;
+            BtnNaveg->setEnabled(true);
+        },
+        options);
+}
+
+void TabTeste::BtnNavegClick()
+{
+    const QString arquivo = ctx.exeFile(kCFeXml);
+    if (QFileInfo::exists(arquivo) && !MemoCFe->toPlainText().isEmpty())
+        ctx.ui.openUrl(this, arquivo);
+}
+
+void TabTeste::BtnSessaoClick()
+{
+    consultaSessao(false);
+}
+
+void TabTeste::BtnSessaoFiscalClick()
+{
+    consultaSessao(true);
+}
+
+void TabTeste::consultaSessao(bool fiscal)
+{
+    ctx.state.codigoValidado.clear();
+    MemoCFe->clear();
+    if (!ctx.codePrompt.ask(ctx.ui))
+        return;
+    setCaption(fiscal ? QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL") : QStringLiteral("CONSULTAR NÚMERO DE SESSÃO"));
+    const QString codigo = trimBlanks(ctx.state.codigoValidado);
+    if (codigo.size() < 8) {
+        ctx.message(kCodigoCurto);
+        return;
+    }
+    int consultada = 0;
+    if (!fiscal) {
+        bool numero = false;
+        consultada = trimBlanks(Edit1->text()).toInt(&numero);
+        if (!numero) {
+            ctx.message(QStringLiteral("Número de sessão consultada inválida."));
+            return;
+        }
+    }
+    const QByteArray code = ansi(codigo);
+
+    CallOptions options;
+    options.showSefaz = false;
+    const auto reaction = [&](const CamposRetorno& campos) {
+        if (campos[0] == ctx.state.sessaoAtual.toLatin1()) {
+            // The device answered about the query itself.
+            ctx.calls.commonMessage(campos);
+            return;
+        }
+        MemoCFe->appendPlainText(kRegua);
+        addMemoLines(linhas(fromUtf8(ctx.state.retornoSat), true));
+        // What goes to CFe.xml: the answer's fields, or the lines of the CF-e of a sale.
+        QList<QByteArray> arquivo = campos.items;
+        if (campos[1] == "06000") {
+            const QByteArray sessao = campos[0];
+            const QByteArray chave = campos[8];
+            // The CF-e lies between the first five and the last five fields; a line break
+            // inside a field counts as a separator too.
+            QByteArray separadas = ctx.state.retornoSat;
+            const QList<QByteArray> partes = linhas(separadas.replace('|', '\n'), true);
+            QByteArray base64;
+            for (qsizetype i = 5; i <= partes.size() - 6; ++i)
+                base64 += partes.at(i);
+            arquivo = linhas(QByteArray::fromBase64(base64));
+            QStringList memo{kRegua, QStringLiteral("Sessão: ") + fromUtf8(sessao),
+                             QStringLiteral("Chave: ") + fromUtf8(chave), kRegua};
+            for (const QByteArray& linha : arquivo)
+                memo.append(fromUtf8(linha));
+            memo.append(kRegua);
+            addMemoLines(memo);
+        }
+        writeWholeFile(ctx.exeFile(kCFeXml), comCrLf(arquivo));
+    };
+    if (fiscal)
+        ctx.calls.run(
+            "ConsultarUltimaSessaoFiscal", reinterpret_cast<const void*>(ctx.sat.ConsultarUltimaSessaoFiscal),
+            [&](const SatLibrary& lib, int sessao) {
+                return lib.ConsultarUltimaSessaoFiscal(sessao, const_cast<char*>(code.constData()));
+            },
+            reaction, options);
+    else
+        ctx.calls.run(
+            "ConsultarNumeroSessao", reinterpret_cast<const void*>(ctx.sat.ConsultarNumeroSessao),
+            [&](const SatLibrary& lib, int sessao) {
+                return lib.ConsultarNumeroSessao(sessao, const_cast<char*>(code.constData()), consultada);
+            },
+            reaction, options);
 }

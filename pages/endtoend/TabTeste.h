@@ -5,12 +5,16 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TFFimAFim;
+enum class VendaTeste;
+struct DadosVendaTeste;
 
-// Page 5: the end-to-end tests and the session queries.
+// Page 5: the end-to-end tests and the session queries. Both show their result in MemoCFe and
+// write CFe.xml in the exe folder.
 class TabTeste : public Page {
     Q_OBJECT
 public:
-    explicit TabTeste(const PageContext& context, QWidget* parent = nullptr);
+    TabTeste(const PageContext& context, TFFimAFim& fimAFim, QWidget* parent = nullptr);
     void open() override;
 
     QPlainTextEdit* MemoCFe;
@@ -20,4 +24,20 @@ public:
     QLineEdit* Edit1;
     QPushButton* BtnSessao;
     QPushButton* BtnSessaoFiscal;
+
+private:
+    void BtnTesteAtivacaoClick();
+    void BtnTesteProducaoClick();
+    void BtnNavegClick();
+    void BtnSessaoClick();
+    void BtnSessaoFiscalClick();
+
+    void testeFimAFim(VendaTeste variante);
+    // Reads the test dialog's fields for `variante` into `dados`; false after the message of
+    // the first one that fails its check (or of the signature file that cannot be read).
+    bool dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados);
+    void consultaSessao(bool fiscal);
+    void addMemoLines(const QStringList& lines);
+
+    TFFimAFim& FFimAFim;
 };

@@ -1,6 +1,11 @@
 #include "TabConfRede.h"
 
+#include "CallSequence.h"
+#include "ParameterStore.h"
+#include "SatLibrary.h"
+#include "Text.h"
 #include "Widgets.h"
+#include "geraxml.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,6 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Stored values of the lists, by position.
+const QStringList kTipoInter = {QStringLiteral("ETHE")};
+const QStringList kSeg = {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA-PERS"),
+                          QStringLiteral("WPA PROF")};
+const QStringList kTipoLan = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
+constexpr int kProxyModes = 3;
 
 QComboBox* makeList(const QString& name, const QStringList& items, QWidget* parent)
 {
@@ -84,4 +96,140 @@ TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
                             makeBuddyLabel(QStringLiteral("Usuário de acesso:"), Edtusuario, b),
                             makeBuddyLabel(QStringLiteral("Senha de acesso:"), Edtsenha, b)})
         hidden->hide();
+
+    connect(CbotipoInter, &QComboBox::currentIndexChanged, this, [this] { CbotipoInterChange(); });
+    connect(Cboseg, &QComboBox::currentIndexChanged, this, [this] { CbosegChange(); });
+    connect(CbotipoLan, &QComboBox::currentIndexChanged, this, [this] { CbotipoLanChange(); });
+    connect(cboProxy, &QComboBox::currentIndexChanged, this, [this] { cboProxyChange(); });
+    onClick(BitBtn4, [this] { BitConfRedeClick(); });
+}
+
+QList<std::pair<QString, QLineEdit*>> TabConfRede::textFields() const
+{
+    return {{QStringLiteral("SSID"), EdtSSID},
+            {QStringLiteral("codigo"), Edtcod},
+            {QStringLiteral("lanIP"), EdtlanIP},
+            {QStringLiteral("lanMask"), EdtlanMask},
+            {QStringLiteral("lanGW"), EdtlanGW},
+            {QStringLiteral("lanDNS1"), EdtlanDNS1},
+            {QStringLiteral("lanDNS2"), EdtlanDNS2},
+            {QStringLiteral("usuario"), Edtusuario},
+            {QStringLiteral("senha"), Edtsenha},
+            {QStringLiteral("proxy_ip"), Edtproxy_ip},
+            {QStringLiteral("proxy_porta"), Edtproxy_porta},
+            {QStringLiteral("proxy_user"), Edtproxy_user},
+            {QStringLiteral("proxy_senha"), Edtproxy_senha}};
+}
+
+void TabConfRede::open()
+{
+    TabConfRedeShow();
+}
+
+void TabConfRede::TabConfRedeShow()
+{
+    ctx.cds.Open();
+    const auto stored = [this](const char* name) { return ctx.cds.FieldAsString(QLatin1String(name)); };
+    // A value outside a list's set shows as no choice, so the page never claims a mode that
+    // is not the stored one; a send then keeps the stored value.
+    CbotipoInter->setCurrentIndex(int(kTipoInter.indexOf(stored("tipoInter"))));
+    Cboseg->setCurrentIndex(int(kSeg.indexOf(stored("seg"))));
+    CbotipoLan->setCurrentIndex(int(kTipoLan.indexOf(stored("tipoLan"))));
+    const std::optional<int> proxy = ctx.cds.FieldAsOptionalInteger(QStringLiteral("proxy"));
+    cboProxy->setCurrentIndex(proxy && *proxy >= 0 && *proxy < kProxyModes ? *proxy : -1);
+    for (const auto& [name, edit] : textFields())
+        edit->setText(ctx.cds.FieldAsString(name));
+
+    CbotipoInterChange();
+    CbosegChange();
+    CbotipoLanChange();
+    cboProxyChange();
+}
+
+void TabConfRede::CbotipoInterChange()
+{
+    const bool wifi = CbotipoInter->currentIndex() < 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtSSID, Cboseg, Edtcod, lblSeg})
+        setFieldEnabled(w, wifi);
+}
+
+void TabConfRede::CbosegChange()
+{
+    if (Cboseg->currentIndex() >= 0)
+        setFieldEnabled(Edtcod, Cboseg->currentIndex() != 0);
+}
+
+void TabConfRede::CbotipoLanChange()
+{
+    if (CbotipoLan->currentIndex() < 0)
+        return;
+    const bool fixed = CbotipoLan->currentIndex() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtlanIP, EdtlanMask, EdtlanGW, EdtlanDNS1, EdtlanDNS2})
+        setFieldEnabled(w, fixed);
+    setFieldEnabled(Edtusuario, false);
+    setFieldEnabled(Edtsenha, false);
+}
+
+void TabConfRede::cboProxyChange()
+{
+    if (cboProxy->currentIndex() < 0)
+        return;
+    const bool withSettings = cboProxy->currentIndex() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{Edtproxy_ip, Edtproxy_porta, Edtproxy_user, Edtproxy_senha})
+        setFieldEnabled(w, withSettings);
+}
+
+void TabConfRede::setFieldEnabled(QWidget* field, bool enabled)
+{
+    field->setEnabled(enabled);
+    // A labelled edit greys its label with it.
+    for (QLabel* label : body()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            label->setEnabled(enabled);
+}
+
+void TabConfRede::storePage()
+{
+    ctx.cds.Open();
+    ctx.cds.First();
+    ctx.cds.Edit();
+    const auto choose = [this](QComboBox* list, const QStringList& values, const char* name) {
+        if (list->currentIndex() >= 0)
+            ctx.cds.SetFieldAsString(QLatin1String(name), values.at(list->currentIndex()));
+    };
+    choose(CbotipoInter, kTipoInter, "tipoInter");
+    choose(Cboseg, kSeg, "seg");
+    choose(CbotipoLan, kTipoLan, "tipoLan");
+    if (cboProxy->currentIndex() >= 0)
+        ctx.cds.SetFieldAsInteger(QStringLiteral("proxy"), cboProxy->currentIndex());
+    for (const auto& [name, edit] : textFields())
+        ctx.cds.SetFieldAsString(name, edit->text());
+    ctx.cds.Post();
+}
+
+void TabConfRede::BitConfRedeClick()
+{
+    const std::optional<QString> codigo = ctx.codeFrom(LblEdtCodRede);
+    if (!codigo)
+        return;
+    // Kept before the device is asked, whatever it answers.
+    storePage();
+    // The document is UTF-8 and goes to the library as those bytes.
+    const QByteArray documento = geraxml(ctx.cds);
+    const QByteArray code = ansi(*codigo);
+    CallOptions options;
+    options.statusAfterRelease = true;
+    ctx.calls.run(
+        "ConfigurarInterfaceDeRede", reinterpret_cast<const void*>(ctx.sat.ConfigurarInterfaceDeRede),
+        [&](const SatLibrary& lib, int sessao) {
+            return lib.ConfigurarInterfaceDeRede(sessao, const_cast<char*>(code.constData()),
+                                                 const_cast<char*>(documento.constData()));
+        },
+        [&](const CamposRetorno& campos) {
+            // Answers that carry a four-character code in field 2 have their message in field 3.
+            const QByteArray& mensagem = fromUtf8(campos[2]).size() == 4 ? campos[3] : campos[2];
+            ctx.message(fromUtf8(campos[1] + ": " + mensagem));
+        },
+        options);
+    LblEdtCodRede->clear();
 }

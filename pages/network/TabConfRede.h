@@ -2,6 +2,10 @@
 
 #include "PageFrame.h"
 
+#include <QList>
+
+#include <utility>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +16,16 @@ class TabConfRede : public Page {
     Q_OBJECT
 public:
     explicit TabConfRede(const PageContext& context, QWidget* parent = nullptr);
+    // The side-bar entry: the page shows the stored settings.
+    void open() override;
+
+    // Fills the page from the store, then enables what the chosen modes use.
+    void TabConfRedeShow();
+    // The enabling rules, one per list.
+    void CbotipoInterChange();
+    void CbosegChange();
+    void CbotipoLanChange();
+    void cboProxyChange();
 
     QComboBox* CbotipoInter;
     QComboBox* CbotipoLan;
@@ -35,4 +49,13 @@ public:
     QLineEdit* Edtcod;
     QLineEdit* Edtusuario;
     QLineEdit* Edtsenha;
+
+private:
+    // "Enviar ao SAT": stores the page, builds the document and sends it to the device.
+    void BitConfRedeClick();
+    // The page's settings into the store's record (a list with nothing chosen keeps its field).
+    void storePage();
+    // The thirteen text fields and their edits, hidden ones included.
+    QList<std::pair<QString, QLineEdit*>> textFields() const;
+    void setFieldEnabled(QWidget* field, bool enabled);
 };

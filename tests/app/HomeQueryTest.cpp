@@ -164,24 +164,22 @@ TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
 TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
 {
     const QList<QByteArray> answers = recordedAnswers(QStringLiteral("bloquearsat/respostas-invalidas.txt"));
-    ASSERT_FALSE(answers.isEmpty());
+    // Whatever stands in fields 3 and 4 is taken for the tax authority's code and message.
+    const QStringList memos = {QString(), QStringLiteral("Código: c\n\nd")};
+    ASSERT_EQ(answers.size(), memos.size());
     TestProgram program;
     program.addEmulator();
     TFAtivacao& w = program.start();
-    for (const QByteArray& answer : answers) {
-        program.device().forceNext("ConsultarSAT", answer);
-        // Whatever stands in field 3 is taken for the tax authority's code.
+    for (int i = 0; i < answers.size(); ++i) {
+        program.device().forceNext("ConsultarSAT", answers[i]);
         QString memo;
-        const QList<QByteArray> fields = answer.split('|');
-        if (fields.size() > 3 && !fields[3].isEmpty())
+        if (!memos[i].isEmpty())
             program.ui.answerDialog(QStringLiteral("TFMSefaz"),
                                     [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
         w.BtnPrincipal->click();
-        EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante")) << answer.toStdString();
+        EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante")) << answers[i].toStdString();
         EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), kRed);
-        if (fields.size() > 3 && !fields[3].isEmpty()) {
-            EXPECT_EQ(memo, QStringLiteral("Código: %1\n\n%2").arg(QString::fromUtf8(fields[3]), QString::fromUtf8(fields[4])));
-        }
+        EXPECT_EQ(memo, memos[i]);
     }
     EXPECT_TRUE(program.ui.messages().isEmpty());
 }

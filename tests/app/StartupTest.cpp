@@ -297,7 +297,8 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->objectName(), rows[i].name);
         EXPECT_EQ(page->caption(), rows[i].caption) << i;
-        EXPECT_EQ(page->header()->height() > 0 ? page->header()->maximumHeight() : 25, 25);
+        EXPECT_EQ(page->header()->maximumHeight(), 25);
+        EXPECT_EQ(page->header()->minimumHeight(), 25);
         EXPECT_TRUE(page->header()->font().bold());
         EXPECT_EQ(page->header()->font().pixelSize(), 16);
         if (rows[i].notice.isEmpty()) {
@@ -367,14 +368,21 @@ TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
     program.addEmulator();
     TFAtivacao& w = program.start();
     w.show();
+    // The placement itself is held by the table above; here the window's own resizing must
+    // bring it about, so placing again changes nothing.
+    QList<QPoint> placed;
     for (const QSize size : {QSize(684, 465), QSize(900, 700), QSize(250, 200)}) {
         w.resize(size);
         QApplication::processEvents();
-        const int W = w.tabVorla->width();
-        const int H = w.tabVorla->height();
-        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), QPoint((W - 200) / 2, ((H - 200) * 2) / 3));
-        EXPECT_EQ(w.tabVorla->BitBtn6->x(), (W - 139) / 2);
+        const QPoint picture = w.tabVorla->ImgSAT->pos();
+        const int button = w.tabVorla->BitBtn6->x();
+        w.FormResize();
+        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), picture);
+        EXPECT_EQ(w.tabVorla->BitBtn6->x(), button);
+        placed << picture;
     }
+    EXPECT_NE(placed[0], placed[1]);
+    EXPECT_NE(placed[1], placed[2]);
     w.BtnSair->click();
     QApplication::processEvents();
     EXPECT_FALSE(w.isVisible());

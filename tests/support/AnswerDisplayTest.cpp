@@ -77,7 +77,7 @@ const SefazCase kSefazCases[] = {
     {"association_field_4_empty", "1|13001|0000|Código inválido||x", nullptr},
     {"fewer_than_two_fields", "123456", nullptr},
     {"empty_answer", "", nullptr},
-    {"accents_decoded", "1|06000|0000|ok|101|Rejeição: código", "Código: 101\n\nRejeição: código"},
+    {"accents_decoded", "1|06001|Erro|Ação|Rejeição: código", "Código: Ação\n\nRejeição: código"},
     {"sefaz_accents_decoded", "1|08000|ok|101|Rejeição: código", "Código: 101\n\nRejeição: código"},
 };
 

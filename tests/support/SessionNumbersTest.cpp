@@ -96,11 +96,10 @@ TEST(SessionNumbers, RingOfOneHundredWrapsToSlotZero)
     const QString next = numbers.geranumsessao();
     EXPECT_EQ(numbers.ultimasSessoes()[0], next);
     EXPECT_EQ(numbers.posUltimaSessao(), 1);
-    // The oldest number has left the ring (it may be handed out again); the others stay.
-    if (next != firstNumber) {
-        EXPECT_TRUE(std::none_of(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
-                                 [&](const QString& s) { return s == firstNumber; }));
-    }
+    // The oldest number has left the ring; the others stay.
+    EXPECT_NE(next, firstNumber);
+    EXPECT_TRUE(std::none_of(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
+                             [&](const QString& s) { return s == firstNumber; }));
     EXPECT_EQ(std::count_if(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
                             [](const QString& s) { return !s.isEmpty(); }),
               100);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+class ParameterStore;
+
+// The network configuration document the device takes, built from the store's current record:
+// the declaration, then `config` holding one element per setting that applies, in the device's
+// order. UTF-8 without byte-order mark, on one line.
+QByteArray geraxml(const ParameterStore& cds);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Which end-to-end test the sale is for.
+enum class VendaTeste {
+    Ativacao, // zeros for the software house, the signature and the IE; no buyer
+    Producao, // the values the user gave, and a fixed buyer
+};
+
+// The values inserted into the test sale, already trimmed by the caller. The activation test
+// uses only `cnpjContribuinte`.
+struct DadosVendaTeste {
+    QString cnpjContribuinte;
+    QString ie;
+    QString cnpjSoftwareHouse;
+    QString assinatura;
+};
+
+// The fixed test sale in the device's sale input layout (data version 0.08), one line of text.
+// Values go in character for character: nothing is escaped or checked.
+QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados);

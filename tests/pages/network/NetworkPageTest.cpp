@@ -1,0 +1,430 @@
+#include "ParameterStore.h"
+#include "SatLibrary.h"
+#include "TabConfRede.h"
+#include "TestProgram.h"
+#include "UMSefaz.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kCodigoCurtoText = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+
+using Fields = std::vector<std::pair<const char*, const char*>>;
+
+// Puts values into the store's record as a Parametros.xml of an earlier run would.
+void storeRecord(TFAtivacao& w, const Fields& fields)
+{
+    ParameterStore& cds = w.cds();
+    cds.Open();
+    cds.First();
+    cds.Edit();
+    for (const auto& [name, value] : fields)
+        cds.SetFieldAsString(QString::fromLatin1(name), QString::fromUtf8(value));
+    cds.Post();
+}
+
+QString stored(TFAtivacao& w, const char* name)
+{
+    return w.cds().FieldAsString(QString::fromLatin1(name));
+}
+
+// 1 when every widget is enabled, 0 when none is, -1 when they differ.
+int enabled(std::initializer_list<QWidget*> widgets)
+{
+    int on = 0;
+    for (QWidget* w : widgets)
+        on += w->isEnabled() ? 1 : 0;
+    return on == int(widgets.size()) ? 1 : on == 0 ? 0 : -1;
+}
+
+int addressState(TabConfRede& p)
+{
+    return enabled({p.EdtlanIP, p.EdtlanMask, p.EdtlanGW, p.EdtlanDNS1, p.EdtlanDNS2});
+}
+
+int proxyState(TabConfRede& p)
+{
+    return enabled({p.Edtproxy_ip, p.Edtproxy_porta, p.Edtproxy_user, p.Edtproxy_senha});
+}
+
+int wifiState(TabConfRede& p)
+{
+    return enabled({p.EdtSSID, p.Cboseg, p.lblSeg});
+}
+
+QLabel* labelOf(QWidget* field)
+{
+    for (QLabel* label : field->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label;
+    return nullptr;
+}
+
+// Chooses an item of a list by its text, as a user picking it.
+void choose(QComboBox* list, const char* item)
+{
+    const int i = list->findText(QString::fromUtf8(item));
+    ASSERT_GE(i, 0) << item;
+    list->setCurrentIndex(i);
+}
+
+TEST(NetworkPage, DefaultRecordOpensAsEthernetDhcpWithoutProxy)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    p.LblEdtCodRede->setText(QStringLiteral("typed before"));
+
+    w.BtnConfRede->click();
+
+    EXPECT_EQ(w.PageControl->currentWidget(), &p);
+    EXPECT_EQ(p.caption(), QStringLiteral("CONFIGURAÇÕES DE REDE"));
+    EXPECT_EQ(p.CbotipoInter->currentText(), QStringLiteral("ETHERNET"));
+    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.cboProxy->currentText(), QStringLiteral("NENHUM"));
+    EXPECT_EQ(p.Cboseg->currentIndex(), -1); // the default record has no security value
+    EXPECT_EQ(addressState(p), 0);
+    EXPECT_EQ(proxyState(p), 0);
+    EXPECT_EQ(wifiState(p), 0);
+    EXPECT_FALSE(p.Edtcod->isEnabled());
+    EXPECT_FALSE(p.Edtusuario->isEnabled());
+    EXPECT_FALSE(p.Edtsenha->isEnabled());
+    for (QLineEdit* edit : {p.EdtlanIP, p.EdtlanMask, p.EdtlanGW, p.EdtlanDNS1, p.EdtlanDNS2, p.Edtproxy_ip,
+                            p.Edtproxy_porta, p.Edtproxy_user, p.Edtproxy_senha, p.EdtSSID, p.Edtcod, p.Edtusuario,
+                            p.Edtsenha})
+        EXPECT_EQ(edit->text(), QString()) << edit->objectName().toStdString();
+    // Labelled edits grey their labels with them.
+    EXPECT_FALSE(labelOf(p.EdtlanIP)->isEnabled());
+    EXPECT_FALSE(labelOf(p.Edtproxy_senha)->isEnabled());
+    // The Wi-Fi and PPPoE controls stay out of sight.
+    for (QWidget* hidden : {static_cast<QWidget*>(p.EdtSSID), static_cast<QWidget*>(p.Cboseg),
+                            static_cast<QWidget*>(p.lblSeg), static_cast<QWidget*>(p.Edtcod),
+                            static_cast<QWidget*>(p.Edtusuario), static_cast<QWidget*>(p.Edtsenha)})
+        EXPECT_FALSE(hidden->isVisibleTo(&p)) << hidden->objectName().toStdString();
+    // Opening the page leaves the activation code alone.
+    EXPECT_EQ(p.LblEdtCodRede->text(), QStringLiteral("typed before"));
+    EXPECT_TRUE(program.ui.shown.isEmpty());
+}
+
+struct RuleStep {
+    const char* list; // objectName of the list
+    const char* item;
+    int address, proxy, wifi, key; // expected enabled states (see enabled())
+};
+
+TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    w.BtnConfRede->click();
+    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
+    p.Edtproxy_ip->setText(QStringLiteral("10.0.0.5"));
+
+    const RuleStep steps[] = {
+        {"CbotipoLan", "IP FIXO", 1, 0, 0, 0},
+        {"cboProxy", "COM CONFIGURAÇÃO", 1, 1, 0, 0},
+        {"CbotipoLan", "DHCP", 0, 1, 0, 0},
+        {"cboProxy", "TRANSPARENTE", 0, 0, 0, 0},
+        {"cboProxy", "COM CONFIGURAÇÃO", 0, 1, 0, 0},
+        {"cboProxy", "NENHUM", 0, 0, 0, 0},
+        {"Cboseg", "WEP", 0, 0, 0, 1},
+        {"Cboseg", "NONE", 0, 0, 0, 0},
+        {"Cboseg", "WPA ENTERPRISE", 0, 0, 0, 1},
+        {"CbotipoLan", "IP FIXO", 1, 0, 0, 1},
+    };
+    for (const RuleStep& s : steps) {
+        SCOPED_TRACE(std::string(s.list) + " " + s.item);
+        choose(p.findChild<QComboBox*>(QString::fromLatin1(s.list)), s.item);
+        EXPECT_EQ(addressState(p), s.address);
+        EXPECT_EQ(proxyState(p), s.proxy);
+        EXPECT_EQ(wifiState(p), s.wifi);
+        EXPECT_EQ(p.Edtcod->isEnabled(), s.key == 1);
+        EXPECT_FALSE(p.Edtusuario->isEnabled());
+        EXPECT_FALSE(p.Edtsenha->isEnabled());
+        EXPECT_EQ(labelOf(p.EdtlanGW)->isEnabled(), s.address == 1);
+        EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
+        EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
+    }
+
+    // Nothing was sent: the next opening shows the stored settings again.
+    w.BtnConfRede->click();
+    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.EdtlanIP->text(), QString());
+    EXPECT_EQ(addressState(p), 0);
+    EXPECT_EQ(stored(w, "tipoLan"), QStringLiteral("DHCP"));
+    EXPECT_TRUE(program.ui.shown.isEmpty());
+}
+
+TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    storeRecord(w, {{"tipoInter", "WIFI"}, {"SSID", "Loja & Cia"}, {"seg", "WEP"}, {"codigo", "chave01"},
+                    {"tipoLan", "PPPoE"}, {"usuario", "cliente@isp"}, {"senha", "pw"}, {"proxy", "0"}});
+
+    w.BtnConfRede->click();
+    EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
+    EXPECT_EQ(p.CbotipoLan->currentIndex(), -1);
+    EXPECT_EQ(p.Cboseg->currentText(), QStringLiteral("WEP"));
+    EXPECT_EQ(p.cboProxy->currentText(), QStringLiteral("NENHUM"));
+    EXPECT_EQ(wifiState(p), 1); // no interface chosen: the Wi-Fi fields are open
+    EXPECT_TRUE(p.Edtcod->isEnabled());
+    EXPECT_EQ(addressState(p), 1); // as built: no addressing rule applies
+    EXPECT_EQ(p.EdtSSID->text(), QStringLiteral("Loja & Cia"));
+    EXPECT_EQ(p.Edtcod->text(), QStringLiteral("chave01"));
+    EXPECT_EQ(p.Edtusuario->text(), QStringLiteral("cliente@isp"));
+    EXPECT_EQ(p.Edtsenha->text(), QStringLiteral("pw"));
+
+    // Choosing the interface closes the Wi-Fi fields, the key included.
+    choose(p.CbotipoInter, "ETHERNET");
+    EXPECT_EQ(wifiState(p), 0);
+    EXPECT_FALSE(p.Edtcod->isEnabled());
+
+    // A choice made and not sent is gone at the next opening: the stored mode shows again.
+    choose(p.CbotipoLan, "DHCP");
+    w.BtnConfRede->click();
+    EXPECT_EQ(p.CbotipoLan->currentIndex(), -1);
+    EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
+    EXPECT_EQ(wifiState(p), 1);
+
+    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
+    p.BitBtn4->click();
+
+    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter>"
+                         "<SSID>Loja &amp; Cia</SSID><seg>WEP</seg><codigo>chave01</codigo>"
+                         "<tipoLan>PPPoE</tipoLan><usuario>cliente@isp</usuario><senha>pw</senha>"
+                         "<proxy>0</proxy></config>"));
+    EXPECT_EQ(stored(w, "tipoInter"), QStringLiteral("WIFI"));
+    EXPECT_EQ(stored(w, "tipoLan"), QStringLiteral("PPPoE"));
+    EXPECT_EQ(stored(w, "SSID"), QStringLiteral("Loja & Cia"));
+    EXPECT_EQ(stored(w, "senha"), QStringLiteral("pw"));
+    EXPECT_TRUE(program.ui.queueEmpty());
+}
+
+TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    for (const char* proxy : {"7", "x"}) {
+        SCOPED_TRACE(proxy);
+        storeRecord(w, {{"tipoInter", "ETHE"}, {"seg", "WPA2"}, {"tipoLan", "DHCP"}, {"proxy", proxy},
+                        {"proxy_ip", "10.0.0.5"}});
+        w.BtnConfRede->click();
+        EXPECT_EQ(p.Cboseg->currentIndex(), -1);
+        EXPECT_EQ(p.cboProxy->currentIndex(), -1);
+        EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
+
+        program.device().forceNext("ConfigurarInterfaceDeRede", "123002|12002|Dados fora do padrão a ser informado||");
+        p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+        program.ui.expectMessage(QStringLiteral("12002: Dados fora do padrão a ser informado"));
+        p.BitBtn4->click();
+
+        EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
+                  QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
+                             "<tipoLan>DHCP</tipoLan><proxy>")
+                      + proxy + "</proxy></config>");
+        EXPECT_EQ(stored(w, "seg"), QStringLiteral("WPA2"));
+        EXPECT_EQ(stored(w, "proxy"), QString::fromLatin1(proxy));
+    }
+    EXPECT_TRUE(program.ui.queueEmpty());
+}
+
+struct CodeCase {
+    const char* name;
+    const char* typed;
+    bool byEnter;
+    const char* sent; // nullptr: refused
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
+{
+    const CodeCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    w.BtnConfRede->click();
+    choose(p.cboProxy, "TRANSPARENTE");
+    p.LblEdtCodRede->setText(QString::fromUtf8(c.typed));
+    program.ui.expectMessage(c.sent ? QStringLiteral("12000: Rede configurada com sucesso") : kCodigoCurtoText);
+
+    if (c.byEnter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(p.LblEdtCodRede, &enter);
+    } else {
+        p.BitBtn4->click();
+    }
+
+    EXPECT_EQ(p.LblEdtCodRede->text(), QString());
+    EXPECT_TRUE(program.ui.queueEmpty());
+    if (!c.sent) {
+        EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 0);
+        EXPECT_EQ(stored(w, "proxy"), QStringLiteral("0")); // nothing stored
+        return;
+    }
+    EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 1);
+    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 1), QByteArray(c.sent));
+    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 0), w.state.sessaoAtual.toLatin1());
+    EXPECT_EQ(stored(w, "proxy"), QStringLiteral("2"));
+    EXPECT_EQ(w.StatusPanel0->text(), w.state.sessaoAtual + QStringLiteral("|12000|Rede configurada com sucesso||"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SendCode,
+                         ::testing::Values(CodeCase{"SevenBetweenBlanks", "  1234567 ", false, nullptr},
+                                           CodeCase{"Empty", "", false, nullptr},
+                                           CodeCase{"EightBetweenBlanks", " \t12345678  ", false, "12345678"},
+                                           CodeCase{"EnterOnThePage", "abcdefgh", true, "abcdefgh"}),
+                         [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    w.BtnConfRede->click();
+    choose(p.CbotipoLan, "IP FIXO");
+    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
+    p.EdtlanMask->setText(QStringLiteral("255.255.255.0"));
+    p.EdtlanGW->setText(QStringLiteral("192.168.0.1"));
+    p.EdtlanDNS1->setText(QStringLiteral("8.8.8.8"));
+    p.EdtlanDNS2->setText(QStringLiteral("8.8.4.4"));
+    choose(p.cboProxy, "COM CONFIGURAÇÃO");
+    p.Edtproxy_ip->setText(QStringLiteral("10.0.0.5"));
+    p.Edtproxy_porta->setText(QStringLiteral("312899")); // the store keeps five characters
+    p.Edtproxy_user->setText(QStringLiteral("joão"));
+    p.Edtproxy_senha->setText(QStringLiteral("s3nh4"));
+    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
+    p.BitBtn4->click();
+
+    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
+                         "<tipoLan>IPFIX</tipoLan><lanIP>192.168.0.10</lanIP><lanMask>255.255.255.0</lanMask>"
+                         "<lanGW>192.168.0.1</lanGW><lanDNS1>8.8.8.8</lanDNS1><lanDNS2>8.8.4.4</lanDNS2>"
+                         "<proxy>1</proxy><proxy_ip>10.0.0.5</proxy_ip><proxy_porta>31289</proxy_porta>"
+                         "<proxy_user>jo\xC3\xA3o</proxy_user><proxy_senha>s3nh4</proxy_senha></config>"));
+    EXPECT_EQ(stored(w, "proxy"), QStringLiteral("1"));
+    EXPECT_EQ(stored(w, "proxy_porta"), QStringLiteral("31289"));
+    EXPECT_TRUE(program.ui.queueEmpty());
+
+    // The simulated device now reports the addresses it was given.
+    char code[] = "12345678";
+    const QList<QByteArray> status = QByteArray(w.sat.ConsultarStatusOperacional(424242, code)).split('|');
+    ASSERT_GE(status.size(), 13);
+    EXPECT_EQ(status[1], "10000");
+    EXPECT_EQ(status[6], "IPFIX");
+    EXPECT_EQ(status[7], "192.168.000.010");
+    EXPECT_EQ(status[9], "255.255.255.000");
+    EXPECT_EQ(status[10], "192.168.000.001");
+    EXPECT_EQ(status[11], "008.008.008.008");
+    EXPECT_EQ(status[12], "008.008.004.004");
+}
+
+TEST(NetworkPage, DefaultSettingsSendTheDefaultConfRedeText)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    w.BtnConfRede->click();
+    w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
+    program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
+    w.tabConfRede->BitBtn4->click();
+
+    const QByteArray sent = program.device().arg("ConfigurarInterfaceDeRede", 2);
+    EXPECT_EQ(sent, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
+                               "<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"));
+    EXPECT_EQ(sent + "\r\n", program.fileBytes("ConfRede.xml"));
+}
+
+struct AnswerCase {
+    const char* name;
+    const char* answer;
+    const char* message; // nullptr: no box
+    const char* sefaz;   // nullptr: no tax authority box
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
+{
+    const AnswerCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    TabConfRede& p = *w.tabConfRede;
+    w.BtnConfRede->click();
+    program.device().forceNext("ConfigurarInterfaceDeRede", c.answer);
+    if (c.message)
+        program.ui.expectMessage(QString::fromUtf8(c.message));
+    QString memo, statusDuringBox;
+    if (c.sefaz)
+        program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) {
+            memo = w.FMSefaz->MemoSefaz->toPlainText();
+            statusDuringBox = w.StatusPanel0->text();
+        });
+    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    p.BitBtn4->click();
+
+    EXPECT_TRUE(program.ui.queueEmpty());
+    EXPECT_EQ(program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    if (c.sefaz) {
+        EXPECT_EQ(memo, QString::fromUtf8(c.sefaz));
+        EXPECT_EQ(statusDuringBox, QString()); // the answer reaches the status line last
+        ASSERT_EQ(program.ui.shown.size(), 2);
+        EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("message"));
+        EXPECT_EQ(program.ui.shown[1].kind, QStringLiteral("dialog"));
+    }
+    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(p.LblEdtCodRede->text(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SendAnswer,
+    ::testing::Values(
+        AnswerCase{"Refused", "123002|12002|Dados fora do padrão a ser informado||",
+                   "12002: Dados fora do padrão a ser informado", nullptr},
+        AnswerCase{"FourCharacterField2", "123456|12000|0000|Rede configurada com sucesso||",
+                   "12000: Rede configurada com sucesso", "Código: Rede configurada com sucesso\n\n"},
+        AnswerCase{"TaxAuthorityAnswered", "123456|12099|Erro desconhecido|1234|Falha na SEFAZ",
+                   "12099: Erro desconhecido", "Código: 1234\n\nFalha na SEFAZ"},
+        AnswerCase{"NoSeparator", "Resposta sem nenhum separador", nullptr, nullptr},
+        AnswerCase{"FourCharactersButNoField3", "123456|12000|0000", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+} // namespace
