@@ -67,7 +67,11 @@ TFAtivacao::TFAtivacao(const AppContext& context)
         state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
         CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
                   [this](const QByteArray& answer) { mostrastatus(answer); },
-                  [this](const QString& session) { tabTeste->Edit1->setText(session); }});
+                  [this](const QString& session) { tabTeste->Edit1->setText(session); },
+                  [this] {
+                      for (const QString& text : cds_->SaveIfNeeded())
+                          context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
+                  }});
     buildWindow();
 
     openParameters();

@@ -1,5 +1,6 @@
 #include "CallSequence.h"
 
+#include "CrashGuard.h"
 #include "DeviceThread.h"
 #include "ExtractStrings.h"
 #include "ModalInteraction.h"
@@ -8,6 +9,7 @@
 #include "Text.h"
 #include "UMSefaz.h"
 
+#include <cstring>
 #include <exception>
 
 CamposRetorno::MissingField::MissingField(int index)
@@ -45,6 +47,12 @@ bool CallSequence::callOnly(const char* name, const void* entry, const Call& cal
     // at once.
     if (device_->busy())
         return false;
+    if (libraryFault_) {
+        // Its memory may be damaged and its locks held: another call could hang or do harm.
+        message(QStringLiteral("A DLL do SAT falhou numa chamada anterior e não será mais chamada. "
+                               "Feche o programa e abra-o novamente."));
+        return false;
+    }
     if (!sat_.loaded() || !entry) {
         // Calling through an empty entry would crash the program: say what is missing instead.
         message(QStringLiteral("Função \"%1\" não encontrada na DLL do SAT.").arg(QLatin1String(name)));
@@ -54,15 +62,42 @@ bool CallSequence::callOnly(const char* name, const void* entry, const Call& cal
     state_.sessaoAtual = state_.sessoes.geranumsessao();
     const int sessao = state_.sessaoAtual.toInt();
     QByteArray retorno;
+    int fault = 0;
     try {
         device_->run([&] {
-            const char* answer = call(sat_, sessao);
+            struct Guarded {
+                const Call& call;
+                const SatLibrary& sat;
+                int sessao;
+                const char* answer = nullptr;
+                size_t length = 0;
+            } guarded{call, sat_, sessao};
+            // A crash inside the library (or a bad answer pointer) ends the call, not the program.
+            fault = runCatchingCrash(
+                [](void* p) {
+                    auto& g = *static_cast<Guarded*>(p);
+                    g.answer = g.call(g.sat, g.sessao);
+                    g.length = g.answer ? std::strlen(g.answer) : 0;
+                },
+                &guarded);
             // The answer belongs to the library: copy it at once, before anything else calls it.
-            retorno = answer ? QByteArray(answer) : QByteArray();
+            if (!fault && guarded.answer)
+                retorno = QByteArray(guarded.answer, qsizetype(guarded.length));
         });
     } catch (...) {
         hooks_.cursorDefault();
         throw;
+    }
+    if (fault) {
+        libraryFault_ = fault;
+        hooks_.cursorDefault();
+        if (hooks_.libraryFailed)
+            hooks_.libraryFailed();
+        message(QStringLiteral("A DLL do SAT falhou durante \"%1\" (sinal %2). Nenhuma resposta foi recebida; "
+                               "feche o programa e abra-o novamente.")
+                    .arg(QLatin1String(name))
+                    .arg(fault));
+        return false;
     }
     state_.retornoSat = retorno;
     hooks_.cursorDefault();

@@ -21,6 +21,9 @@ struct CallHooks {
     std::function<void()> cursorDefault;
     std::function<void(const QByteArray&)> showStatus;
     std::function<void(const QString&)> showSession;
+    // The library crashed inside a call: keep now what the user set, the program may not
+    // get to its normal end.
+    std::function<void()> libraryFailed;
 };
 
 // How an operation departs from the standard sequence.
@@ -54,7 +57,8 @@ public:
 
     // Runs one operation. `entry` is the library entry the call uses and `name` its exported
     // name: an empty entry (or no library) shows a message and nothing else happens.
-    // Returns false when the call could not be made. While the device works the window keeps
+    // Returns false when the call could not be made (also when the library crashed inside it,
+    // which is reported in a box, or crashed earlier). While the device works the window keeps
     // painting and refuses all input; run() returns only after the reaction, and a run asked
     // for while a device call is under way is refused (false, nothing shown).
     bool run(const char* name, const void* entry, const Call& call, const Reaction& reaction,
@@ -84,6 +88,8 @@ private:
     TFMSefaz& sefaz_;
     CallHooks hooks_;
     std::unique_ptr<DeviceThread> device_;
+    // The signal that stopped a library call; from then on the library is not called again.
+    int libraryFault_ = 0;
 };
 
 // Runs a click handler; an error that escapes it is shown in the standard error box (the

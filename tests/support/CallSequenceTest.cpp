@@ -37,7 +37,8 @@ protected:
                           events << QStringLiteral("status:") + QString::fromUtf8(answer)
                                   + (released ? QStringLiteral(" (released)") : QString());
                       },
-                      [this](const QString& session) { events << QStringLiteral("session:") + session; }});
+                      [this](const QString& session) { events << QStringLiteral("session:") + session; },
+                      [this] { events << QStringLiteral("keep settings"); }});
     }
 
     bool consultar(const CallSequence::Reaction& reaction, const CallOptions& options = {})
@@ -110,6 +111,43 @@ TEST_F(CallSequenceTest, AnErrorInsideTheCallReachesTheCallerWithTheCursorBack)
     device->forceNext("ConsultarSAT", "2|08000|ok||");
     EXPECT_TRUE(consultar([](const CamposRetorno&) {}));
     EXPECT_EQ(state.retornoSat, QByteArray("2|08000|ok||"));
+}
+
+TEST_F(CallSequenceTest, ACrashInsideTheLibraryIsReportedAndTheLibraryIsNotCalledAgain)
+{
+    const QString crashed = QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\" (sinal 11). Nenhuma resposta "
+                                           "foi recebida; feche o programa e abra-o novamente.");
+    ui.expectMessage(crashed);
+    bool reacted = false;
+    EXPECT_FALSE(calls->run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [](const SatLibrary&, int) -> const char* {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+            return "never";
+        },
+        [&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(events, (QStringList{"wait", "default", "keep settings"}));
+    EXPECT_EQ(ui.messages(), QStringList{crashed});
+
+    const QString refused = QStringLiteral(
+        "A DLL do SAT falhou numa chamada anterior e não será mais chamada. Feche o programa e abra-o novamente.");
+    ui.expectMessage(refused);
+    EXPECT_FALSE(consultar([&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
+}
+
+TEST_F(CallSequenceTest, AnAnswerPointerThatCannotBeReadIsACrashToo)
+{
+    ui.expectAnyMessage();
+    EXPECT_FALSE(calls->run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [](const SatLibrary&, int) { return reinterpret_cast<const char*>(16); }, [](const CamposRetorno&) {}));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")));
+    EXPECT_TRUE(state.retornoSat.isEmpty());
 }
 
 TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
