@@ -81,7 +81,10 @@ TEST_P(DamagedParametros, AreRefusedAndLeftAsTheyAre)
     EXPECT_EQ(program.ui.messages().first(), kReadFailed + QString::fromUtf8(c.reason));
     program.finish();
     EXPECT_EQ(program.fileBytes(QStringLiteral("Parametros.xml")), c.bytes);
-    EXPECT_EQ(QDir(program.exeDir.path()).entryList(QDir::Files).size(), 3) << "no file added or removed";
+    // Only the default network document of a first start is added.
+    EXPECT_EQ(QDir(program.exeDir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("ConfRede.xml"), QStringLiteral("Parametros.xml"), libraryName(),
+                           libraryName() + QStringLiteral(".estado")}));
 }
 
 QByteArray binary()
@@ -94,8 +97,8 @@ QByteArray binary()
 }
 
 const DamagedCase kDamaged[] = {
-    {"truncated", kDefault.left(kDefault.size() / 2), "O conteúdo não é XML válido (linha 1, coluna 1006)."},
-    {"empty", QByteArray(), "O conteúdo não é XML válido (linha 1, coluna 1)."},
+    {"truncated", kDefault.left(kDefault.size() / 2), "O conteúdo não é XML válido (linha 1, coluna 847)."},
+    {"empty", QByteArray(), "O conteúdo não é XML válido (linha 1, coluna 0)."},
     {"binary", binary(), "O conteúdo não é XML válido (linha 1, coluna 1)."},
 };
 
@@ -108,7 +111,7 @@ TEST(OddParametros, HugeAttributeIsCutToItsFieldAndTheRestStarts)
 {
     TestProgram program;
     QByteArray file = kDefault;
-    file.replace("CNPJContribuinte=\"\"", "CNPJContribuinte=\"" + QByteArray(10 * 1024 * 1024, '7') + "\"");
+    file.replace("uf=\"35\"/>", "uf=\"35\" CNPJContribuinte=\"" + QByteArray(10 * 1024 * 1024, '7') + "\"/>");
     ASSERT_GT(file.size(), 10 * 1024 * 1024);
     TFAtivacao& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
@@ -126,7 +129,7 @@ TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
     QByteArray file = kDefault;
     file.replace("<FIELD attrname=\"tipoInter\"", "<FIELD attrname=\"novoCampo\" fieldtype=\"string\" WIDTH=\"9\"/>"
                                                   "<FIELD attrname=\"tipoInter\"");
-    file.replace("CNPJContribuinte=\"\"", "novoCampo=\"abc\" CNPJContribuinte=\"11222333000181\"");
+    file.replace("uf=\"35\"/>", "uf=\"35\" novoCampo=\"abc\" CNPJContribuinte=\"11222333000181\"/>");
     TFAtivacao& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
@@ -188,7 +191,9 @@ TEST(FilesUnderFault, ReadOnlyFolderKeepsTheOldParametersAndSaysSo)
     EXPECT_EQ(program.fileBytes(QStringLiteral("Parametros.xml")), kDefault);
 }
 
-TEST(FilesUnderFault, ReadOnlyParametersAreReadAndReplacedWhole)
+// A read-only Parametros.xml is read; at the end it is left as the user protected it, and the
+// program says that the changes were not kept.
+TEST(FilesUnderFault, ReadOnlyParametersAreReadAndNotOverwritten)
 {
     TestProgram program;
     if (!permissionsHold(program.exeDir.path()))
@@ -198,9 +203,12 @@ TEST(FilesUnderFault, ReadOnlyParametersAreReadAndReplacedWhole)
     TFAtivacao& w = program.start();
     EXPECT_FALSE(w.terminateRequested());
     activate(w, program);
+    program.ui.expectAnyMessage();
     program.finish();
-    // A new file is renamed over the old one, as on every save: a read-only file is replaced.
-    EXPECT_TRUE(program.fileBytes(QStringLiteral("Parametros.xml")).contains("CNPJContribuinte=\"11222333000181\""));
+    ASSERT_EQ(program.ui.messages().size(), 2);
+    EXPECT_EQ(program.ui.messages().last(), kWriteFailed + QStringLiteral("Existing file %1 is not writable")
+                                                              .arg(program.path(QStringLiteral("Parametros.xml"))));
+    EXPECT_EQ(program.fileBytes(QStringLiteral("Parametros.xml")), kDefault);
 }
 
 // CFe.xml cannot be written (a folder holds its name): the query says so, nothing else changes.
