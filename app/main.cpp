@@ -1,3 +1,4 @@
+#include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
 #include "SessionNumbers.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());

@@ -2,17 +2,26 @@
 
 #include "PageFrame.h"
 
-class QCheckBox;
-class QLabel;
+#include <QByteArray>
+
+class CamposRetorno;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Page 8: the log and its SuperLog block, and saving them.
+// Page 8: the device's log, whole or only its last SuperLog block, and saving what it shows.
 class TabLog : public Page {
     Q_OBJECT
 public:
+    enum Modo { LogCompleto = 1, SuperLog = 2 };
+
     explicit TabLog(const PageContext& context, QWidget* parent = nullptr);
+
+    // The two side-bar entries: ask for the activation code, then extract in their mode.
+    void BitLogsClick();
+    void BitSuperLogClick();
+
+    Modo modo() const { return modo_; }
 
     QLineEdit* EdtCodAtiv5;
     QPushButton* BtnLogs;
@@ -20,4 +29,17 @@ public:
     QLineEdit* EdtLogs;
     QPushButton* BtnLog1;
     QPushButton* BtnLog2;
+
+private:
+    void abrir(Modo modo, const QString& titulo);
+    void BtnLogsClick();
+    void BtnLog1Click();
+    void BtnLog2Click();
+    void mostraLog(const CamposRetorno& campos);
+    void limpaMemo();
+
+    Modo modo_ = LogCompleto;
+    // The memo's text as the saved file holds it, made with the text itself: the memo is
+    // read-only, so only this page changes it.
+    QByteArray arquivo_;
 };
