@@ -148,6 +148,9 @@ const std::vector<Operation>& operations()
             w.BtnTestefimafim->click();
             w.tabTeste->BtnSessaoFiscal->click();
         },
+        [](TFAtivacao& w) { w.BitBtnStatus->click(); },
+        [](TFAtivacao& w) { w.BitLogs->click(); },
+        [](TFAtivacao& w) { w.BitSuperLog->click(); },
     };
     return all;
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-all=(fuzz_extract_strings fuzz_parametros fuzz_format_xml fuzz_emulator_sale fuzz_reactions)
+all=(fuzz_extract_strings fuzz_parametros fuzz_format_xml fuzz_logs fuzz_emulator_sale fuzz_reactions)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

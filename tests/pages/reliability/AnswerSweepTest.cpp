@@ -131,6 +131,9 @@ const Operation kOperations[] = {
          w.BtnTestefimafim->click();
          w.tabTeste->BtnSessaoFiscal->click();
      }},
+    {"status", "ConsultarStatusOperacional", false, [](TFAtivacao& w) { w.BitBtnStatus->click(); }},
+    {"logs", "ExtrairLogs", false, [](TFAtivacao& w) { w.BitLogs->click(); }},
+    {"superlog", "ExtrairLogs", false, [](TFAtivacao& w) { w.BitSuperLog->click(); }},
 };
 
 struct Hostile {

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 #include "TabAtivar.h"
+#include "TabLog.h"
 #include "TabTeste.h"
 #include "TestProgram.h"
 #include "UValida.h"
@@ -231,6 +232,27 @@ TEST(FilesUnderFault, CFeThatCannotBeWrittenIsReported)
     EXPECT_TRUE(program.ui.messages().first().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n")))
         << program.ui.messages().first().toStdString();
     EXPECT_TRUE(QFileInfo(program.path(QStringLiteral("CFe.xml"))).isDir());
+}
+
+// The log's chosen file cannot be written (its folder does not exist): the message, no file.
+TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
+{
+    TestProgram program;
+    TFAtivacao& w = startWith(program, kDefault);
+    program.device().forceNext("ExtrairLogs", "123456|15000|Transfer\xc3\xaancia completa|||"
+                                                  + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n").toBase64());
+    program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
+        auto& v = static_cast<TFValida&>(d);
+        v.EdtCodigo->setText(QStringLiteral("12345678"));
+        v.BtnTrocarCod->click();
+    });
+    w.BitLogs->click();
+    const QString target = program.path(QStringLiteral("nao-existe/log.txt"));
+    w.tabLog->EdtLogs->setText(target);
+    program.ui.expectMessage(QStringLiteral("Erro ao tentar salvar o arquivo: ") + target);
+    w.tabLog->BtnLog2->click();
+    EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Erro ao tentar salvar o arquivo: ") + target});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).path()));
 }
 
 // The program is killed while it writes a file: what is left is the old file or the new one,
