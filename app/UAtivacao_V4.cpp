@@ -67,7 +67,11 @@ TFAtivacao::TFAtivacao(const AppContext& context)
         state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
         CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
                   [this](const QByteArray& answer) { mostrastatus(answer); },
-                  [this](const QString& session) { tabTeste->Edit1->setText(session); }});
+                  [this](const QString& session) { tabTeste->Edit1->setText(session); },
+                  [this] {
+                      for (const QString& text : cds_->SaveIfNeeded())
+                          context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
+                  }});
     buildWindow();
 
     openParameters();
@@ -305,7 +309,7 @@ void TFAtivacao::ShowPage(QWidget* page)
 void TFAtivacao::CursorWait()
 {
     StatusPanel0->setText(QStringLiteral("Aguardando retorno do SAT ..."));
-    // The device call that follows blocks the event loop: paint the status line now.
+    // Painted now, so that even a call too short for the event loop to come round shows it.
     StatusPanel0->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }

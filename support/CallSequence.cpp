@@ -1,5 +1,7 @@
 #include "CallSequence.h"
 
+#include "CrashGuard.h"
+#include "DeviceThread.h"
 #include "ExtractStrings.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
@@ -7,6 +9,7 @@
 #include "Text.h"
 #include "UMSefaz.h"
 
+#include <cstring>
 #include <exception>
 
 CamposRetorno::MissingField::MissingField(int index)
@@ -16,9 +19,12 @@ CamposRetorno::MissingField::MissingField(int index)
 
 CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                            TFMSefaz& sefaz, CallHooks hooks)
-    : state_(state), sat_(sat), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks))
+    : state_(state), sat_(sat), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
+      device_(std::make_unique<DeviceThread>())
 {
 }
+
+CallSequence::~CallSequence() = default;
 
 void CallSequence::message(const QString& text) const
 {
@@ -27,7 +33,7 @@ void CallSequence::message(const QString& text) const
 
 void CallSequence::commonMessage(const CamposRetorno& campos) const
 {
-    message(fromUtf8(campos[1] + ": " + campos[2]));
+    message(fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]));
 }
 
 void CallSequence::sefazMessage(const CamposRetorno& campos) const
@@ -37,6 +43,16 @@ void CallSequence::sefazMessage(const CamposRetorno& campos) const
 
 bool CallSequence::callOnly(const char* name, const void* entry, const Call& call, bool showStatus)
 {
+    // Input is refused during a call, so only a posted event could get here: never two calls
+    // at once.
+    if (device_->busy())
+        return false;
+    if (libraryFault_) {
+        // Its memory may be damaged and its locks held: another call could hang or do harm.
+        message(QStringLiteral("A DLL do SAT falhou numa chamada anterior e não será mais chamada. "
+                               "Feche o programa e abra-o novamente."));
+        return false;
+    }
     if (!sat_.loaded() || !entry) {
         // Calling through an empty entry would crash the program: say what is missing instead.
         message(QStringLiteral("Função \"%1\" não encontrada na DLL do SAT.").arg(QLatin1String(name)));
@@ -44,9 +60,46 @@ bool CallSequence::callOnly(const char* name, const void* entry, const Call& cal
     }
     hooks_.cursorWait();
     state_.sessaoAtual = state_.sessoes.geranumsessao();
-    const char* answer = call(sat_, state_.sessaoAtual.toInt());
-    // The answer belongs to the library: copy it at once.
-    state_.retornoSat = answer ? QByteArray(answer) : QByteArray();
+    const int sessao = state_.sessaoAtual.toInt();
+    QByteArray retorno;
+    int fault = 0;
+    try {
+        device_->run([&] {
+            struct Guarded {
+                const Call& call;
+                const SatLibrary& sat;
+                int sessao;
+                const char* answer = nullptr;
+                size_t length = 0;
+            } guarded{call, sat_, sessao};
+            // A crash inside the library (or a bad answer pointer) ends the call, not the program.
+            fault = runCatchingCrash(
+                [](void* p) {
+                    auto& g = *static_cast<Guarded*>(p);
+                    g.answer = g.call(g.sat, g.sessao);
+                    g.length = g.answer ? std::strlen(g.answer) : 0;
+                },
+                &guarded);
+            // The answer belongs to the library: copy it at once, before anything else calls it.
+            if (!fault && guarded.answer)
+                retorno = QByteArray(guarded.answer, qsizetype(guarded.length));
+        });
+    } catch (...) {
+        hooks_.cursorDefault();
+        throw;
+    }
+    if (fault) {
+        libraryFault_ = fault;
+        hooks_.cursorDefault();
+        if (hooks_.libraryFailed)
+            hooks_.libraryFailed();
+        message(QStringLiteral("A DLL do SAT falhou durante \"%1\" (sinal %2). Nenhuma resposta foi recebida; "
+                               "feche o programa e abra-o novamente.")
+                    .arg(QLatin1String(name))
+                    .arg(fault));
+        return false;
+    }
+    state_.retornoSat = retorno;
     hooks_.cursorDefault();
     hooks_.showSession(state_.sessaoAtual);
     if (showStatus)

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class DeviceThread;
 class ModalInteraction;
 class TFMSefaz;
 struct SatLibrary;
@@ -19,6 +21,9 @@ struct CallHooks {
     std::function<void()> cursorDefault;
     std::function<void(const QByteArray&)> showStatus;
     std::function<void(const QString&)> showSession;
+    // The library crashed inside a call: keep now what the user set, the program may not
+    // get to its normal end.
+    std::function<void()> libraryFailed;
 };
 
 // How an operation departs from the standard sequence.
@@ -40,21 +45,28 @@ struct CallOptions {
 // `camposRetorno`, the operation's reaction inside a guard, the tax authority's box, release.
 class CallSequence {
 public:
-    // Makes the library call with the session number; text arguments are converted to 8-bit
-    // inside it, just before the call. Returns the library's answer pointer (may be null).
+    // Makes the library call with the session number and returns the library's answer pointer
+    // (may be null). It runs on the device thread, never the window's: it passes arguments
+    // prepared (converted to 8-bit) before run() and touches no widget.
     using Call = std::function<const char*(const SatLibrary&, int sessao)>;
     using Reaction = std::function<void(const CamposRetorno&)>;
 
     CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                  TFMSefaz& sefaz, CallHooks hooks);
+    ~CallSequence();
 
     // Runs one operation. `entry` is the library entry the call uses and `name` its exported
     // name: an empty entry (or no library) shows a message and nothing else happens.
-    // Returns false when the call could not be made.
+    // Returns false when the call could not be made (also when the library crashed inside it,
+    // which is reported in a box, or crashed earlier). While the device works the window keeps
+    // painting and refuses all input; run() returns only after the reaction, and a run asked
+    // for while a device call is under way is refused (false, nothing shown).
     bool run(const char* name, const void* entry, const Call& call, const Reaction& reaction,
              const CallOptions& options = {});
 
-    // The common reaction: a plain box with field 1, ": " and field 2, decoded from UTF-8.
+    // The common reaction: a plain box with field 1, ": " and the message, decoded from UTF-8.
+    // The message is field 2, or field 3 when field 2 is a four-digit extra code (a busy
+    // device answers "08098|0000|SAT em processamento. ...").
     void commonMessage(const CamposRetorno& campos) const;
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
@@ -75,6 +87,9 @@ private:
     QString appTitle_;
     TFMSefaz& sefaz_;
     CallHooks hooks_;
+    std::unique_ptr<DeviceThread> device_;
+    // The signal that stopped a library call; from then on the library is not called again.
+    int libraryFault_ = 0;
 };
 
 // Runs a click handler; an error that escapes it is shown in the standard error box (the

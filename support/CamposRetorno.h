@@ -21,6 +21,17 @@ public:
         return items.at(index);
     }
     int count() const { return int(items.size()); }
+    // Field 2 is exactly four digits: the answer carries an extra code after the return code
+    // (the association's, and a busy device's "0000"), so every later field sits one further on.
+    bool hasExtraCode() const
+    {
+        if (items.size() < 3 || items.at(2).size() != 4)
+            return false;
+        for (const char c : items.at(2))
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
     void clear() { items.clear(); }
 
     QList<QByteArray> items;

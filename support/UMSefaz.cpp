@@ -27,7 +27,8 @@ void MostraMSefaz(const CamposRetorno& campos, TFMSefaz& dialog, ModalInteractio
     if (campos.count() < 2)
         return;
     const bool family130 = campos.items.at(1).startsWith("130");
-    const int codeField = family130 ? 4 : 3;
+    // After a four-digit extra code a message would otherwise be read as the code.
+    const int codeField = family130 || campos.hasExtraCode() ? 4 : 3;
     if (campos.count() <= codeField || campos.items.at(codeField).isEmpty())
         return;
     const QByteArray message = campos.count() > codeField + 1 ? campos.items.at(codeField + 1) : QByteArray();

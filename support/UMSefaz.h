@@ -15,5 +15,6 @@ public:
 };
 
 // Shows the tax authority's code and message of the answer when it has them: fields 3 and 4,
-// or 4 and 5 when the return code begins with "130". Never throws.
+// or 4 and 5 when the return code begins with "130" or field 2 is a four-digit extra code.
+// Never throws.
 void MostraMSefaz(const CamposRetorno& campos, TFMSefaz& dialog, ModalInteraction& ui);

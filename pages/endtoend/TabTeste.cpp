@@ -118,6 +118,16 @@ void TabTeste::open()
     ctx.showStatus(QByteArray());
 }
 
+bool TabTeste::gravaCFe(const QByteArray& bytes)
+{
+    QString reason;
+    if (writeWholeFile(ctx.exeFile(kCFeXml), bytes, &reason))
+        return true;
+    // The user believes the document is kept: say that it is not.
+    ctx.message(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n") + reason);
+    return false;
+}
+
 void TabTeste::addMemoLines(const QStringList& lines)
 {
     for (const QString& line : lines)
@@ -229,7 +239,7 @@ void TabTeste::testeFimAFim(VendaTeste variante)
             MemoCFe->appendPlainText(kRegua);
             // The CF-e's own declaration names UTF-8, but the file is in the 8-bit code page,
             // like every file the program writes.
-            if (!writeWholeFile(arquivo, ansi(texto)))
+            if (!gravaCFe(ansi(texto)))
                 return;
             BtnNaveg->setEnabled(true);
         },
@@ -306,7 +316,7 @@ void TabTeste::consultaSessao(bool fiscal)
             memo.append(kRegua);
             addMemoLines(memo);
         }
-        writeWholeFile(ctx.exeFile(kCFeXml), comCrLf(arquivo));
+        gravaCFe(comCrLf(arquivo));
     };
     if (fiscal)
         ctx.calls.run(

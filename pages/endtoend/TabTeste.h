@@ -38,6 +38,9 @@ private:
     bool dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados);
     void consultaSessao(bool fiscal);
     void addMemoLines(const QStringList& lines);
+    // Writes CFe.xml in the exe folder; a file that cannot be written is reported, with the
+    // system's reason, and false returned.
+    bool gravaCFe(const QByteArray& bytes);
 
     TFFimAFim& FFimAFim;
 };

@@ -80,8 +80,16 @@ TEST_P(TaxAuthorityBox, ShowsCodeAndMessageFromTheFieldsOfItsFamily)
 
 const SefazCase kSefazCases[] = {
     {"association_fields_4_and_5", "1|13000|0000|Assinatura do AC registrada|1234|Autorizado o uso", "Código: 1234\n\nAutorizado o uso"},
-    {"other_answers_fields_3_and_4", "1|08000|0000|Assinatura do AC registrada|1234|Autorizado o uso",
-     "Código: Assinatura do AC registrada\n\n1234"},
+    {"other_answers_fields_3_and_4", "1|08000|SAT em operação|1234|Autorizado o uso", "Código: 1234\n\nAutorizado o uso"},
+    // A four-digit field 2 is an extra code under any return code: the message is not a code.
+    {"extra_code_fields_4_and_5", "1|08000|0000|Assinatura do AC registrada|1234|Autorizado o uso",
+     "Código: 1234\n\nAutorizado o uso"},
+    {"busy_answer_no_box", "005877|08098|0000|SAT em processamento. Tente novamente.||", nullptr},
+    {"busy_answer_of_the_status", "040836|15098|0000|SAT em processamento. Tente novamente.||", nullptr},
+    {"busy_answer_cut_after_message", "1|10098|0000|SAT em processamento. Tente novamente.", nullptr},
+    {"four_letters_are_a_message", "1|08000|abcd|x|y", "Código: x\n\ny"},
+    {"three_digits_are_a_message", "1|08000|000|x|y", "Código: x\n\ny"},
+    {"five_digits_are_a_message", "1|08000|00000|x|y", "Código: x\n\ny"},
     {"field_3_empty_no_box", "1|08000|SAT em operação||", nullptr},
     {"four_digit_code_empty_message", "1|08000|SAT em operação|1234|", "Código: 1234\n\n"},
     {"code_without_message_field", "1|08000|SAT em operação|1234", "Código: 1234\n\n"},

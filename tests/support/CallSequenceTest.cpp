@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +37,8 @@ protected:
                           events << QStringLiteral("status:") + QString::fromUtf8(answer)
                                   + (released ? QStringLiteral(" (released)") : QString());
                       },
-                      [this](const QString& session) { events << QStringLiteral("session:") + session; }});
+                      [this](const QString& session) { events << QStringLiteral("session:") + session; },
+                      [this] { events << QStringLiteral("keep settings"); }});
     }
 
     bool consultar(const CallSequence::Reaction& reaction, const CallOptions& options = {})
@@ -71,6 +75,79 @@ TEST_F(CallSequenceTest, RunsTheStepsInOrderAndKeepsTheAnswer)
     EXPECT_EQ(events, (QStringList{"wait", "default", "session:681972", "status:681972|08000|SAT em operação||",
                                    "reaction"}));
     EXPECT_FALSE(state.camposRetorno.has_value());
+}
+
+TEST_F(CallSequenceTest, TheLibraryIsCalledOnOneThreadOfItsOwnAndTheRestOnTheCallers)
+{
+    std::thread::id callThread[2];
+    std::thread::id reactionThread;
+    for (int i = 0; i < 2; ++i) {
+        device->forceNext("ConsultarSAT", "1|08000|ok||");
+        ASSERT_TRUE(calls->run(
+            "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+            [&](const SatLibrary& lib, int sessao) {
+                callThread[i] = std::this_thread::get_id();
+                return lib.ConsultarSAT(sessao);
+            },
+            [&](const CamposRetorno&) { reactionThread = std::this_thread::get_id(); }));
+    }
+    EXPECT_NE(callThread[0], std::this_thread::get_id());
+    EXPECT_EQ(callThread[1], callThread[0]);
+    EXPECT_EQ(reactionThread, std::this_thread::get_id());
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 2);
+}
+
+TEST_F(CallSequenceTest, AnErrorInsideTheCallReachesTheCallerWithTheCursorBack)
+{
+    bool reacted = false;
+    EXPECT_THROW(calls->run(
+                     "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+                     [](const SatLibrary&, int) -> const char* { throw std::runtime_error("falhou"); },
+                     [&](const CamposRetorno&) { reacted = true; }),
+                 std::runtime_error);
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(events, (QStringList{"wait", "default"}));
+    // The next call works as usual.
+    device->forceNext("ConsultarSAT", "2|08000|ok||");
+    EXPECT_TRUE(consultar([](const CamposRetorno&) {}));
+    EXPECT_EQ(state.retornoSat, QByteArray("2|08000|ok||"));
+}
+
+TEST_F(CallSequenceTest, ACrashInsideTheLibraryIsReportedAndTheLibraryIsNotCalledAgain)
+{
+    const QString crashed = QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\" (sinal 11). Nenhuma resposta "
+                                           "foi recebida; feche o programa e abra-o novamente.");
+    ui.expectMessage(crashed);
+    bool reacted = false;
+    EXPECT_FALSE(calls->run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [](const SatLibrary&, int) -> const char* {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+            return "never";
+        },
+        [&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(events, (QStringList{"wait", "default", "keep settings"}));
+    EXPECT_EQ(ui.messages(), QStringList{crashed});
+
+    const QString refused = QStringLiteral(
+        "A DLL do SAT falhou numa chamada anterior e não será mais chamada. Feche o programa e abra-o novamente.");
+    ui.expectMessage(refused);
+    EXPECT_FALSE(consultar([&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
+}
+
+TEST_F(CallSequenceTest, AnAnswerPointerThatCannotBeReadIsACrashToo)
+{
+    ui.expectAnyMessage();
+    EXPECT_FALSE(calls->run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [](const SatLibrary&, int) { return reinterpret_cast<const char*>(16); }, [](const CamposRetorno&) {}));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")));
+    EXPECT_TRUE(state.retornoSat.isEmpty());
 }
 
 TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
@@ -156,6 +233,33 @@ TEST_F(CallSequenceTest, CommonMessageJoinsCodeAndMessageDecoded)
     ui.expectMessage(QStringLiteral("10001: Código de ativação inválido"));
     consultar([this](const CamposRetorno& campos) { calls->commonMessage(campos); });
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("10001: Código de ativação inválido")});
+}
+
+TEST_F(CallSequenceTest, CommonMessageReadsTheMessageAfterAFourDigitCode)
+{
+    struct Row {
+        const char* answer;
+        const char* shown; // nullptr: no box, the missing field ends the reaction
+    };
+    const Row rows[] = {
+        {"040836|15098|0000|SAT em processamento. Tente novamente.||", "15098: SAT em processamento. Tente novamente."},
+        {"1|13000|0000|Assinatura do AC registrada|", "13000: Assinatura do AC registrada"},
+        {"1|08000|abcd|x", "08000: abcd"},
+        {"1|08000|12345|x", "08000: 12345"},
+        {"1|08000|123|x", "08000: 123"},
+        {"1|08000|", "08000: "},
+        {"1|13000|0000", nullptr},
+    };
+    for (const Row& row : rows) {
+        ui.clearShown();
+        device->forceNext("ConsultarSAT", row.answer);
+        if (row.shown)
+            ui.expectMessage(QString::fromUtf8(row.shown));
+        CallOptions noTaxBox;
+        noTaxBox.showSefaz = false;
+        consultar([this](const CamposRetorno& campos) { calls->commonMessage(campos); }, noTaxBox);
+        EXPECT_EQ(ui.messages(), row.shown ? QStringList{QString::fromUtf8(row.shown)} : QStringList{}) << row.answer;
+    }
 }
 
 TEST(HandlerGuard, ErrorThatEscapesAHandlerIsShownAndTheProgramGoesOn)

@@ -419,8 +419,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"Refused", "123002|12002|Dados fora do padrão a ser informado||",
                    "12002: Dados fora do padrão a ser informado", nullptr},
+        // After a four-digit field 2 the tax authority's fields are 4 and 5 (here empty): the
+        // message is never read as a code.
         AnswerCase{"FourCharacterField2", "123456|12000|0000|Rede configurada com sucesso||",
-                   "12000: Rede configurada com sucesso", "Código: Rede configurada com sucesso\n\n"},
+                   "12000: Rede configurada com sucesso", nullptr},
+        AnswerCase{"FourCharacterField2WithTaxAuthority", "123456|12000|0000|Rede configurada com sucesso|1234|Ok",
+                   "12000: Rede configurada com sucesso", "Código: 1234\n\nOk"},
         AnswerCase{"TaxAuthorityAnswered", "123456|12099|Erro desconhecido|1234|Falha na SEFAZ",
                    "12099: Erro desconhecido", "Código: 1234\n\nFalha na SEFAZ"},
         AnswerCase{"NoSeparator", "Resposta sem nenhum separador", nullptr, nullptr},

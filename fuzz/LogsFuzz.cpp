@@ -1,0 +1,19 @@
+// The log page's decoding and SuperLog search on any field 5: Base64 decoding, the split into
+// lines, the whole log and the last SuperLog block.
+#include "LogView.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView base64(reinterpret_cast<const char*>(data), qsizetype(size));
+    const LogPieces log(base64);
+    const LogView whole = wholeLog(log);
+    const LogView super = superLog(log);
+    // Every shown line is saved with CR LF: the saved file never has fewer line ends than lines.
+    if (whole.file.count("\r\n") < qsizetype(whole.shown.count(QLatin1Char('\n'))))
+        __builtin_trap();
+    (void)super;
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Every operation of the window, run through its real button on an offscreen window, with the
+// device library answering the fuzzer's bytes. The first byte chooses the operation. After each
+// run: the fields are released, the cursor is back, and the exe folder holds no file the
+// operations do not write.
+#include "AppContext.h"
+#include "ModalInteraction.h"
+#include "PasswordVault.h"
+#include "SessionNumbers.h"
+#include "TabAssocAss.h"
+#include "TabAtivar.h"
+#include "TabBloq.h"
+#include "TabCodAtiva.h"
+#include "TabConfRede.h"
+#include "TabTeste.h"
+#include "TavAtualizaSW.h"
+#include "UAtivacao_V4.h"
+#include "UFimaFim.h"
+#include "UValida.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers every box as a user who goes along with everything would.
+class AgreeingInteraction final : public ModalInteraction {
+public:
+    void message(const QString&, const QString&, Icon) override {}
+    bool confirm(const QString&, const QString&, Icon) override { return true; }
+    int showModal(QDialog& dialog) override
+    {
+        if (auto* prompt = qobject_cast<TFValida*>(&dialog)) {
+            prompt->EdtCodigo->setText(QStringLiteral("12345678"));
+            prompt->BtnTrocarCod->click();
+        } else if (auto* data = qobject_cast<TFFimAFim*>(&dialog)) {
+            data->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
+            data->BtnOk->click();
+        }
+        return dialog.result();
+    }
+    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&) override { return {}; }
+    void openUrl(QWidget*, const QString&) override {}
+};
+
+class FixedClock final : public Clock {
+public:
+    QTime timeOfDay() override { return now = now.addMSecs(7); }
+    QTime now = QTime(10, 0);
+};
+
+struct Program {
+    QTemporaryDir exeDir;
+    QTemporaryDir configDir;
+    AgreeingInteraction ui;
+    FixedClock clock;
+    std::unique_ptr<SodiumPasswordVault> vault;
+    std::unique_ptr<TFAtivacao> window;
+    void (*answer)(const char*, size_t) = nullptr;
+    QStringList allowed;
+};
+
+Program* program = nullptr;
+
+using Operation = std::function<void(TFAtivacao&)>;
+
+const std::vector<Operation>& operations()
+{
+    static const std::vector<Operation> all = {
+        [](TFAtivacao& w) { w.BtnPrincipal->click(); },
+        [](TFAtivacao& w) {
+            w.BtnAtivacao->click();
+            w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
+            w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
+            w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+            w.tabAtivar->cbo->setCurrentIndex(25);
+            w.tabAtivar->BtnAtivar->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnAssocAssin->click();
+            w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("12345678"));
+            w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
+            w.tabAssocAss->EdtCNPJSw->setValue(QStringLiteral("16716114000172"));
+            w.tabAssocAss->EdtAssinatura->setText(QString(344, QLatin1Char('A')));
+            w.tabAssocAss->BitAssociar->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnConfRede->click();
+            w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
+            w.tabConfRede->BitBtn4->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnBloquearSAT->click();
+            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+            w.tabBloq->BitBloquSAT->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnBloquearSAT->click();
+            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+            w.tabBloq->BitBtn5->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnBloquearSAT->click();
+            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+            w.tabBloq->BitDesatSAT->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnCodAtivacao->click();
+            if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
+                w.tabCodAtiva->CheckMudaCodigo->click();
+            w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
+            w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
+            w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
+            try {
+                w.tabCodAtiva->BtnTrocarCod->click();
+            } catch (...) {
+            }
+        },
+        [](TFAtivacao& w) {
+            w.BitAtualizaSW->click();
+            w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
+            w.tavAtualizaSW->BtnAtualizarSW->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnTestefimafim->click();
+            w.tabTeste->BtnTesteAtivacao->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnTestefimafim->click();
+            w.tabTeste->Edit1->setText(QStringLiteral("000123"));
+            w.tabTeste->BtnSessao->click();
+        },
+        [](TFAtivacao& w) {
+            w.BtnTestefimafim->click();
+            w.tabTeste->BtnSessaoFiscal->click();
+        },
+        [](TFAtivacao& w) { w.BitBtnStatus->click(); },
+        [](TFAtivacao& w) { w.BitLogs->click(); },
+        [](TFAtivacao& w) { w.BitSuperLog->click(); },
+    };
+    return all;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    program = new Program;
+    program->vault =
+        std::make_unique<SodiumPasswordVault>(QDir(program->configDir.path()).filePath(QStringLiteral("brevant/key")));
+    const QString library = BuildFlavor::current().libraryFiles.first();
+    const QString libraryPath = QDir(program->exeDir.path()).filePath(library);
+    if (!QFile::copy(QStringLiteral(FUZZ_ANSWER_SAT), libraryPath))
+        __builtin_trap();
+    // The same file the window loads: the same instance, so its answer is set here.
+    void* handle = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW);
+    if (!handle)
+        __builtin_trap();
+    program->answer = reinterpret_cast<void (*)(const char*, size_t)>(dlsym(handle, "FuzzSat_Answer"));
+    AppContext context;
+    context.exeDir = program->exeDir.path();
+    context.programFile = QStringLiteral("/proc/self/exe");
+    context.ui = &program->ui;
+    context.clock = &program->clock;
+    context.vault = program->vault.get();
+    program->window = startProgram(context);
+    program->window->show();
+    program->allowed = {library, QStringLiteral("Parametros.xml"), QStringLiteral("ConfRede.xml"),
+                        QStringLiteral("CFe.xml")};
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const auto& all = operations();
+    const Operation& operation = all[data[0] % all.size()];
+    program->answer(reinterpret_cast<const char*>(data + 1), size - 1);
+    TFAtivacao& w = *program->window;
+    operation(w);
+    if (w.state.camposRetorno.has_value() || QApplication::overrideCursor())
+        __builtin_trap();
+    for (const QString& file : QDir(program->exeDir.path()).entryList(QDir::Files | QDir::Hidden))
+        if (!program->allowed.contains(file))
+            __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "TabAtivar.h"
+#include "TabBloq.h"
+#include "TabCodAtiva.h"
+#include "TavAtualizaSW.h"
+#include "TestProgram.h"
+#include "Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A device that is busy answers with a four-digit field after the return code, as real devices
+// do. The message shows the busy text, never "xx098: 0000", and no tax authority box reads the
+// message as a code.
+struct BusyCase {
+    const char* name;
+    const char* function;
+    const char* answer;
+    const char* message;
+    // The page asks to confirm before it calls.
+    bool confirmFirst;
+    // Fills the page and presses its button.
+    std::function<void(TFAtivacao&)> press;
+};
+
+class BusyAnswer : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyAnswer, ShowsTheBusyTextAndNoCodeBox)
+{
+    const BusyCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    w.show();
+    program.device().forceNext(c.function, c.answer);
+    if (c.confirmFirst)
+        program.ui.answerConfirm(true);
+    program.ui.expectMessage(QString::fromUtf8(c.message));
+    c.press(w);
+
+    EXPECT_EQ(program.device().callCount(c.function), 1);
+    QStringList kinds;
+    for (const auto& shown : program.ui.shown)
+        kinds << shown.kind;
+    EXPECT_EQ(program.ui.messages(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_FALSE(kinds.contains(QStringLiteral("dialog")));
+    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+}
+
+const BusyCase kBusyCases[] = {
+    {"block", "BloquearSAT", "005877|16098|0000|SAT em processamento. Tente novamente.||",
+     "16098: SAT em processamento. Tente novamente.",
+     false, [](TFAtivacao& w) {
+         w.BtnBloquearSAT->click();
+         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->BitBloquSAT->click();
+     }},
+    {"unblock", "DesbloquearSAT", "040836|17098|0000|SAT em processamento. Tente novamente.||",
+     "17098: SAT em processamento. Tente novamente.",
+     false, [](TFAtivacao& w) {
+         w.BtnBloquearSAT->click();
+         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->BitBtn5->click();
+     }},
+    {"update", "AtualizarSoftwareSAT", "005877|14098|0000|SAT em processamento. Tente novamente.||",
+     "14098: SAT em processamento. Tente novamente.",
+     false, [](TFAtivacao& w) {
+         w.BitAtualizaSW->click();
+         w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
+         w.tavAtualizaSW->BtnAtualizarSW->click();
+     }},
+    {"code_change", "TrocarCodigoDeAtivacao", "005877|18098|0000|SAT em processamento. Tente novamente.||",
+     "18098: SAT em processamento. Tente novamente.",
+     false, [](TFAtivacao& w) {
+         w.BtnCodAtivacao->click();
+         w.tabCodAtiva->CheckMudaCodigo->click();
+         w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
+         w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
+         w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
+         w.tabCodAtiva->BtnTrocarCod->click();
+     }},
+    {"activation", "AtivarSAT", "005877|04098|0000|SAT em processamento. Tente novamente.||",
+     "04098: SAT em processamento. Tente novamente.",
+     true, [](TFAtivacao& w) {
+         w.BtnAtivacao->click();
+         w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
+         w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
+         w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+         w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
+         w.tabAtivar->BtnAtivar->click();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(RealDeviceShape, BusyAnswer, ::testing::ValuesIn(kBusyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
