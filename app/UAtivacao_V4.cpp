@@ -209,11 +209,11 @@ void TFAtivacao::buildWindow()
     addSideEntry(BtnAssocAssin, tabAssocAss);
     addSideEntry(BtnTestefimafim, tabTeste);
     addSideEntry(BitBtnStatus, tabStatus);
-    addSideEntry(BitLogs, tabLog);
+    addSideEntry(BitLogs, tabLog, [this] { tabLog->BitLogsClick(); });
     addSideEntry(BtnCodAtivacao, tabCodAtiva);
     addSideEntry(BtnBloquearSAT, tabBloq);
     addSideEntry(BitAtualizaSW, tavAtualizaSW);
-    addSideEntry(BitSuperLog, tabLog);
+    addSideEntry(BitSuperLog, tabLog, [this] { tabLog->BitSuperLogClick(); });
 }
 
 PageContext TFAtivacao::pageContext()

@@ -26,10 +26,21 @@ char encodeUnit(char32_t u)
 
 QByteArray AnsiCodePage::encode(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char32_t u : text.toUcs4())
-        out.append(encodeUnit(u));
+    // One pass over the UTF-16 units, written in place: saved logs run to many megabytes.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            ++p; // one character outside the code page
+            *o++ = '?';
+        } else {
+            *o++ = encodeUnit(u);
+        }
+    }
+    out.truncate(o - out.constData());
     return out;
 }
 

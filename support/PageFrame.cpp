@@ -99,7 +99,8 @@ void PageFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (QPushButton* button : findChildren<QPushButton*>()) {
-            if (button->isDefault() && button->isEnabled()) {
+            // A hidden default button (the status and log requests) is run only by its page.
+            if (button->isDefault() && button->isEnabled() && button->isVisible()) {
                 button->click();
                 return;
             }

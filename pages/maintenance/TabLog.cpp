@@ -1,14 +1,21 @@
 #include "TabLog.h"
 
+#include "CallSequence.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+#include "UValida.h"
+#include "WholeFile.h"
 #include "Widgets.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 TabLog::TabLog(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabLog"), QStringLiteral("EXTRAÇÃO DOS LOGS"), {}, parent)
@@ -18,10 +25,13 @@ TabLog::TabLog(const PageContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(0, 0, 0, 4);
     EdtCodAtiv5 = makePasswordEdit(QStringLiteral("EdtCodAtiv5"), 0, b);
+    makeBuddyLabel(QStringLiteral("Digite o Código de Ativação do S@T:"), EdtCodAtiv5, b)->hide();
     EdtCodAtiv5->hide();
     BtnLogs = makeButton(QStringLiteral("BtnLogs"), QStringLiteral("Extrair Logs"), b);
+    BtnLogs->setDefault(true);
     BtnLogs->hide();
     MemoLogs = makeMemo(QStringLiteral("MemoLogs"), 13, b);
+    MemoLogs->setUndoRedoEnabled(false);
     MemoLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(MemoLogs, 1);
@@ -36,5 +46,93 @@ TabLog::TabLog(const PageContext& context, QWidget* parent)
     row->addWidget(BtnLog1);
     row->addWidget(BtnLog2);
     column->addLayout(row);
+    onClick(BtnLogs, [this] { BtnLogsClick(); });
+    onClick(BtnLog1, [this] { BtnLog1Click(); });
+    onClick(BtnLog2, [this] { BtnLog2Click(); });
 }
 
+void TabLog::BitLogsClick()
+{
+    abrir(LogCompleto, QStringLiteral("EXTRAÇÃO DOS LOGS"));
+}
+
+void TabLog::BitSuperLogClick()
+{
+    abrir(SuperLog, QStringLiteral("SuperLog VORLA"));
+}
+
+void TabLog::abrir(Modo modo, const QString& titulo)
+{
+    ctx.state.codigoValidado.clear();
+    limpaMemo();
+    ctx.showStatus(QByteArray());
+    const bool confirmado = ctx.codePrompt.ask(ctx.ui);
+    // The page shows, in its mode, even when the prompt was closed without "Validar".
+    ctx.showPage(this);
+    modo_ = modo;
+    setCaption(titulo);
+    if (confirmado)
+        BtnLogsClick();
+}
+
+void TabLog::limpaMemo()
+{
+    MemoLogs->clear();
+    view_ = LogView();
+}
+
+void TabLog::BtnLogsClick()
+{
+    EdtCodAtiv5->setText(ctx.state.codigoValidado);
+    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv5);
+    if (!codigo)
+        return;
+    limpaMemo();
+    const QByteArray code = ansi(*codigo);
+    ctx.calls.run(
+        "ExtrairLogs", reinterpret_cast<const void*>(ctx.sat.ExtrairLogs),
+        [&](const SatLibrary& lib, int sessao) { return lib.ExtrairLogs(sessao, const_cast<char*>(code.constData())); },
+        [&](const CamposRetorno& campos) {
+            if (campos[1] != "15000") {
+                ctx.calls.commonMessage(campos);
+                return;
+            }
+            mostraLog(campos);
+        });
+}
+
+void TabLog::mostraLog(const CamposRetorno& campos)
+{
+    const QList<QByteArray> pieces = logPieces(campos[5]);
+    view_ = modo_ == SuperLog ? superLog(pieces) : wholeLog(pieces);
+    // The memo is filled in one go: line by line, a log of several megabytes takes many times
+    // as long.
+    MemoLogs->setPlainText(view_.shown);
+    MemoLogs->moveCursor(QTextCursor::End);
+    MemoLogs->ensureCursorVisible();
+}
+
+void TabLog::BtnLog1Click()
+{
+    const QString escolhido = ctx.ui.saveFileName(this, QString());
+    if (escolhido.isEmpty())
+        return;
+    EdtLogs->clear();
+    EdtLogs->setText(escolhido);
+}
+
+void TabLog::BtnLog2Click()
+{
+    // Not trimmed: a name of blanks is a name.
+    const QString caminho = EdtLogs->text();
+    if (caminho.isEmpty()) {
+        ctx.message(QStringLiteral("O nome do arquivo não foi especificado"));
+        BtnLog1->setFocus();
+        return;
+    }
+    if (!writeWholeFile(caminho, view_.file)) {
+        ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + caminho);
+        return;
+    }
+    ctx.message(QStringLiteral("Arquivo ") + caminho + QStringLiteral(" salvo com sucesso"));
+}

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "LogView.h"
 #include "PageFrame.h"
 
-class QCheckBox;
-class QLabel;
+class CamposRetorno;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Page 8: the log and its SuperLog block, and saving them.
+// Page 8: the device's log, whole or only its last SuperLog block, and saving what it shows.
 class TabLog : public Page {
     Q_OBJECT
 public:
+    enum Modo { LogCompleto = 1, SuperLog = 2 };
+
     explicit TabLog(const PageContext& context, QWidget* parent = nullptr);
+
+    // The two side-bar entries: ask for the activation code, then extract in their mode.
+    void BitLogsClick();
+    void BitSuperLogClick();
+
+    Modo modo() const { return modo_; }
 
     QLineEdit* EdtCodAtiv5;
     QPushButton* BtnLogs;
@@ -20,4 +28,16 @@ public:
     QLineEdit* EdtLogs;
     QPushButton* BtnLog1;
     QPushButton* BtnLog2;
+
+private:
+    void abrir(Modo modo, const QString& titulo);
+    void BtnLogsClick();
+    void BtnLog1Click();
+    void BtnLog2Click();
+    void mostraLog(const CamposRetorno& campos);
+    void limpaMemo();
+
+    Modo modo_ = LogCompleto;
+    // What the memo shows and its file: the memo is read-only, so only this page changes it.
+    LogView view_;
 };

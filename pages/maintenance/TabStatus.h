@@ -2,19 +2,25 @@
 
 #include "PageFrame.h"
 
-class QCheckBox;
-class QLabel;
+class CamposRetorno;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Page 7: the operational status listing.
+// Page 7: the operational status listing. The side-bar entry asks for the activation code and
+// runs the request by itself.
 class TabStatus : public Page {
     Q_OBJECT
 public:
     explicit TabStatus(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
 
     QLineEdit* EdtCodAtiv4;
     QPushButton* BtnStatus;
     QPlainTextEdit* MemoStatus;
+
+private:
+    void BitBtnStatusClick();
+    void BtnStatusClick();
+    void listStatus(const CamposRetorno& campos);
 };

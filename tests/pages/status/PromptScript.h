@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TestProgram.h"
+#include "UValida.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// The activation code prompt, answered as a user would.
+inline void confirmCode(TestProgram& program, const QString& code)
+{
+    program.ui.answerDialog(QStringLiteral("TFValida"), [code](QDialog& d) {
+        auto& prompt = static_cast<TFValida&>(d);
+        prompt.EdtCodigo->setText(code);
+        prompt.BtnTrocarCod->click();
+    });
+}
+
+// Closed by its title-bar close box, without "Validar".
+inline void closePrompt(TestProgram& program)
+{
+    program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) { d.close(); });
+}

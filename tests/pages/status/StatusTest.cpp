@@ -1,0 +1,235 @@
+#include "PromptScript.h"
+#include "TabStatus.h"
+#include "TabTeste.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+
+// Fields 5 to 27 of a success answer, after the one a real device gave.
+QList<QByteArray> statusFields()
+{
+    return {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000", "010.000.000.001",
+            "010.000.000.001", "010.000.000.001", "NÃO CONECTADO", "ALTO", "4 GB", "260 MB", "20150912113321",
+            "01.00.00", "00.06", "35150911222333000181599000040190000723645636",
+            "00000000000000000000000000000000000000000000", "00000000000000000000000000000000000000000000",
+            "20150912104828", "20150912113039", "20150708", "20200708", "3"};
+}
+
+// A success answer with fields 5 to 27 (field n is fields[n - 5]) and any extra fields.
+QByteArray success(QList<QByteArray> fields = statusFields())
+{
+    return "061407|10000|Resposta com sucesso|||" + fields.join('|');
+}
+
+QByteArray successWith(int field, const QByteArray& value)
+{
+    QList<QByteArray> fields = statusFields();
+    fields[field - 5] = value;
+    return success(fields);
+}
+
+// The listing of statusFields(): every value starts at the 21st character.
+QStringList listing(const QString& estado = QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO"))
+{
+    QStringList lines = {
+        QStringLiteral(" "),
+        QStringLiteral(" NSERIE ........... 900004019"),
+        QStringLiteral(" TIPO_LAN ......... DHCP"),
+        QStringLiteral(" LAN_IP ........... 010.000.000.108"),
+        QStringLiteral(" LAN_MAC .......... 30:40:03:19:19:40"),
+        QStringLiteral(" LAN_MASK ......... 255.255.255.000"),
+        QStringLiteral(" LAN_GW ........... 010.000.000.001"),
+        QStringLiteral(" LAN_DNS_1 ........ 010.000.000.001"),
+        QStringLiteral(" LAN_DNS_2 ........ 010.000.000.001"),
+        QStringLiteral(" STATUS_LAN ....... NÃO CONECTADO"),
+        QStringLiteral(" NIVEL_BATERIA .... ALTO"),
+        QStringLiteral(" MT_TOTAL ......... 4 GB"),
+        QStringLiteral(" MT_USADA ......... 260 MB"),
+        QStringLiteral(" DH_ATUAL ......... 12/09/2015 - 11:33:21"),
+        QStringLiteral(" VER_SB ........... 01.00.00"),
+        QStringLiteral(" VER_LAYOUT ....... 00.06"),
+        QStringLiteral(" ULTIMO_CF-E-SAT .. 35150911222333000181599000040190000723645636"),
+        QStringLiteral(" LISTA_INICIAL .... 00000000000000000000000000000000000000000000"),
+        QStringLiteral(" LISTA_FINAL ...... 00000000000000000000000000000000000000000000"),
+        QStringLiteral(" DH_CFe ........... 12/09/2015 - 10:48:28"),
+        QStringLiteral(" DH_ULTIMA ........ 12/09/2015 - 11:30:39"),
+        QStringLiteral(" CERT_EMISSAO ..... 08/07/2015"),
+        QStringLiteral(" CERT_VENCIMENTO .. 08/07/2020"),
+    };
+    if (!estado.isEmpty())
+        lines << estado;
+    return lines;
+}
+
+QStringList replaced(QStringList lines, int index, const QString& line)
+{
+    lines[index] = line;
+    return lines;
+}
+
+struct StatusCase {
+    std::string name;
+    const char* code;    // typed in the prompt; nullptr: the prompt is closed by its close box
+    QByteArray answer;   // forced answer of the device
+    QStringList memo;    // the memo's lines afterwards
+    QStringList messages;
+    bool called;
+};
+
+std::vector<StatusCase> statusCases()
+{
+    return {
+        {"prompt_closed", nullptr, success(), {QString()}, {}, false},
+        {"seven_characters_between_blanks", "  1234567  ", success(), {QString()}, {kShortCode}, false},
+        {"complete_listing", "12345678", success(), listing(), {}, true},
+        {"exactly_five_fields", "12345678", "061407|10000|Resposta com sucesso||", {QStringLiteral(" ")}, {}, true},
+        {"empty_dh_cfe", "12345678", successWith(23, ""),
+         replaced(listing(), 19, QStringLiteral(" DH_CFe ........... // - ::")), {}, true},
+        {"date_time_shorter_than_its_pieces", "12345678", successWith(17, "2015091"),
+         replaced(listing(), 13, QStringLiteral(" DH_ATUAL ......... 1/09/2015 - ::")), {}, true},
+        {"estado_0", "12345678", successWith(27, "0"), listing(QStringLiteral(" ESTADO_OPERACAO .. DESBLOQUEADO")), {},
+         true},
+        {"estado_4", "12345678", successWith(27, "4"),
+         listing(QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO PARA DESATIVACAO")), {}, true},
+        {"estado_7_unknown", "12345678", successWith(27, "7"),
+         listing(QStringLiteral(" ESTADO_OPERACAO .. 7 (desconhecido)")), {}, true},
+        {"estado_not_a_number_ends_the_listing", "12345678", successWith(27, "X"), listing(QString()), {}, true},
+        {"extra_fields_listed_by_index", "12345678",
+         success(statusFields() << "EXTRA" << "Situação"),
+         listing() << QStringLiteral(" CAMPO_28 ......... EXTRA") << QStringLiteral(" CAMPO_29 ......... Situação"), {},
+         true},
+        {"error_with_accents", "12345678", "123456|10001|Código de ativação inválido||", {QString()},
+         {QStringLiteral("10001: Código de ativação inválido")}, true},
+        {"error_without_message_is_silent", "12345678", "123456|10099", {QString()}, {}, true},
+    };
+}
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class Status : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(Status, ListsTheAnswerOfTheDevice)
+{
+    const StatusCase& c = GetParam();
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    program.device().forceNext("ConsultarStatusOperacional", c.answer);
+    if (c.code)
+        confirmCode(program, QString::fromUtf8(c.code));
+    else
+        closePrompt(program);
+    for (const QString& text : c.messages)
+        program.ui.expectMessage(text);
+
+    w.BitBtnStatus->click();
+
+    EXPECT_EQ(w.PageControl->currentWidget(), w.tabStatus);
+    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')), c.memo);
+    EXPECT_EQ(program.ui.messages(), c.messages);
+    EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), c.called ? 1 : 0);
+    if (c.called) {
+        EXPECT_EQ(program.device().arg("ConsultarStatusOperacional", 1), QByteArray(c.code));
+        EXPECT_EQ(program.device().arg("ConsultarStatusOperacional", 0), w.state.sessaoAtual.toLatin1());
+        EXPECT_EQ(w.state.sessaoAtual.size(), 6);
+    } else {
+        // No session number was taken.
+        EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+        EXPECT_TRUE(w.tabTeste->Edit1->text().isEmpty());
+    }
+    EXPECT_FALSE(w.state.camposRetorno.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Status, ::testing::ValuesIn(statusCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(StatusPage, WorkedExampleLines)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    program.device().forceNext("ConsultarStatusOperacional", success());
+    confirmCode(program, QStringLiteral("12345678"));
+    w.BitBtnStatus->click();
+
+    const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(lines[1], QStringLiteral(" NSERIE ........... 900004019"));
+    EXPECT_EQ(lines[13], QStringLiteral(" DH_ATUAL ......... 12/09/2015 - 11:33:21"));
+    EXPECT_EQ(lines[22], QStringLiteral(" CERT_VENCIMENTO .. 08/07/2020"));
+    EXPECT_EQ(lines[23], QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO"));
+}
+
+TEST(StatusPage, OpeningAgainClearsTheListingAndTheStatusLineBeforeThePrompt)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    program.device().forceNext("ConsultarStatusOperacional", success());
+    confirmCode(program, QStringLiteral("12345678"));
+    w.BitBtnStatus->click();
+    ASSERT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')).size(), 24);
+    ASSERT_FALSE(w.StatusPanel0->text().isEmpty());
+
+    QString memoDuringPrompt = QStringLiteral("not asked");
+    QString statusDuringPrompt = QStringLiteral("not asked");
+    QString codeDuringPrompt = QStringLiteral("not asked");
+    program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
+        memoDuringPrompt = w.tabStatus->MemoStatus->toPlainText();
+        statusDuringPrompt = w.StatusPanel0->text();
+        codeDuringPrompt = w.state.codigoValidado;
+        d.close();
+    });
+    w.BtnConfRede->click();
+    w.BitBtnStatus->click();
+
+    EXPECT_EQ(memoDuringPrompt, QString());
+    EXPECT_EQ(statusDuringPrompt, QString());
+    EXPECT_EQ(codeDuringPrompt, QString());
+    EXPECT_EQ(w.PageControl->currentWidget(), w.tabStatus);
+    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText(), QString());
+    EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
+}
+
+TEST(StatusPage, TheSimulatedDeviceItselfAnswersWithTheFullListing)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    confirmCode(program, QStringLiteral("12345678"));
+    w.BitBtnStatus->click();
+
+    const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(lines[1], QStringLiteral(" NSERIE ........... 900000001"));
+    EXPECT_EQ(lines[23], QStringLiteral(" ESTADO_OPERACAO .. DESBLOQUEADO"));
+}
+
+// Enter on the page does not run the hidden request again with the code of the last prompt.
+TEST(StatusPage, EnterDoesNotRunTheHiddenRequest)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    program.device().forceNext("ConsultarStatusOperacional", success());
+    confirmCode(program, QStringLiteral("12345678"));
+    w.BitBtnStatus->click();
+    ASSERT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.tabStatus, &enter);
+
+    EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
+    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')).size(), 24);
+}
+
+} // namespace
