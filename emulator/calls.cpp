@@ -1,49 +1,38 @@
 // Recording of calls, forced answers and the answer buffers: everything that lies between
 // the exported entries and the device itself.
-#include "functions.h"
-#include "device.h"
+#include "calls.h"
+
 #include "SatEmulatorControl.h"
+#include "device.h"
 #include "export.h"
 
 #include <array>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
+
+#include <filesystem>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <pthread.h>
+#endif
 
 namespace satemu {
 
 namespace {
-
-const std::array<FnInfo, kFunctionCount> kInfo = {{
-    {Fn::AtivarSAT, "AtivarSAT", "04", false},
-    {Fn::ComunicarCertificadoICPBRASIL, "ComunicarCertificadoICPBRASIL", "05", false},
-    {Fn::EnviarDadosVenda, "EnviarDadosVenda", "06", true},
-    {Fn::CancelarUltimaVenda, "CancelarUltimaVenda", "07", true},
-    {Fn::ConsultarSAT, "ConsultarSAT", "08", false},
-    {Fn::TesteFimAFim, "TesteFimAFim", "09", false},
-    {Fn::ConsultarStatusOperacional, "ConsultarStatusOperacional", "10", false},
-    {Fn::ConsultarNumeroSessao, "ConsultarNumeroSessao", "11", false},
-    {Fn::ConfigurarInterfaceDeRede, "ConfigurarInterfaceDeRede", "12", false},
-    {Fn::AssociarAssinatura, "AssociarAssinatura", "13", true},
-    {Fn::AtualizarSoftwareSAT, "AtualizarSoftwareSAT", "14", false},
-    {Fn::ExtrairLogs, "ExtrairLogs", "15", false},
-    {Fn::BloquearSAT, "BloquearSAT", "16", false},
-    {Fn::DesbloquearSAT, "DesbloquearSAT", "17", false},
-    {Fn::TrocarCodigoDeAtivacao, "TrocarCodigoDeAtivacao", "18", false},
-    {Fn::ConsultarUltimaSessaoFiscal, "ConsultarUltimaSessaoFiscal", "19", false},
-}};
 
 struct Record {
     int count = 0;
     bool called = false;
     std::vector<std::optional<std::string>> lastArgs;
     std::deque<std::optional<std::string>> forced;
-    std::string answer;  // the buffer handed to the caller
 };
 
-// One lock for the whole library: a host may call from several threads.
-std::recursive_mutex& lock() {
-    static std::recursive_mutex m;
+// One lock for the records: a host may call from several threads.
+std::mutex& lock() {
+    static std::mutex m;
     return m;
 }
 
@@ -58,71 +47,123 @@ Record* recordOf(const char* name) {
     return fn ? &records()[static_cast<int>(*fn)] : nullptr;
 }
 
-}  // namespace
+// The answers handed to one thread, one per function: a caller keeps reading its answer
+// while other threads call the same function.
+struct Buffers {
+    std::array<std::string, kFunctionCount> answer;
+};
 
-const FnInfo& info(Fn fn) { return kInfo[static_cast<int>(fn)]; }
+#if defined(_WIN32)
+Buffers& myBuffers() {
+    thread_local Buffers b;
+    return b;
+}
+#else
+// Freed when the thread ends, or all at once when the library is unloaded. A plain
+// thread_local object would keep the library in memory after dlclose until its thread ends.
+class ThreadBuffers {
+public:
+    ThreadBuffers() { ok_ = pthread_key_create(&key_, &ThreadBuffers::threadEnds) == 0; }
+    ~ThreadBuffers() {
+        if (ok_) pthread_key_delete(key_);
+        std::lock_guard g(m_);
+        for (Buffers* b : all_) delete b;
+        all_.clear();
+    }
+    Buffers& mine() {
+        if (!ok_) throw std::bad_alloc();
+        if (auto* b = static_cast<Buffers*>(pthread_getspecific(key_))) return *b;
+        auto* b = new Buffers;
+        {
+            std::lock_guard g(m_);
+            all_.insert(b);
+        }
+        if (pthread_setspecific(key_, b) != 0) {
+            forget(b);
+            throw std::bad_alloc();
+        }
+        return *b;
+    }
 
-std::optional<Fn> byName(std::string_view name) {
-    for (const auto& i : kInfo)
-        if (name == i.name) return i.fn;
-    return std::nullopt;
+private:
+    static void threadEnds(void* p);
+    void forget(Buffers* b) {
+        std::lock_guard g(m_);
+        if (all_.erase(b)) delete b;
+    }
+
+    pthread_key_t key_{};
+    bool ok_ = false;
+    std::mutex m_;
+    std::set<Buffers*> all_;
+};
+
+ThreadBuffers& threadBuffers() {
+    static ThreadBuffers t;
+    return t;
 }
 
-Arg Arg::ofInt(int v) {
-    Arg a;
-    a.isInt = true;
-    a.i = v;
-    return a;
-}
+void ThreadBuffers::threadEnds(void* p) { threadBuffers().forget(static_cast<Buffers*>(p)); }
 
-Arg Arg::ofText(const char* p) {
-    Arg a;
-    if (p) a.text = std::string(p);
-    return a;
-}
+Buffers& myBuffers() { return threadBuffers().mine(); }
+#endif
 
-char* call(Fn fn, Args args) {
-    Record& r = records()[static_cast<int>(fn)];
-    {
-        std::lock_guard guard(lock());
+char gLastResort[] = "0|99999|Erro desconhecido||";
+
+void anchor() {}
+
+// The state file's place is fixed once, when the library is loaded, as an absolute path: a
+// host that changes its working folder afterwards still talks to the same device.
+struct PlaceOfTheState {
+    PlaceOfTheState() {
+#if !defined(_WIN32)
         try {
-            ++r.count;
-            r.called = true;
-            r.lastArgs.clear();
-            for (const auto& a : args)
-                r.lastArgs.push_back(a.isInt ? std::optional<std::string>(std::to_string(a.i)) : a.text);
-            if (!r.forced.empty()) {
-                auto f = std::move(r.forced.front());
-                r.forced.pop_front();
-                if (!f) return nullptr;
-                r.answer = std::move(*f);
-                return r.answer.data();
-            }
+            Dl_info info{};
+            if (dladdr(reinterpret_cast<void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
+                setStatePath(std::filesystem::absolute(info.dli_fname).string() + ".estado");
         } catch (...) {
         }
+#endif
+    }
+} gPlaceOfTheState;
+
+}  // namespace
+
+char* call(Fn fn, Args args) {
+    const int k = static_cast<int>(fn);
+    std::string* out = nullptr;
+    try {
+        out = &myBuffers().answer[k];
+        std::lock_guard guard(lock());
+        Record& r = records()[k];
+        ++r.count;
+        r.called = true;
+        r.lastArgs.clear();
+        for (const auto& a : args)
+            r.lastArgs.push_back(a.isInt ? std::optional<std::string>(std::to_string(a.i)) : a.text);
+        if (!r.forced.empty()) {
+            auto f = std::move(r.forced.front());
+            r.forced.pop_front();
+            if (!f) return nullptr;
+            *out = std::move(*f);
+            return out->data();
+        }
+    } catch (...) {
+        if (!out) return gLastResort;
     }
     // The device works without the record lock, so that a second caller meanwhile finds
     // the device busy instead of waiting.
-    std::string a;
     try {
-        a = answer(fn, args);
+        *out = answer(fn, args);
     } catch (...) {
         // Never let anything escape into the host: the standard's "unknown error".
         try {
-            a = unknownError(fn, args.empty() ? 0 : static_cast<int>(args[0].i));
+            *out = unknownError(fn, args.empty() ? 0 : static_cast<int>(args[0].i));
         } catch (...) {
-            static char last[] = "0|99999|Erro desconhecido||";
-            return last;
+            return gLastResort;
         }
     }
-    std::lock_guard guard(lock());
-    try {
-        r.answer = std::move(a);
-    } catch (...) {
-        static char last[] = "0|99999|Erro desconhecido||";
-        return last;
-    }
-    return r.answer.data();
+    return out->data();
 }
 
 }  // namespace satemu
@@ -171,17 +212,16 @@ SATEMU_EXPORT const char* SatEmu_LastArg(const char* function, int index, int* l
 }
 
 SATEMU_EXPORT void SatEmu_Reset(void) {
-    std::lock_guard guard(lock());
-    for (auto& r : records()) r = Record{};
+    {
+        std::lock_guard guard(lock());
+        for (auto& r : records()) r = Record{};
+    }
     try {
         resetDevice();
     } catch (...) {
     }
 }
 
-SATEMU_EXPORT void SatEmu_SetClock(long long secondsSinceEpoch) {
-    std::lock_guard guard(lock());
-    setClock(secondsSinceEpoch);
-}
+SATEMU_EXPORT void SatEmu_SetClock(long long secondsSinceEpoch) { setClock(secondsSinceEpoch); }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
-// The functions of the device library and the fixed facts about each of them.
+// The functions of the device library and the fixed facts about each of them, generated from
+// functions.def.
 #pragma once
 
 #include <optional>
@@ -9,30 +10,27 @@
 namespace satemu {
 
 enum class Fn {
-    AtivarSAT,
-    ComunicarCertificadoICPBRASIL,
-    EnviarDadosVenda,
-    CancelarUltimaVenda,
-    ConsultarSAT,
-    TesteFimAFim,
-    ConsultarStatusOperacional,
-    ConsultarNumeroSessao,
-    ConfigurarInterfaceDeRede,
-    AssociarAssinatura,
-    AtualizarSoftwareSAT,
-    ExtrairLogs,
-    BloquearSAT,
-    DesbloquearSAT,
-    TrocarCodigoDeAtivacao,
-    ConsultarUltimaSessaoFiscal,
+#define SATEMU_FUNCTION(name, ...) name,
+#include "functions.def"
+#undef SATEMU_FUNCTION
 };
-constexpr int kFunctionCount = 16;
+
+constexpr int kFunctionCount = 0
+#define SATEMU_FUNCTION(...) +1
+#include "functions.def"
+#undef SATEMU_FUNCTION
+    ;
+
+// Which of the simulated waits of the settings a function takes.
+enum class Delay { None, Activation, Update, Other };
 
 struct FnInfo {
     Fn fn;
     const char* name;
     const char* family;  // first two digits of every return code of the function
     bool extraCode;      // answers carry the four-digit code after the return code
+    Delay delay;
+    int argumentCount;   // after the session number
 };
 
 const FnInfo& info(Fn fn);
@@ -48,12 +46,5 @@ struct Arg {
     static Arg ofText(const char* p);
 };
 using Args = std::vector<Arg>;
-
-// Entry of every exported function: records the call, honours a forced answer, otherwise
-// asks the device. The pointer stays valid until the next call of the same function.
-char* call(Fn fn, Args args);
-
-// The device's own answer (everything but the recording); defined by the device.
-std::string answer(Fn fn, const Args& args);
 
 }  // namespace satemu

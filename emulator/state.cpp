@@ -14,7 +14,8 @@
 #include <process.h>
 #define getpid _getpid
 #else
-#include <dlfcn.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -69,27 +70,10 @@ long long toLong(const std::string& v, long long fallback) {
     }
 }
 
-void anchor() {}
-
 }  // namespace
 
-std::string statePath() {
-    static const std::string path = [] {
-#if defined(_WIN32)
-        return std::string();
-#else
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
-            return std::string(info.dli_fname) + ".estado";
-        return std::string();
-#endif
-    }();
-    return path;
-}
-
-bool loadState(State& s) {
+bool loadState(const std::string& path, State& s) {
     s = State{};
-    const std::string path = statePath();
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -108,6 +92,11 @@ bool loadState(State& s) {
         else if (k == "atrasoDemaisMs") s.delayOtherMs = toInt(v, s.delayOtherMs);
         else if (k == "bloqueioCodigoErradoSeg")
             s.wrongCodeBlockSeconds = std::max(0, toInt(v, s.wrongCodeBlockSeconds));
+        else if (k == "bitsChaveRsa") {
+            const int b = toInt(v, s.rsaKeyBits);
+            s.rsaKeyBits = b >= 1024 && b <= 4096 ? b : 2048;
+        } else if (k == "formatoResposta")
+            s.answerShape = v == "gravado" ? AnswerShape::Recorded : AnswerShape::FourDigitCode;
         else if (k == "ativacao") {
             int a = toInt(v, 0);
             s.activation = a == 2 ? Activation::Activated : a == 1 ? Activation::CsrPending : Activation::NotActivated;
@@ -130,13 +119,7 @@ bool loadState(State& s) {
         else if (k == "certEmissao") s.certIssued = v;
         else if (k == "certVencimento") s.certExpires = v;
         else if (k == "versaoSB") s.softwareVersion = v;
-        else if (k == "sessao" || k == "ultimaSessaoFiscal") {
-            size_t bar = v.find('|');
-            if (bar == std::string::npos) continue;
-            StoredSession ss{toInt(v.substr(0, bar), 0), v.substr(bar + 1)};
-            if (k == "sessao") s.sessions.push_back(std::move(ss));
-            else s.lastFiscal = std::move(ss);
-        } else if (k == "ultimaVenda") {
+        else if (k == "ultimaVenda") {
             // key|dEmi|hEmi|vCFe|destDoc|ie|im|cRegTrib|emittedAt|cancelled
             std::vector<std::string> f;
             std::string cur;
@@ -151,18 +134,15 @@ bool loadState(State& s) {
             f.push_back(cur);
             if (f.size() != 10) continue;
             s.lastSale = LastSale{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], toLong(f[8], 0), f[9] == "1"};
-        } else if (k == "log") s.log.push_back(v);
+        }
     }
-    while (s.sessions.size() > kSessionsKept) s.sessions.pop_front();
-    while (s.log.size() > kLogLinesKept) s.log.pop_front();
     return true;
 }
 
-bool saveState(const State& s) {
-    const std::string path = statePath();
-    if (path.empty()) return false;
+std::string stateText(const State& s) {
     std::ostringstream o;
-    o << "# Estado do SAT simulado. Arquivo reescrito a cada chamada; apague-o para voltar ao SAT de fábrica.\n"
+    o << "# Estado do SAT simulado. Sessões, documentos e log ficam no arquivo .db ao lado;\n"
+      << "# apague este arquivo para voltar ao SAT de fábrica.\n"
       << "# Configuráveis: numeroSerie (9 dígitos), codigoEmergencia, atrasoAtivacaoMs,\n"
       << "# atrasoAtualizacaoMs e atrasoDemaisMs (espera simulada em milissegundos, 0 = nenhuma),\n"
       << "# bloqueioCodigoErradoSeg (bloqueio após três códigos de ativação errados, em segundos, 0 = nenhum).\n";
@@ -172,6 +152,11 @@ bool saveState(const State& s) {
       << "atrasoAtualizacaoMs=" << s.delayUpdateMs << "\n"
       << "atrasoDemaisMs=" << s.delayOtherMs << "\n"
       << "bloqueioCodigoErradoSeg=" << s.wrongCodeBlockSeconds << "\n"
+      << "# formatoResposta: padrao = código de quatro dígitos após o código de retorno em vendas,\n"
+      << "# cancelamentos e associação; gravado = como as respostas gravadas de SATs reais (só em 06000 e 07000).\n"
+      << "formatoResposta=" << (s.answerShape == AnswerShape::Recorded ? "gravado" : "padrao") << "\n"
+      << "# bitsChaveRsa: tamanho da chave RSA que o SAT cria na ativação (1024 a 4096).\n"
+      << "bitsChaveRsa=" << s.rsaKeyBits << "\n"
       << "# Estado do equipamento: ativacao 0 = não ativado, 1 = CSR ICP-Brasil gerado, 2 = ativado;\n"
       << "# bloqueio 0 = desbloqueado, 1 = SEFAZ, 2 = contribuinte, 3 = autônomo, 4 = para desativação.\n"
       << "ativacao=" << static_cast<int>(s.activation) << "\n"
@@ -201,16 +186,16 @@ bool saveState(const State& s) {
                                       "|" + (l.cancelled ? "1" : "0"))
           << "\n";
     }
-    if (s.lastFiscal)
-        o << "ultimaSessaoFiscal=" << s.lastFiscal->number << "|" << escape(s.lastFiscal->answer) << "\n";
-    for (const auto& ss : s.sessions) o << "sessao=" << ss.number << "|" << escape(ss.answer) << "\n";
-    for (const auto& l : s.log) o << "log=" << escape(l) << "\n";
+    return o.str();
+}
 
+bool writeStateFile(const std::string& path, const std::string& text) {
+    if (path.empty()) return false;
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
+#if defined(_WIN32)
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        const std::string text = o.str();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
@@ -219,15 +204,42 @@ bool saveState(const State& s) {
             return false;
         }
     }
+#else
+    // Synced before the rename, and the folder after it: the answer leaves only once the
+    // new state is on disk.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+#endif
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }
+#if !defined(_WIN32)
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
     return true;
 }
 
-std::optional<FileStamp> fileStamp() {
-    const std::string path = statePath();
+std::optional<FileStamp> fileStamp(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);

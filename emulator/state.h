@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace satemu {
 
@@ -12,6 +13,11 @@ enum class Activation { NotActivated = 0, CsrPending = 1, Activated = 2 };
 
 // ESTADO_OPERACAO of the status answer.
 enum Block { Unblocked = 0, BySefaz = 1, ByTaxpayer = 2, Autonomous = 3, ForDeactivation = 4 };
+
+// Where answers of sales, cancellations and association put the four-digit code: always
+// after the return code (the standard's layout), or as recorded from real devices (only in
+// emitted documents, 06000 and 07000).
+enum class AnswerShape { FourDigitCode = 0, Recorded = 1 };
 
 struct StoredSession {
     int number = 0;
@@ -33,6 +39,8 @@ struct State {
     int delayUpdateMs = 1500;
     int delayOtherMs = 0;
     int wrongCodeBlockSeconds = 60;  // temporary block after three wrong activation codes; 0 = none
+    AnswerShape answerShape = AnswerShape::FourDigitCode;
+    int rsaKeyBits = 2048;  // size of the key the device makes at activation
 
     // The device.
     Activation activation = Activation::NotActivated;
@@ -52,28 +60,30 @@ struct State {
     std::string dhLastSefaz;   // AAAAMMDDhhmmss of the last communication with the authority
     std::string certIssued, certExpires;  // AAAAMMDD, empty before activation
     std::string softwareVersion = "01.00.00";
-    std::deque<StoredSession> sessions;  // the last 100 sessions answered, oldest first
-    std::optional<StoredSession> lastFiscal;
     std::optional<LastSale> lastSale;
-    std::deque<std::string> log;  // lines without the line feed, oldest first
+
+    // Kept by the store beside the file: the numbers of the last 100 sessions (oldest
+    // first; their answers stay in the store) and the log lines of the current call.
+    std::deque<int> sessionNumbers;
+    std::vector<std::string> newLog;
 };
 
 constexpr size_t kSessionsKept = 100;
 constexpr size_t kLogLinesKept = 2000;
 
-// The file is "<library file name>.estado" in the library's folder.
-std::string statePath();
 // Reads the file into `s` (defaults for whatever it lacks). False when there is no file.
-bool loadState(State& s);
+bool loadState(const std::string& path, State& s);
 // Size and modification time of the file, nothing when there is none.
 struct FileStamp {
     long long size = 0;
     long long modified = 0;
     bool operator==(const FileStamp&) const = default;
 };
-std::optional<FileStamp> fileStamp();
-// Writes the whole file through a temporary file in the same folder and a rename.
-bool saveState(const State& s);
+std::optional<FileStamp> fileStamp(const std::string& path);
+// The file's text for `s`.
+std::string stateText(const State& s);
+// Writes `text` as the file: a temporary file in the same folder, synced, renamed over it.
+bool writeStateFile(const std::string& path, const std::string& text);
 
 struct DateTime {
     int year, month, day, hour, minute, second, millisecond;

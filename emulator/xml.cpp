@@ -233,15 +233,19 @@ std::string declaredEncoding(std::string_view s) {
 
 }  // namespace
 
-bool parseXml(std::string_view bytes, XmlDocument& doc, std::string& error) {
+bool parseXml(std::string_view bytes, XmlDocument& doc, std::string& error, bool eightBitFallback) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     doc.encoding = declaredEncoding(bytes);
     std::string enc = lower(doc.encoding);
     std::string converted;
     if (enc.empty() || enc == "utf-8" || enc == "utf8") {
         if (!isValidUtf8(bytes)) {
-            error = "texto não é UTF-8 válido";
-            return false;
+            if (!eightBitFallback) {
+                error = "texto não é UTF-8 válido";
+                return false;
+            }
+            converted = cp1252ToUtf8(bytes);
+            bytes = converted;
         }
     } else if (enc == "iso-8859-1" || enc == "latin1" || enc == "windows-1252" || enc == "cp1252") {
         converted = cp1252ToUtf8(bytes);

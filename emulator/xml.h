@@ -29,7 +29,9 @@ struct XmlDocument {
 };
 
 // Parses bytes in the encoding the declaration names (UTF-8 by default; ISO-8859-1 and
-// windows-1252 are converted); every text in the result is UTF-8. On failure `error` says why.
-bool parseXml(std::string_view bytes, XmlDocument& doc, std::string& error);
+// windows-1252 are converted); every text in the result is UTF-8. With `eightBitFallback`,
+// bytes declared (or taken) as UTF-8 that are not valid UTF-8 are read as Windows-1252.
+// On failure `error` says why.
+bool parseXml(std::string_view bytes, XmlDocument& doc, std::string& error, bool eightBitFallback = false);
 
 }  // namespace satemu

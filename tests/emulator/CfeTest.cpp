@@ -40,18 +40,20 @@ TEST(Cfe, TotalsTaxesAndChangeComeFromTheItems) {
     EXPECT_EQ(element(xml, "vCFe"), "24.48");
     EXPECT_EQ(f[9], "24.48");
     EXPECT_EQ(element(xml, "vTroco"), "5.52");
-    EXPECT_EQ(element(xml, "vICMS"), "0.98");  // 18% of 5.47
+    // 18% of 5.47 less the item's share of the discount on the subtotal: 5.26 -> 0.95.
+    EXPECT_EQ(element(xml, "vICMS"), "0.95");
     EXPECT_EQ(element(xml, "vPIS"), "0.09");   // 1.65% of 5.47
     EXPECT_EQ(element(xml, "vCOFINS"), "0.42"); // 7.6% of 5.47
     const std::string tot = element(xml, "ICMSTot");
     EXPECT_EQ(element(tot, "vProd"), "25.98");
     EXPECT_EQ(element(tot, "vDesc"), "0.50");
-    // The discount on the subtotal is shared among the items and adds up.
-    size_t p = xml.find("<vRatDesc>");
-    size_t q = xml.find("<vRatDesc>", p + 1);
-    ASSERT_NE(q, std::string::npos);
-    double a = std::stod(xml.substr(p + 10)), b = std::stod(xml.substr(q + 10));
-    EXPECT_NEAR(a + b, 1.00, 1e-9);
+    // The discount on the subtotal is shared by the items' values: 1.00 x 5.47 / 25.48 = 0.21,
+    // the last item takes the rest.
+    const size_t second = xml.find("<det nItem=\"2\">");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(element(xml.substr(0, second), "vRatDesc"), "0.21");
+    EXPECT_EQ(element(xml.substr(second), "vRatDesc"), "0.79");
+    EXPECT_EQ(element(xml.substr(second), "vRatAcr"), "0.00");
     EXPECT_EQ(element(xml, "cRegTrib"), "1");  // an item of the simplified regime
     EXPECT_EQ(f[10], "52998224725");
     EXPECT_NE(xml.find("<xProd>Pão de açúcar</xProd>"), std::string::npos);
@@ -71,8 +73,14 @@ TEST(Cfe, EightBitSalesDeclaredAsSuchArriveAsUtf8) {
     const std::string xml = base64Decode(f[5]);
     EXPECT_TRUE(validUtf8(xml));
     EXPECT_NE(xml.find("<xProd>Pão</xProd>"), std::string::npos);
-    // The same bytes under a UTF-8 declaration are not valid.
-    EXPECT_EQ(fields(sat.teste(kCode, multiItemSale("UTF-8", "P\xE3o")))[1], "09099");
+    // The program sends these bytes under a UTF-8 declaration; real devices take them, so does this one.
+    f = fields(sat.teste(kCode, multiItemSale("UTF-8", "P\xE3o \x80 5")));
+    ASSERT_EQ(f[1], "09000");
+    EXPECT_NE(base64Decode(f[5]).find("<xProd>Pão € 5</xProd>"), std::string::npos);
+    // Valid UTF-8 stays UTF-8.
+    f = fields(sat.teste(kCode, multiItemSale("UTF-8", "Pão")));
+    ASSERT_EQ(f[1], "09000");
+    EXPECT_NE(base64Decode(f[5]).find("<xProd>Pão</xProd>"), std::string::npos);
 }
 
 TEST(Cfe, ItemTextIsCopiedAsTextOnly) {

@@ -1,6 +1,7 @@
 // The error table of the standard: each function before activation, with a wrong activation
 // code and on a blocked device; session numbers; bad and hostile input.
 #include "SatDevice.h"
+#include "TestAuthority.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@ namespace {
 const char* kNetworkMin =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
     "<proxy>0</proxy></config>";
-const char* kCertificate = "-----BEGIN CERTIFICATE-----\nTUlJQ2VydGlmaWNhZG8gZGUgdGVzdGU=\n-----END CERTIFICATE-----\n";
 
 struct Row {
     const char* function;
@@ -27,7 +27,8 @@ void PrintTo(const Row& r, std::ostream* os) { *os << r.function; }
 
 const Row kRows[] = {
     {"AtivarSAT", [](Sat& s, const char* c) { return s.ativar(c); }, "04000", "04003", "04003", "04003"},
-    {"ComunicarCertificadoICPBRASIL", [](Sat& s, const char* c) { return s.comunicar(c, kCertificate); }, "05001",
+    {"ComunicarCertificadoICPBRASIL",
+     [](Sat& s, const char* c) { return s.comunicar(c, s.issuedCertificate(c).c_str()); }, "05001",
      "05001", "05000", "05001"},
     {"EnviarDadosVenda", [](Sat& s, const char* c) { return s.venda(c, productionSale()); }, "06002", "06001",
      "06006", "06009"},
@@ -268,7 +269,7 @@ TEST(BadInput, MalformedSalesGetTheSchemaError) {
     const Case cases[] = {
         {"not XML", "venda", "06010"},
         {"unclosed element", good.substr(0, good.size() - 6), "06010"},
-        {"invalid UTF-8", replace("MiniPc Vorla", "MiniPc \xE7\xE3o"), "06010"},
+        {"unknown encoding", replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""), "06010"},
         {"unknown version", replace("versaoDadosEnt=\"0.08\"", "versaoDadosEnt=\"9.99\""), "06010"},
         {"other taxpayer", replace("<CNPJ>11222333000181</CNPJ>", "<CNPJ>12345678000195</CNPJ>"), "06010"},
         {"no items", replace("<det nItem=\"1\">", "<detX nItem=\"1\">").replace(good.find("</det>") + 1, 3, "detX"), "06010"},
@@ -285,7 +286,7 @@ TEST(BadInput, MalformedSalesGetTheSchemaError) {
         auto f = fields(sat.venda(kCode, c.sale));
         ASSERT_GE(f.size(), 6u);
         EXPECT_EQ(f[1], c.code);
-        EXPECT_EQ(f[2], "0000");
+        EXPECT_EQ(f[2], "1999");  // the device's generic rejection code, never "0000"
     }
     // Nothing was emitted by the refused sales.
     EXPECT_EQ(fields(sat.venda(kCode, good))[1], "06000");
@@ -316,7 +317,7 @@ TEST(BadInput, ActivationAndAssociationChecks) {
     EXPECT_EQ(fields(sat.associar(kCode, both, std::nullopt))[1], "13003");
     auto f = fields(sat.associar(kCode, both, std::string("assinatura com espaços")));
     EXPECT_EQ(f[1], "13003");
-    EXPECT_EQ(f[2], "0000");
+    EXPECT_EQ(f[2], "1999");
     EXPECT_EQ(f[3], "Assinatura fora do padrão especificado");
 }
 
@@ -421,11 +422,24 @@ TEST(Certificates, IcpBrasilActivationInTwoSteps) {
     auto f = fields(sat.ativar(kCode, kTaxpayer, kUfSp, 2));
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[1], "04006");
-    EXPECT_NE(base64Decode(f[5]).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
+    const std::string request = base64Decode(f[5]);
+    std::string subject;
+    EXPECT_TRUE(requestVerifies(request, &subject)) << request;
+    EXPECT_NE(subject.find(kTaxpayer), std::string::npos) << subject;
+    const std::string certificate = TestAuthority::instance().issue(request);
+    ASSERT_FALSE(certificate.empty());
     EXPECT_EQ(fields(sat.ultimaFiscal())[1], "19002");  // not activated yet
-    EXPECT_EQ(fields(sat.comunicar("codigo-errado", kCertificate))[1], "05001");
-    EXPECT_EQ(fields(sat.comunicar(kCode, "nao e certificado"))[1], "05003");
-    EXPECT_EQ(fields(sat.comunicar(kCode, kCertificate))[1], "05000");
+    EXPECT_EQ(fields(sat.comunicar("codigo-errado", certificate.c_str()))[1], "05001");
+    f = fields(sat.comunicar(kCode, "nao e certificado"));
+    EXPECT_EQ(f[1], "05003");
+    EXPECT_EQ(f[2], "Certificado inválido - não é um certificado X.509");
+    // Not a base64 of an X.509 either.
+    EXPECT_EQ(fields(sat.comunicar(kCode, "TUlJQ2VydGlmaWNhZG8gZGUgdGVzdGU="))[1], "05003");
+    // A real certificate, but of another key.
+    f = fields(sat.comunicar(kCode, TestAuthority::instance().certificatePem().c_str()));
+    EXPECT_EQ(f[1], "05003");
+    EXPECT_EQ(f[2], "Certificado inválido - o certificado não é da chave deste SAT");
+    EXPECT_EQ(fields(sat.comunicar(kCode, certificate.c_str()))[1], "05000");
     EXPECT_EQ(fields(sat.ultimaFiscal())[1], "19003");
     EXPECT_EQ(fields(sat.associar())[1], "13000");
 }

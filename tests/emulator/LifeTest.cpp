@@ -18,12 +18,14 @@ void expectValidKey(const std::string& key) {
     EXPECT_EQ(keyCheckDigit(key.substr(0, 43)), key[43] - '0') << key;
 }
 
+// The standard's synthetic worked example.
 TEST(Life, KeyCheckDigitOfTheWorkedExample) {
-    EXPECT_EQ(keyCheckDigit("3515090872321800018659900004019000000797206"), 8);
+    EXPECT_EQ(keyCheckDigit("3526121122233300018159900000001000123456789"), 4);
 }
 
 TEST(Life, FromFactoryToMaintenance) {
     Sat sat;
+    sat.dev.setStateValue("bitsChaveRsa", "2048");  // a real device's key: 344 characters of signature
     // Not activated: the query still answers, the status already shows the serial number.
     auto f = fields(sat.consultarSat());
     ASSERT_GE(f.size(), 3u);
@@ -236,6 +238,36 @@ TEST(Life, AStateFileThatCannotBeWrittenLeavesADeviceInMemory) {
     EXPECT_TRUE(std::filesystem::is_directory(sat.dev.statePath()));
     for (const auto& e : std::filesystem::directory_iterator(sat.dev.folder()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The settings file holds settings and the device's small state; sessions, documents and the
+// log live in the database beside it, and a query leaves the file alone.
+TEST(Life, StorageWritesOnlyWhatChanged) {
+    Sat sat;
+    sat.ready();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(fields(sat.venda(kCode, productionSale()))[1], "06000");
+    const std::string before = sat.dev.readState();
+    EXPECT_LT(before.size(), 4096u);
+    EXPECT_EQ(before.find("PD94bWwg"), std::string::npos);  // no document (Base64 of "<?xml") in the file
+    EXPECT_NE(before.find("contadorCFe=3"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(sat.dev.statePath().string() + ".db"));
+
+    const auto stamp = std::filesystem::last_write_time(sat.dev.statePath());
+    int session = sat.next() + 1;
+    ASSERT_EQ(fields(sat.consultarSat())[1], "08000");
+    EXPECT_EQ(std::filesystem::last_write_time(sat.dev.statePath()), stamp);
+    EXPECT_EQ(sat.dev.readState(), before);
+    EXPECT_EQ(fields(sat.numeroSessao(kCode, session))[1], "08000");
+
+    // Deleting the settings file still gives a factory-new device, stored sessions included.
+    std::filesystem::remove(sat.dev.statePath());
+    auto consultar = sat.dev.fn<char* (*)(int)>("ConsultarSAT");
+    EXPECT_EQ(fields(consultar(session))[1], "08000");
+    EXPECT_EQ(fields(sat.ultimaFiscal())[1], "19002");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SatDevice.h"
 
+#include "TestAuthority.h"
+
 #include <cctype>
 #include <stdexcept>
 #include <vector>
@@ -11,11 +13,12 @@ std::string testSignature() {
     return s + "==";
 }
 
-Sat::Sat(bool noDelays) {
-    if (noDelays) {
+Sat::Sat(bool quick) {
+    if (quick) {
         dev.setStateValue("atrasoAtivacaoMs", "0");
         dev.setStateValue("atrasoAtualizacaoMs", "0");
         dev.setStateValue("atrasoDemaisMs", "0");
+        dev.setStateValue("bitsChaveRsa", "1024");
     }
 }
 
@@ -87,6 +90,12 @@ std::string Sat::trocar(const char* code, int opcao, const char* novo, const cha
 
 std::string Sat::comunicar(const char* code, const char* cert) {
     return str(dev.fn<char* (*)(int, char*, char*)>("ComunicarCertificadoICPBRASIL")(next(), c(code), c(cert)));
+}
+
+std::string Sat::issuedCertificate(const char* code) {
+    auto f = fields(ativar(code, kTaxpayer, kUfSp, 3));
+    if (f.size() == 6 && f[1] == "04006") return TestAuthority::instance().issue(base64Decode(f[5]));
+    return TestAuthority::instance().certificatePem();
 }
 
 void Sat::ready() {

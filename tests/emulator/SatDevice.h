@@ -17,8 +17,9 @@ std::string testSignature();
 
 class Sat {
 public:
-    // Loads a fresh copy; the simulated waits are set to zero unless told otherwise.
-    explicit Sat(bool noDelays = true);
+    // Loads a fresh copy; unless told otherwise the simulated waits are set to zero and the
+    // device makes a small (quick) key at activation.
+    explicit Sat(bool quick = true);
 
     DeviceLoader dev;
     int next();  // a fresh session number
@@ -41,6 +42,11 @@ public:
     std::string desbloquear(const char* code = kCode);
     std::string trocar(const char* code, int opcao, const char* novo, const char* conf);
     std::string comunicar(const char* code, const char* cert);
+
+    // A certificate of the tests' authority for a new request of the device (the renewal
+    // request of AtivarSAT); when the device gives no request, a valid certificate of
+    // another key.
+    std::string issuedCertificate(const char* code = kCode);
 
     // Activated and associated with the test software house.
     void ready();
