@@ -1,3 +1,4 @@
+#include "FirstPaintProbe.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
 #include "SessionNumbers.h"
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
