@@ -1,4 +1,5 @@
 #include "FirstPaintProbe.h"
+#include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
 #include "SessionNumbers.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);

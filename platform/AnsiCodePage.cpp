@@ -1,6 +1,7 @@
 #include "AnsiCodePage.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -24,24 +25,62 @@ char encodeUnit(char32_t u)
 
 } // namespace
 
-QByteArray AnsiCodePage::encode(const QString& text)
+namespace {
+
+constexpr quint64 kHighBits = 0xFF80FF80FF80FF80ULL; // any unit from 0x80 up
+constexpr quint64 kOnes = 0x0001000100010001ULL;
+constexpr quint64 kSigns = 0x8000800080008000ULL;
+constexpr quint64 kLineFeeds = 0x000A000A000A000AULL;
+
+// One pass over the UTF-16 units, four plain ASCII units at a time (most of a log is), written
+// in place: saved logs run to many megabytes. With `crLf`, every line feed is written as CR LF.
+QByteArray encodeUnits(QStringView text, bool crLf, qsizetype room)
 {
-    // One pass over the UTF-16 units, written in place: saved logs run to many megabytes.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* o = out.data();
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
+    const qsizetype lineFeeds = crLf ? text.count(u'\n') : 0;
+    QByteArray out(text.size() + lineFeeds + room, Qt::Uninitialized);
+    char* o = out.data();
     while (p < end) {
+        if (end - p >= 4) {
+            quint64 four;
+            std::memcpy(&four, p, sizeof four);
+            const quint64 lf = four ^ kLineFeeds;
+            const bool hasLineFeed = crLf && ((lf - kOnes) & ~lf & kSigns) != 0;
+            if ((four & kHighBits) == 0 && !hasLineFeed) {
+                o[0] = char(p[0]);
+                o[1] = char(p[1]);
+                o[2] = char(p[2]);
+                o[3] = char(p[3]);
+                o += 4;
+                p += 4;
+                continue;
+            }
+        }
         const char16_t u = *p++;
         if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
             ++p; // one character outside the code page
             *o++ = '?';
-        } else {
-            *o++ = encodeUnit(u);
+            continue;
         }
+        if (crLf && u == u'\n')
+            *o++ = '\r';
+        *o++ = encodeUnit(u);
     }
     out.truncate(o - out.constData());
     return out;
+}
+
+} // namespace
+
+QByteArray AnsiCodePage::encode(const QString& text)
+{
+    return encodeUnits(text, false, 0);
+}
+
+QByteArray AnsiCodePage::encodeCrLf(QStringView text, qsizetype room)
+{
+    return encodeUnits(text, true, room);
 }
 
 QString AnsiCodePage::decode(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <bitset>
@@ -27,3 +28,6 @@ private:
 // separators are ordinary characters. Null or empty content, or a null list, gives 0.
 int ExtractStrings2(const CharSet& separators, const CharSet& whiteSpace, const char* content,
                     QList<QByteArray>* strings);
+// The same fields as views into `content`, which must outlive them: no copy per field.
+int ExtractStrings2Views(const CharSet& separators, const CharSet& whiteSpace, const char* content,
+                         QList<QByteArrayView>* strings);

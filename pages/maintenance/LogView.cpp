@@ -4,6 +4,9 @@
 #include "ExtractStrings.h"
 
 #include <QByteArrayMatcher>
+#include <QStringDecoder>
+
+#include <array>
 
 namespace {
 
@@ -14,59 +17,131 @@ const QByteArrayMatcher kFim("SAT|info|=========================================
 // Bytes cut from the start of every line of a SuperLog block (the line's time stamp).
 constexpr qsizetype kCorteSuperLog = 24;
 
-bool contains(const QByteArrayMatcher& marker, const QByteArray& piece)
+bool contains(const QByteArrayMatcher& marker, QByteArrayView piece)
 {
     return marker.indexIn(piece) >= 0;
 }
 
-// `lines` holds the memo's lines as UTF-8, each followed by CR LF. One decoding, one encoding
-// and one text for the memo, whatever the number of lines.
-LogView fromLines(const QByteArray& lines)
-{
-    LogView view;
-    QString text = QString::fromUtf8(lines);
-    view.file = AnsiCodePage::encode(text);
-    if (lines.contains("\r\r\n"))
-        text.replace(QStringLiteral("\r\r\n"), QStringLiteral("\r\n"));
-    // The memo would show a line break after the last line as one more, empty, line.
-    text.chop(2);
-    view.shown = std::move(text);
-    return view;
-}
+// The memo's text, written into one buffer sized beforehand: the decoder asks for one UTF-16 unit
+// per UTF-8 byte, and one more per call.
+class Text {
+public:
+    explicit Text(qsizetype maxUnits) : text_(maxUnits, Qt::Uninitialized), end_(text_.data()) {}
 
-qsizetype totalSize(const QList<QByteArray>& pieces, qsizetype from, qsizetype to)
-{
-    qsizetype n = 0;
-    for (qsizetype i = from; i <= to; ++i)
-        n += pieces.at(i).size();
-    return n;
-}
+    void add(QLatin1String latin)
+    {
+        for (const char c : latin)
+            *end_++ = QLatin1Char(c);
+    }
+    // Decoded as fromUtf8 does (invalid sequences become U+FFFD, a leading byte-order mark is
+    // dropped) unless `keepBom`: a line decoded whole keeps a mark that follows its indent.
+    void addUtf8(QByteArrayView bytes, bool keepBom = false)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, keepBom ? QStringDecoder::Flag::Stateless
+                                                                   | QStringDecoder::Flag::ConvertInitialBom
+                                                             : QStringDecoder::Flag::Stateless);
+        Q_ASSERT(end_ + decoder.requiredSpace(bytes.size()) <= text_.constData() + text_.size());
+        end_ = decoder.appendToBuffer(end_, bytes);
+    }
+    void addLineBreak() { *end_++ = QLatin1Char('\n'); }
+
+    LogView view()
+    {
+        text_.truncate(end_ - text_.constData());
+        LogView view;
+        view.file = AnsiCodePage::encodeCrLf(text_, 2);
+        view.file.append("\r\n", 2);
+        // The memo would show a carriage return that ends the text as one more line.
+        if (text_.endsWith(QLatin1Char('\r')))
+            text_.chop(1);
+        view.shown = std::move(text_);
+        return view;
+    }
+
+private:
+    QString text_;
+    QChar* end_;
+};
+
+// Value of each Base64 character; -1 for every byte outside the standard alphabet.
+constexpr std::array<signed char, 256> kBase64 = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return t;
+}();
 
 } // namespace
 
-QList<QByteArray> logPieces(const QByteArray& base64)
+QByteArray decodeBase64(QByteArrayView text)
 {
-    const QByteArray bytes = QByteArray::fromBase64(base64);
-    QList<QByteArray> pieces;
-    ExtractStrings2(CharSet{'\n'}, CharSet{}, bytes.constData(), &pieces);
-    return pieces;
-}
-
-LogView wholeLog(const QList<QByteArray>& pieces)
-{
-    QByteArray lines;
-    lines.reserve(totalSize(pieces, 0, pieces.size() - 1) + 2 * pieces.size() + sizeof kSeparadorLog + 2);
-    for (const QByteArray& piece : pieces) {
-        lines += piece;
-        lines += "\r\n";
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    quint32 bits = 0;
+    int count = 0;
+    while (p < end) {
+        // Four characters of the alphabet in a row, the usual case, give three bytes at once.
+        if (count == 0 && end - p >= 4) {
+            const int a = kBase64[p[0]], b = kBase64[p[1]], c = kBase64[p[2]], d = kBase64[p[3]];
+            if ((a | b | c | d) >= 0) {
+                const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+                *o++ = char(v >> 16);
+                *o++ = char(v >> 8);
+                *o++ = char(v);
+                p += 4;
+                continue;
+            }
+        }
+        const int v = kBase64[*p++];
+        if (v < 0)
+            continue;
+        bits = bits << 6 | quint32(v);
+        if (++count == 4) {
+            *o++ = char(bits >> 16);
+            *o++ = char(bits >> 8);
+            *o++ = char(bits);
+            bits = 0;
+            count = 0;
+        }
     }
-    lines += kSeparadorLog;
-    lines += "\r\n";
-    return fromLines(lines);
+    // A final group of 2 or 3 characters carries 1 or 2 bytes; a lone one carries none.
+    if (count == 2) {
+        *o++ = char(bits >> 4);
+    } else if (count == 3) {
+        *o++ = char(bits >> 10);
+        *o++ = char(bits >> 2);
+    }
+    out.truncate(o - out.constData());
+    return out;
 }
 
-LogView superLog(const QList<QByteArray>& pieces)
+LogPieces::LogPieces(QByteArrayView base64)
+    : bytes(decodeBase64(base64))
 {
+    ExtractStrings2Views(CharSet{'\n'}, CharSet{}, bytes.constData(), &pieces);
+}
+
+LogView wholeLog(const LogPieces& log)
+{
+    // The pieces lie in a row, one line feed between two: the lines joined are that one stretch.
+    const QByteArrayView lines =
+        log.pieces.isEmpty() ? QByteArrayView() : QByteArrayView(log.pieces.first().begin(), log.pieces.last().end());
+    Text text(lines.size() + 2 + qsizetype(sizeof kSeparadorLog));
+    if (!log.pieces.isEmpty()) {
+        text.addUtf8(lines);
+        text.addLineBreak();
+    }
+    text.add(QLatin1String(kSeparadorLog));
+    return text.view();
+}
+
+LogView superLog(const LogPieces& log)
+{
+    const QList<QByteArrayView>& pieces = log.pieces;
     qsizetype inicio = pieces.size() - 1;
     while (inicio >= 0 && !contains(kInicioA, pieces.at(inicio)) && !contains(kInicioB, pieces.at(inicio)))
         --inicio;
@@ -79,19 +154,20 @@ LogView superLog(const QList<QByteArray>& pieces)
             }
         }
     }
-    QByteArray lines;
     if (fim < 0) {
-        lines = "\r\n\r\n" + kSuperLogNaoEncontrado.toUtf8() + "\r\n\r\n\r\n";
-        return fromLines(lines);
+        Text text(4 + kSuperLogNaoEncontrado.toUtf8().size() + 1 + 4);
+        text.addLineBreak();
+        text.addLineBreak();
+        text.addUtf8(kSuperLogNaoEncontrado.toUtf8());
+        text.addLineBreak();
+        text.addLineBreak();
+        return text.view();
     }
-    lines.reserve(2 + totalSize(pieces, inicio, fim) + 5 * (fim - inicio + 1));
-    lines += "\r\n";
+    Text text(log.bytes.size() + 5 * (fim - inicio + 1));
     for (qsizetype i = inicio; i <= fim; ++i) {
-        lines += "   ";
-        const QByteArray& piece = pieces.at(i);
-        if (piece.size() > kCorteSuperLog)
-            lines.append(piece.constData() + kCorteSuperLog, piece.size() - kCorteSuperLog);
-        lines += "\r\n";
+        text.addLineBreak(); // the first one leaves the empty line above the block
+        text.add(QLatin1String("   "));
+        text.addUtf8(pieces.at(i).sliced(qMin(kCorteSuperLog, pieces.at(i).size())), true);
     }
-    return fromLines(lines);
+    return text.view();
 }

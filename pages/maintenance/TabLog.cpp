@@ -1,6 +1,7 @@
 #include "TabLog.h"
 
 #include "CallSequence.h"
+#include "LogView.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -78,7 +80,7 @@ void TabLog::abrir(Modo modo, const QString& titulo)
 void TabLog::limpaMemo()
 {
     MemoLogs->clear();
-    view_ = LogView();
+    arquivo_.clear();
 }
 
 void TabLog::BtnLogsClick()
@@ -103,11 +105,17 @@ void TabLog::BtnLogsClick()
 
 void TabLog::mostraLog(const CamposRetorno& campos)
 {
-    const QList<QByteArray> pieces = logPieces(campos[5]);
-    view_ = modo_ == SuperLog ? superLog(pieces) : wholeLog(pieces);
+    LogView view;
+    {
+        // The decoded log goes before the memo fills: a log of megabytes is in memory enough times.
+        const LogPieces log(campos[5]);
+        view = modo_ == SuperLog ? superLog(log) : wholeLog(log);
+    }
     // The memo is filled in one go: line by line, a log of several megabytes takes many times
-    // as long.
-    MemoLogs->setPlainText(view_.shown);
+    // as long. Through its document, which skips the memo's pass that sets the default format
+    // on every line again (a fifth of the time).
+    MemoLogs->document()->setPlainText(view.shown);
+    arquivo_ = std::move(view.file);
     MemoLogs->moveCursor(QTextCursor::End);
     MemoLogs->ensureCursorVisible();
 }
@@ -130,7 +138,7 @@ void TabLog::BtnLog2Click()
         BtnLog1->setFocus();
         return;
     }
-    if (!writeWholeFile(caminho, view_.file)) {
+    if (!writeWholeFile(caminho, arquivo_)) {
         ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + caminho);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "LogView.h"
 #include "PageFrame.h"
+
+#include <QByteArray>
 
 class CamposRetorno;
 class QLineEdit;
@@ -38,6 +39,7 @@ private:
     void limpaMemo();
 
     Modo modo_ = LogCompleto;
-    // What the memo shows and its file: the memo is read-only, so only this page changes it.
-    LogView view_;
+    // The memo's text as the saved file holds it, made with the text itself: the memo is
+    // read-only, so only this page changes it.
+    QByteArray arquivo_;
 };

@@ -42,6 +42,26 @@ TEST(AnsiCodePage, EveryByteRoundTrips)
     EXPECT_EQ(AnsiCodePage::encode(AnsiCodePage::decode(all)), all);
 }
 
+// Saved logs: the same code page, every line feed written as CR LF, long plain runs included.
+TEST(AnsiCodePage, CrLfWritesEveryLineFeedAsCrLf)
+{
+    struct Row {
+        QString text;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {QString(), QByteArray()},
+        {QStringLiteral("\n"), QByteArray("\r\n")},
+        {QStringLiteral("abc\ndefgh\n"), QByteArray("abc\r\ndefgh\r\n")},
+        {QStringLiteral("linha um\r\nação\n€中"), QByteArray("linha um\r\r\na\xe7\xe3o\r\n\x80?")},
+        {QStringLiteral("abcdefgh") + QChar(0xD800) + QStringLiteral("ijkl"), QByteArray("abcdefgh?ijkl")},
+        {QString::fromUcs4(U"ab\U0001F600cdefgh\n"), QByteArray("ab?cdefgh\r\n")},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AnsiCodePage::encodeCrLf(r.text), r.bytes) << r.text.toStdString();
+    EXPECT_EQ(AnsiCodePage::encode(QStringLiteral("abcdefgh") + QChar(0xDC00)), QByteArray("abcdefgh?"));
+}
+
 TEST(VersionInfo, ProgramCarriesFileVersionAndTheTranslationOfItsBuild)
 {
     const VersionResource res = readVersionResource(programExecutablePath());

@@ -29,6 +29,26 @@ TEST(StatusLine, CutsAfter110CodeUnits)
     EXPECT_EQ(statusLineText(""), QString());
 }
 
+// An answer carrying megabytes (a log) shows its head like any other.
+TEST(StatusLine, LongAnswerShowsItsHead)
+{
+    QByteArray log = "123456|15000|Transferência completa|||";
+    log += QByteArray(5'000'000, 'Q');
+    EXPECT_EQ(statusLineText(log),
+              QStringLiteral("123456|15000|Transferência completa|||") + QString(72, QLatin1Char('Q')) + QStringLiteral(" ..."));
+    QByteArray accented;
+    for (int i = 0; i < 1000; ++i)
+        accented += "ç";
+    EXPECT_EQ(statusLineText(accented), QString(110, QChar(0xE7)) + QStringLiteral(" ..."));
+    QByteArray faces;
+    for (int i = 0; i < 200; ++i)
+        faces += "\xF0\x9F\x98\x80";
+    QString head;
+    for (int i = 0; i < 55; ++i)
+        head += QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(statusLineText(faces), head + QStringLiteral(" ..."));
+}
+
 TEST(StatusLine, InvalidUtf8BecomesTheReplacementCharacter)
 {
     EXPECT_EQ(statusLineText("1|08000|\xff|"), QStringLiteral("1|08000|\uFFFD|"));

@@ -23,6 +23,14 @@ TEST_P(Splitting, GivesTheFieldsInOrder)
     EXPECT_EQ(n, c.fields.size());
     EXPECT_EQ(out.mid(1), c.fields);
     EXPECT_EQ(out.first(), QByteArray("kept")); // appends, never clears
+
+    // The same fields as views into the text.
+    QList<QByteArrayView> views;
+    EXPECT_EQ(ExtractStrings2Views(c.separators, CharSet{}, c.content, &views), c.fields.size());
+    QList<QByteArray> viewed;
+    for (QByteArrayView v : views)
+        viewed << v.toByteArray();
+    EXPECT_EQ(viewed, c.fields);
 }
 
 const SplitCase kCases[] = {

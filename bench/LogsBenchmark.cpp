@@ -1,0 +1,358 @@
+// Speed of the log page on the real main window and the simulated device, as ratios:
+//  - extraction (from the closed prompt to the memo painted at the end of the text) against
+//    filling the same memo in one go with the text it ends up showing, for a 16 MB log in
+//    both modes (goal: at most 1.3);
+//  - extraction of a 64 MB log against a 16 MB one (goal: at most 4.5, linear growth);
+//  - saving a 64 MB log against writing its bytes with one write() (goal: at most 2).
+// Run: QT_QPA_PLATFORM=offscreen build/64/bench/bench_logs
+
+#include "AppContext.h"
+#include "LogView.h"
+#include "MemoryReuse.h"
+#include "ModalInteraction.h"
+#include "PasswordVault.h"
+#include "SessionNumbers.h"
+#include "TabLog.h"
+#include "UAtivacao_V4.h"
+#include "UValida.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kMB = 1024 * 1024;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wall time (the figure the goals are about) and this thread's processor time, which a machine
+// shared with other work disturbs less.
+class Stopwatch {
+public:
+    void start()
+    {
+        wall_.start();
+        cpu_ = threadCpuSeconds();
+    }
+    double wall() const { return double(wall_.nsecsElapsed()) / 1e9; }
+    double cpu() const { return threadCpuSeconds() - cpu_; }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_ = 0;
+};
+
+// Answers the activation code prompt at once and notes when it closed; counts the boxes.
+class BenchInteraction final : public ModalInteraction {
+public:
+    void message(const QString&, const QString& text, Icon) override { lastMessage = text; }
+    bool confirm(const QString&, const QString&, Icon) override { return true; }
+    int showModal(QDialog& dialog) override
+    {
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        if (auto* prompt = qobject_cast<TFValida*>(&dialog)) {
+            prompt->EdtCodigo->setText(QStringLiteral("12345678"));
+            prompt->BtnTrocarCod->click();
+        }
+        dialog.hide();
+        promptClosed.start();
+        return dialog.result();
+    }
+    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&) override { return {}; }
+    void openUrl(QWidget*, const QString&) override {}
+
+    QString lastMessage;
+    Stopwatch promptClosed;
+};
+
+// The whole program in a temporary exe folder with the simulated device, window shown.
+struct Program {
+    Program()
+    {
+        const QString library = BuildFlavor::current().libraryFiles.first();
+        const QString devicePath = QDir(exeDir.path()).filePath(library);
+        if (!QFile::copy(QStringLiteral(BREVANT_EMULATOR_PATH), devicePath))
+            std::fprintf(stderr, "cannot copy the simulated device\n");
+        vault = std::make_unique<SodiumPasswordVault>(QDir(configDir.path()).filePath(QStringLiteral("key")));
+        AppContext context;
+        context.exeDir = exeDir.path();
+        context.programFile = QCoreApplication::applicationFilePath();
+        context.ui = &ui;
+        context.clock = &clock;
+        context.vault = vault.get();
+        window = startProgram(context);
+        window->show();
+        QApplication::processEvents();
+        // The program loaded this same file: this is its instance.
+        void* handle = dlopen(devicePath.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+        forceNext = handle ? reinterpret_cast<ForceNext>(dlsym(handle, "SatEmu_ForceNextAnswer")) : nullptr;
+    }
+
+    using ForceNext = void (*)(const char*, const char*);
+    QTemporaryDir exeDir;
+    QTemporaryDir configDir;
+    BenchInteraction ui;
+    SystemClock clock;
+    std::unique_ptr<SodiumPasswordVault> vault;
+    std::unique_ptr<TFAtivacao> window;
+    ForceNext forceNext = nullptr;
+};
+
+Program* program = nullptr;
+
+// A log of about `size` bytes in the device's line format, some lines accented. The whole log is
+// one SuperLog block, so the SuperLog mode shows nearly all of it too.
+QByteArray makeLog(qsizetype size)
+{
+    QByteArray log;
+    log.reserve(size + 256);
+    log += "2024-03-15 14:30:05.123|SAT|info|================= SuperLog VORLA ==================\n";
+    for (int i = 0; log.size() < size - 100; ++i) {
+        log += "2024-03-15 14:30:05.123|SAT|info|Registro ";
+        log += QByteArray::number(i);
+        log += i % 7 == 0 ? " comunicação concluída com a SEFAZ, transmissão em 1200 ms\n"
+                          : " recebida mensagem referente ao lote de vendas do dia\n";
+    }
+    log += "2024-03-15 14:30:05.123|SAT|info|===================================================";
+    return log;
+}
+
+struct Sample {
+    QByteArray field;  // the log in Base64
+    QByteArray answer; // the device's answer carrying it
+    LogView whole;     // what each mode shows and saves
+    LogView super;
+};
+
+const Sample& sample(qsizetype megabytes)
+{
+    static std::map<qsizetype, Sample> samples;
+    auto it = samples.find(megabytes);
+    if (it == samples.end()) {
+        const QByteArray log = makeLog(megabytes * kMB);
+        Sample s;
+        s.field = log.toBase64();
+        s.answer = "123456|15000|Transferência completa|||" + s.field;
+        const LogPieces pieces(s.field);
+        s.whole = wholeLog(pieces);
+        s.super = superLog(pieces);
+        it = samples.emplace(megabytes, std::move(s)).first;
+    }
+    return it->second;
+}
+
+// Seconds of every iteration, by figure, for the ratios printed at the end.
+std::map<std::string, std::vector<double>> wallSeconds;
+std::map<std::string, std::vector<double>> cpuSeconds;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void record(benchmark::State& state, const std::string& figure, const Stopwatch& watch)
+{
+    const double wall = watch.wall();
+    state.SetIterationTime(wall);
+    wallSeconds[figure].push_back(wall);
+    cpuSeconds[figure].push_back(watch.cpu());
+}
+
+QPlainTextEdit* memo()
+{
+    return program->window->tabLog->MemoLogs;
+}
+
+void emptyMemo()
+{
+    memo()->clear();
+    QApplication::processEvents();
+}
+
+// Filling the log page's memo in one go with the text an extraction shows.
+void BM_FillInOneGo(benchmark::State& state)
+{
+    const bool superMode = state.range(1) != 0;
+    const Sample& s = sample(state.range(0));
+    const QString& text = superMode ? s.super.shown : s.whole.shown;
+    // Warm: the first fill of a size in a process maps the memory the later ones reuse.
+    emptyMemo();
+    memo()->setPlainText(text);
+    for (auto _ : state) {
+        emptyMemo();
+        Stopwatch watch;
+        watch.start();
+        memo()->setPlainText(text);
+        QApplication::processEvents();
+        record(state, (superMode ? "fill_super_" : "fill_whole_") + std::to_string(state.range(0)), watch);
+    }
+}
+
+// The side-bar entry, from the closed prompt to the memo painted at the end of the text.
+void BM_Extract(benchmark::State& state)
+{
+    const bool superMode = state.range(1) != 0;
+    const Sample& s = sample(state.range(0));
+    TFAtivacao& w = *program->window;
+    // Warm, as the fill: one extraction before the measured ones.
+    program->forceNext("ExtrairLogs", s.answer.constData());
+    (superMode ? w.BitSuperLog : w.BitLogs)->click();
+    emptyMemo();
+    for (auto _ : state) {
+        program->forceNext("ExtrairLogs", s.answer.constData());
+        (superMode ? w.BitSuperLog : w.BitLogs)->click();
+        QApplication::processEvents();
+        const Stopwatch watch = program->ui.promptClosed;
+        if (memo()->document()->characterCount() < 1000) {
+            state.SkipWithError("the log was not shown");
+            break;
+        }
+        record(state, (superMode ? "extract_super_" : "extract_whole_") + std::to_string(state.range(0)), watch);
+        emptyMemo();
+    }
+}
+
+// The page's own work on the answer's field, without the memo: decoding, splitting, the text and
+// the file's bytes.
+void BM_PageWork(benchmark::State& state)
+{
+    const bool superMode = state.range(1) != 0;
+    const QByteArray& field = sample(state.range(0)).field;
+    for (auto _ : state) {
+        Stopwatch watch;
+        watch.start();
+        const LogPieces log(field);
+        const LogView view = superMode ? superLog(log) : wholeLog(log);
+        benchmark::DoNotOptimize(view.file.size());
+        record(state, (superMode ? "work_super_" : "work_whole_") + std::to_string(state.range(0)), watch);
+    }
+}
+
+// "Salvar" after a whole-log extraction, the file replaced each time.
+void BM_Save(benchmark::State& state)
+{
+    const Sample& s = sample(state.range(0));
+    TFAtivacao& w = *program->window;
+    program->forceNext("ExtrairLogs", s.answer.constData());
+    w.BitLogs->click();
+    const QString path = QDir(program->exeDir.path()).filePath(QStringLiteral("salvo.log"));
+    w.tabLog->EdtLogs->setText(path);
+    for (auto _ : state) {
+        Stopwatch watch;
+        watch.start();
+        w.tabLog->BtnLog2->click();
+        if (!program->ui.lastMessage.endsWith(QStringLiteral(" salvo com sucesso"))
+            || QFileInfo(path).size() != s.whole.file.size()) {
+            state.SkipWithError("the log was not saved");
+            break;
+        }
+        record(state, "save_" + std::to_string(state.range(0)), watch);
+    }
+    emptyMemo();
+}
+
+// The same bytes written with one write() into a file of the same folder.
+void BM_OneWrite(benchmark::State& state)
+{
+    const QByteArray& bytes = sample(state.range(0)).whole.file;
+    const QByteArray path = QDir(program->exeDir.path()).filePath(QStringLiteral("direto.log")).toLocal8Bit();
+    for (auto _ : state) {
+        Stopwatch watch;
+        watch.start();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ssize_t written = fd >= 0 ? ::write(fd, bytes.constData(), size_t(bytes.size())) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (written != bytes.size()) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        record(state, "write_" + std::to_string(state.range(0)), watch);
+    }
+}
+
+void ratio(const char* what, const std::string& a, const std::string& b, double goal)
+{
+    if (wallSeconds[a].empty() || wallSeconds[b].empty()) {
+        std::printf("%-48s   not measured in this run\n", what);
+        return;
+    }
+    const double wall = median(wallSeconds[a]) / median(wallSeconds[b]);
+    const double cpu = median(cpuSeconds[a]) / median(cpuSeconds[b]);
+    if (goal > 0)
+        std::printf("%-48s %6.2f %8.2f   <= %.1f%s\n", what, wall, cpu, goal, wall > goal ? "   over" : "");
+    else
+        std::printf("%-48s %6.2f %8.2f\n", what, wall, cpu);
+}
+
+} // namespace
+
+// Sizes in MB; second argument 1 for the SuperLog mode (the log is one block, so it shows nearly
+// all of it).
+BENCHMARK(BM_FillInOneGo)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageWork)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(64)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneWrite)->Arg(64)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    keepFreedMemoryForReuse(); // as the program's main() does
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Program p;
+    program = &p;
+    if (!p.forceNext) {
+        std::fprintf(stderr, "the simulated device's controls were not found\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nRatios of the medians of the iterations above:\n%-48s %6s %8s   %s\n", "", "time",
+                "cpu", "goal (time)");
+    ratio("whole log 16 MB: extraction / fill in one go", "extract_whole_16", "fill_whole_16", 1.3);
+    ratio("SuperLog 16 MB: extraction / fill in one go", "extract_super_16", "fill_super_16", 1.3);
+    ratio("whole log: extraction 64 MB / 16 MB", "extract_whole_64", "extract_whole_16", 4.5);
+    ratio("SuperLog: extraction 64 MB / 16 MB", "extract_super_64", "extract_super_16", 4.5);
+    ratio("save 64 MB / one write() of the same bytes", "save_64", "write_64", 2.0);
+    // For reference: the memo's own fill, which the extraction's growth cannot be below, and the
+    // page's own work without the memo.
+    ratio("fill in one go: 64 MB / 16 MB", "fill_whole_64", "fill_whole_16", 0);
+    ratio("page's own work, whole log: 64 MB / 16 MB", "work_whole_64", "work_whole_16", 0);
+    ratio("page's own work, SuperLog: 64 MB / 16 MB", "work_super_64", "work_super_16", 0);
+    program = nullptr;
+    return 0;
+}
