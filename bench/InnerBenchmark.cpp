@@ -1,4 +1,5 @@
-// Inner pieces against their floor, as ratios of medians:
+// Inner pieces against their floor, as ratios of medians (the formatting in the thread's processor
+// time, which other work on a shared machine disturbs less than the wall clock, and in wall time):
 //  - FormatXMLString on a CF-e of 1 and of 500 items against QXmlStreamReader merely reading
 //    the same text (goal: at most 2);
 //  - geranumsessao called back to back: the time each call waits for a new clock tick, against
@@ -6,6 +7,7 @@
 // Run: build/64/bench/bench_inner
 
 #include "FormatXMLString.h"
+#include "MemoryReuse.h"
 #include "SessionNumbers.h"
 
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -55,6 +58,13 @@ const QString& sample(int items)
 
 std::map<std::string, std::vector<double>> seconds;
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -71,11 +81,13 @@ void BM_FormatXMLString(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadSeconds();
         QString out = FormatXMLString(xml);
         benchmark::DoNotOptimize(out);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
         seconds["format_" + std::to_string(state.range(0))].push_back(s);
+        seconds["format_cpu_" + std::to_string(state.range(0))].push_back(threadSeconds() - cpu);
     }
     state.counters["bytes_in"] = double(xml.size());
 }
@@ -87,14 +99,19 @@ void BM_ReaderOnly(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadSeconds();
         QXmlStreamReader reader(xml);
         reader.setNamespaceProcessing(false);
         while (!reader.atEnd())
             reader.readNext();
-        benchmark::DoNotOptimize(reader.hasError());
+        if (reader.hasError()) {
+            state.SkipWithError(reader.errorString().toUtf8().constData());
+            break;
+        }
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
         seconds["read_" + std::to_string(state.range(0))].push_back(s);
+        seconds["read_cpu_" + std::to_string(state.range(0))].push_back(threadSeconds() - cpu);
     }
 }
 
@@ -129,13 +146,16 @@ BENCHMARK(BM_SessionBackToBack)->Iterations(1000)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    keepFreedMemoryForReuse(); // as the program's main() does
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\nRatios (medians of the iterations above):\n");
-    ratio("FormatXMLString / reader only, CF-e of 1 item", "format_1", "read_1", 2.0);
-    ratio("FormatXMLString / reader only, CF-e of 500 items", "format_500", "read_500", 2.0);
+    ratio("FormatXMLString / reader only, CF-e of 1 item, CPU", "format_cpu_1", "read_cpu_1", 2.0);
+    ratio("FormatXMLString / reader only, CF-e of 500 items, CPU", "format_cpu_500", "read_cpu_500", 2.0);
+    ratio("  the same, wall time, 1 item", "format_1", "read_1", 2.0);
+    ratio("  the same, wall time, 500 items", "format_500", "read_500", 2.0);
     std::vector<double> waits = seconds["session"];
     std::sort(waits.begin(), waits.end());
     if (!waits.empty()) {

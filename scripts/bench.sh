@@ -12,9 +12,7 @@ if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
 fi
 
-targets="brevant sat_emulator bench_floor bench_startup bench_inner emulator_storage_benchmark"
-[ -f bench/LogsBenchmark.cpp ] && targets+=" bench_logs"
-BREVANT_TARGETS=$targets \
+BREVANT_TARGETS="brevant sat_emulator bench_floor bench_startup bench_inner bench_logs emulator_storage_benchmark" \
   bash scripts/build.sh 64 -DBREVANT_BENCH=ON >/dev/null
 BREVANT_TARGETS="brevant sat_emulator bench_floor" bash scripts/build.sh 32 -DBREVANT_BENCH=ON >/dev/null
 
@@ -63,11 +61,9 @@ echo
 echo "== CF-e formatting and session numbers"
 build/64/bench/bench_inner --benchmark_counters_tabular=true
 echo
-if [ -f bench/LogsBenchmark.cpp ]; then
-  echo "== Log page"
-  build/64/bench/bench_logs
-  echo
-fi
+echo "== Log page: 16 and 64 MB logs, both modes, against filling the memo in one go"
+build/64/bench/bench_logs
+echo
 echo "== Simulated device: 100 stored sales of 500 items"
 build/64/bench/emulator_storage_benchmark --benchmark_counters_tabular=true
 echo
