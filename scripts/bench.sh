@@ -32,8 +32,15 @@ echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "== Start-up: exec to the first paint of the window, and peak resident memory"
 echo "   floors: a Qt Widgets window of the same size, empty, and with one line of text"
+# A kernel without 32-bit support refuses the 32-bit programs: say so, and measure the rest.
+kinds=(64)
+if (cd "$work/floor32" && BREVANT_FIRST_PAINT_PROBE=1 timeout 60 ./bench_floor >/dev/null 2>&1); then
+  kinds+=(32)
+else
+  echo "   32-bit: not measured, this machine does not run 32-bit programs (built, but exec fails)"
+fi
 programs=()
-for kind in 64 32; do
+for kind in "${kinds[@]}"; do
   programs+=("program $kind-bit=$work/program$kind/brevant" "floor $kind-bit=$work/floor$kind/bench_floor"
              "floor with text $kind-bit=$work/floor$kind/bench_floor,text")
 done
@@ -42,7 +49,7 @@ build/64/bench/bench_startup "$runs" "${programs[@]}"
 if command -v valgrind >/dev/null; then
   echo
   echo "   instructions to the first paint (callgrind, one run each):"
-  for kind in 64 32; do
+  for kind in "${kinds[@]}"; do
     declare -A count=()
     for what in program floor text; do
       dir=$work/program$kind exe=brevant arg=
