@@ -1,12 +1,11 @@
 // Sales, their cancellation and the end-to-end test: the functions that emit a CF-e.
-#include "context.h"
 #include "cfe.h"
+#include "context.h"
+#include "keys.h"
 #include "money.h"
 #include "sale.h"
-#include "keys.h"
+#include "signer.h"
 #include "text.h"
-
-
 
 namespace satemu {
 
@@ -30,7 +29,9 @@ std::string op::TesteFimAFim(Ctx& c) {
     const auto& sale = c.text(2);
     if (!sale) return c.answer("099", "dados da venda ausentes");
     c.delay();
-    Emission e = makeCfe(*sale, c.st, c.now, 0, deviceSigner(c));
+    Signer* signer = deviceSigner(c);
+    if (!signer) return c.answer("099", "chave do SAT indisponível");
+    Emission e = makeCfe(*sale, c.st, c.now, 0, *signer);
     if (e.tooLarge) return c.answer("099", e.error);
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
@@ -52,8 +53,10 @@ std::string op::EnviarDadosVenda(Ctx& c) {
     if (!sale) return c.rejected("010", kGenericRejection, "dados da venda ausentes");
     if (sale->size() > kMaxSaleBytes) return c.rejected("005", kGenericRejection);
     c.delay();
+    Signer* signer = deviceSigner(c);
+    if (!signer) return c.answer("099", "chave do SAT indisponível");
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCfe(*sale, c.st, c.now, number, deviceSigner(c));
+    Emission e = makeCfe(*sale, c.st, c.now, number, *signer);
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
         return c.rejected("010", e.rejection, e.error);
@@ -82,8 +85,10 @@ std::string op::CancelarUltimaVenda(Ctx& c) {
     const auto& doc = c.text(3);
     if (!doc) return c.rejected("007", kGenericRejection, "dados do cancelamento ausentes");
     c.delay();
+    Signer* signer = deviceSigner(c);
+    if (!signer) return c.answer("099", "chave do SAT indisponível");
     const long long number = c.st.cfeCounter % 999999 + 1;
-    Emission e = makeCancellation(*doc, *key, c.st, c.now, number, deviceSigner(c));
+    Emission e = makeCancellation(*doc, *key, c.st, c.now, number, *signer);
     if (!e.ok) {
         c.log("Erro de validação do conteúdo: " + e.error, "SAT", "erro");
         return c.rejected("007", e.rejection, e.error);

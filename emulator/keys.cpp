@@ -4,8 +4,8 @@
 #include "signer_rsa.h"
 #include "store.h"
 
-#include <map>
 #include <memory>
+#include <vector>
 
 namespace satemu {
 
@@ -82,26 +82,27 @@ std::string installCertificate(Ctx& c, const std::string& text) {
     return {};
 }
 
-Signer& deviceSigner(Ctx& c) {
+Signer* deviceSigner(Ctx& c) {
     auto key = c.store.material(kKey);
     auto cert = c.store.material(kCert);
     if (!key || !cert) {
         makeDeviceCertificate(c, c.st.cnpj);
         key = c.store.material(kKey);
         cert = c.store.material(kCert);
+        if (!key || !cert) return nullptr;
     }
-    std::vector<std::string> chain{cert.value_or("")};
+    std::vector<std::string> chain{*cert};
     // A certificate of the simulated authority goes with the authority's, so that a reader
     // finds what to trust; an ICP-Brasil certificate goes alone.
     if (auto ca = c.store.material(kAuthorityCert); ca && issuedBy(chain[0], *ca)) chain.push_back(*ca);
     static std::string id;
     static std::unique_ptr<Signer> signer;
-    const std::string now = key.value_or("") + chain[0];
+    const std::string now = *key + chain[0];
     if (!signer || id != now) {
-        signer = makeRsaSigner(key.value_or(""), chain);
+        signer = makeRsaSigner(*key, chain);
         id = now;
     }
-    return *signer;
+    return signer.get();
 }
 
 }  // namespace satemu

@@ -22,8 +22,8 @@ std::optional<std::string> makePendingRequest(Ctx& c, const std::string& cnpj);
 std::string installCertificate(Ctx& c, const std::string& certificateText);
 
 // The signer of the device's documents (a key and certificate are made if the state has
-// none yet, as for a device activated by an edited state file).
+// none yet, as for a device activated by an edited state file); null when there is none.
 class Signer;
-Signer& deviceSigner(Ctx& c);
+Signer* deviceSigner(Ctx& c);
 
 }  // namespace satemu

@@ -13,8 +13,9 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev libsodium-dev libgtest-dev
       libsqlite3-dev libssl-dev xmlsec1 libbenchmark-dev
       fonts-dejavu-core fonts-liberation xvfb xauth)
 if [ "$want_i386" = 1 ]; then
+  # qemu-user runs the 32-bit tests where the kernel cannot run 32-bit programs itself.
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386
-         libsqlite3-dev:i386 libssl-dev:i386)
+         libsqlite3-dev:i386 libssl-dev:i386 qemu-user)
 fi
 
 missing=()

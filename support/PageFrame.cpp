@@ -100,7 +100,7 @@ void PageFrame::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (QPushButton* button : findChildren<QPushButton*>()) {
             // A hidden default button (the status and log requests) is run only by its page.
-            if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+            if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
                 button->click();
                 return;
             }
