@@ -1,3 +1,4 @@
+#include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     keepFreedMemoryForReuse();
     QApplication app(argc, argv);
+    installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));

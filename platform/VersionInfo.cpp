@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <memory>
+#include <optional>
 
 SystemError SystemError::fromErrno(int error)
 {
@@ -51,19 +53,61 @@ void collectNotes(const QByteArray& data, quint64 offset, quint64 size, QList<QB
     }
 }
 
+// Reads pieces of an open file: only the headers and the note sections are read, never the whole
+// file (a build with debug information is tens of megabytes, and this runs at start-up).
+class PieceReader {
+public:
+    explicit PieceReader(std::FILE* file) : file_(file)
+    {
+        if (std::fseek(file_, 0, SEEK_END) != 0 || (size_ = std::ftell(file_)) < 0)
+            throw SystemError::fromErrno(errno);
+    }
+
+    // The bytes [offset, offset + size), or nothing when the file holds fewer.
+    std::optional<QByteArray> read(quint64 offset, quint64 size)
+    {
+        const quint64 fileSize = quint64(size_);
+        if (offset > fileSize || fileSize - offset < size)
+            return std::nullopt;
+        QByteArray data(qsizetype(size), Qt::Uninitialized);
+        if (size == 0)
+            return data;
+        if (std::fseek(file_, long(offset), SEEK_SET) != 0)
+            throw SystemError::fromErrno(errno);
+        if (std::fread(data.data(), 1, std::size_t(size), file_) != std::size_t(size)) {
+            if (std::ferror(file_))
+                throw SystemError::fromErrno(errno);
+            return std::nullopt;
+        }
+        return data;
+    }
+
+    quint64 size() const { return quint64(size_); }
+
+private:
+    std::FILE* file_;
+    long size_ = 0;
+};
+
 template <typename Ehdr, typename Shdr>
-QList<QByteArray> versionNotes(const QByteArray& data)
+QList<QByteArray> versionNotes(PieceReader& file)
 {
     QList<QByteArray> notes;
     Ehdr eh{};
-    if (!readAt(data, 0, eh) || eh.e_shentsize != sizeof(Shdr))
+    const std::optional<QByteArray> header = file.read(0, sizeof(Ehdr));
+    if (!header || !readAt(*header, 0, eh) || eh.e_shentsize != sizeof(Shdr))
+        return notes;
+    const std::optional<QByteArray> table = file.read(eh.e_shoff, quint64(eh.e_shnum) * sizeof(Shdr));
+    if (!table)
         return notes;
     for (quint64 i = 0; i < eh.e_shnum; ++i) {
         Shdr sh{};
-        if (!readAt(data, quint64(eh.e_shoff) + i * sizeof(Shdr), sh))
+        if (!readAt(*table, i * sizeof(Shdr), sh))
             break;
-        if (sh.sh_type == SHT_NOTE)
-            collectNotes(data, sh.sh_offset, sh.sh_size, notes);
+        if (sh.sh_type != SHT_NOTE)
+            continue;
+        if (const std::optional<QByteArray> section = file.read(sh.sh_offset, sh.sh_size))
+            collectNotes(*section, 0, quint64(section->size()), notes);
     }
     return notes;
 }
@@ -104,22 +148,15 @@ VersionResource readVersionResource(const QString& fileName)
     std::FILE* file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
     if (!file)
         throw SystemError::fromErrno(errno);
-    QByteArray data;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        data.append(chunk, qsizetype(got));
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        throw SystemError::fromErrno(error);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+    PieceReader reader(file);
     VersionResource res;
-    if (data.size() < EI_NIDENT || std::memcmp(data.constData(), ELFMAG, SELFMAG) != 0)
+    const std::optional<QByteArray> ident = reader.read(0, EI_NIDENT);
+    if (!ident || std::memcmp(ident->constData(), ELFMAG, SELFMAG) != 0)
         return res;
-    const QList<QByteArray> notes = data[EI_CLASS] == ELFCLASS64
-        ? versionNotes<Elf64_Ehdr, Elf64_Shdr>(data)
-        : versionNotes<Elf32_Ehdr, Elf32_Shdr>(data);
+    const QList<QByteArray> notes = (*ident)[EI_CLASS] == ELFCLASS64
+        ? versionNotes<Elf64_Ehdr, Elf64_Shdr>(reader)
+        : versionNotes<Elf32_Ehdr, Elf32_Shdr>(reader);
     if (!notes.isEmpty())
         parseNote(notes.first(), res);
     return res;

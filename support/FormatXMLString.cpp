@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <vector>
+
 namespace {
 
 // Indentation stops growing here, so a pathologically deep document cannot make the output
@@ -51,7 +53,7 @@ public:
     void startElement(QStringView name, const QXmlStreamAttributes& attributes)
     {
         openParent();
-        indent(int(open_.size()));
+        indent(int(depth_));
         out_ += QLatin1Char('<');
         out_ += name;
         for (const QXmlStreamAttribute& a : attributes) {
@@ -61,20 +63,25 @@ public:
             escape(a.value(), true);
             out_ += QLatin1Char('"');
         }
-        open_.append(Element{name.toString(), false, QString()});
+        // The stack keeps its elements: their text buffers are reused by the next elements.
+        if (depth_ == open_.size())
+            open_.emplace_back();
+        Element& e = open_[depth_++];
+        e.hasChildren = false;
+        e.text.resize(0);
     }
 
     void characters(QStringView text)
     {
         // Text outside the root element can only be blank.
-        if (!open_.isEmpty())
-            open_.last().text += text;
+        if (depth_ > 0)
+            open_[depth_ - 1].text += text;
     }
 
-    void endElement()
+    void endElement(QStringView name)
     {
-        Element& e = open_.last();
-        const int depth = int(open_.size()) - 1;
+        Element& e = open_[depth_ - 1];
+        const int depth = int(depth_) - 1;
         if (!e.hasChildren) {
             if (isBlank(e.text)) {
                 out_ += QStringLiteral("/>\r\n");
@@ -82,24 +89,24 @@ public:
                 out_ += QLatin1Char('>');
                 escape(e.text, false);
                 out_ += QStringLiteral("</");
-                out_ += e.name;
+                out_ += name;
                 out_ += QStringLiteral(">\r\n");
             }
         } else {
             flushText(e, depth + 1);
             indent(depth);
             out_ += QStringLiteral("</");
-            out_ += e.name;
+            out_ += name;
             out_ += QStringLiteral(">\r\n");
         }
-        open_.removeLast();
+        --depth_;
     }
 
     // A comment, processing instruction or document type declaration, on its own line.
     void markup(QStringView before, QStringView text, QStringView after)
     {
         openParent();
-        indent(int(open_.size()));
+        indent(int(depth_));
         out_ += before;
         appendWithLineEnds(text);
         out_ += after;
@@ -110,8 +117,7 @@ public:
 
 private:
     struct Element {
-        QString name;
-        bool hasChildren;
+        bool hasChildren = false;
         QString text; // text since the last child, not yet written
     };
 
@@ -123,14 +129,14 @@ private:
     // The innermost open element gets content of its own lines: its start tag is closed.
     void openParent()
     {
-        if (open_.isEmpty())
+        if (depth_ == 0)
             return;
-        Element& parent = open_.last();
+        Element& parent = open_[depth_ - 1];
         if (!parent.hasChildren) {
             out_ += QStringLiteral(">\r\n");
             parent.hasChildren = true;
         }
-        flushText(parent, int(open_.size()));
+        flushText(parent, int(depth_));
     }
 
     // Text mixed with child elements goes on its own line.
@@ -141,7 +147,7 @@ private:
             escape(QStringView(e.text).trimmed(), false);
             out_ += QStringLiteral("\r\n");
         }
-        e.text.clear();
+        e.text.resize(0);
     }
 
     void appendWithLineEnds(QStringView text)
@@ -154,41 +160,41 @@ private:
         }
     }
 
+    // The escaped form of one character, or nothing when it stands as it is.
+    static QStringView escaped(QChar c, bool attribute)
+    {
+        switch (c.unicode()) {
+        case '&': return u"&amp;";
+        case '<': return u"&lt;";
+        case '>': return u"&gt;";
+        case '\r': return u"&#13;";
+        case '"': return attribute ? QStringView(u"&quot;") : QStringView();
+        // A line break in text is a line end of the output; in a value it must stay one.
+        case '\n': return attribute ? QStringView(u"&#10;") : QStringView(u"\r\n");
+        case '\t': return attribute ? QStringView(u"&#9;") : QStringView();
+        default: return {};
+        }
+    }
+
+    // Characters that need nothing are appended in runs, not one by one.
     void escape(QStringView text, bool attribute)
     {
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case '&': out_ += QStringLiteral("&amp;"); break;
-            case '<': out_ += QStringLiteral("&lt;"); break;
-            case '>': out_ += QStringLiteral("&gt;"); break;
-            case '\r': out_ += QStringLiteral("&#13;"); break;
-            case '"':
-                if (attribute)
-                    out_ += QStringLiteral("&quot;");
-                else
-                    out_ += c;
-                break;
-            case '\n':
-                // A line break in text is a line end of the output; in a value it must stay one.
-                if (attribute)
-                    out_ += QStringLiteral("&#10;");
-                else
-                    out_ += QStringLiteral("\r\n");
-                break;
-            case '\t':
-                if (attribute)
-                    out_ += QStringLiteral("&#9;");
-                else
-                    out_ += c;
-                break;
-            default: out_ += c;
-            }
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QStringView replacement = escaped(text[i], attribute);
+            if (replacement.isNull())
+                continue;
+            out_ += text.mid(run, i - run);
+            out_ += replacement;
+            run = i + 1;
         }
+        out_ += text.mid(run);
     }
 
     QString blanks_;
     QString out_;
-    QList<Element> open_;
+    std::vector<Element> open_; // open elements are open_[0 .. depth_)
+    std::size_t depth_ = 0;
 };
 
 } // namespace
@@ -207,7 +213,7 @@ QString FormatXMLString(const QString& xml)
                 f.declaration(reader, QStringView(xml).left(reader.characterOffset()));
             break;
         case QXmlStreamReader::StartElement: f.startElement(reader.qualifiedName(), reader.attributes()); break;
-        case QXmlStreamReader::EndElement: f.endElement(); break;
+        case QXmlStreamReader::EndElement: f.endElement(reader.qualifiedName()); break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference: f.characters(reader.text()); break;
         case QXmlStreamReader::Comment: f.markup(u"<!--", reader.text(), u"-->"); break;

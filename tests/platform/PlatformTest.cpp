@@ -87,6 +87,20 @@ TEST(VersionInfo, FileWithoutNoteHasAnEmptyVersion)
     EXPECT_EQ(GetEXEVersionData(junk), QString());
 }
 
+TEST(VersionInfo, CutFileHasAnEmptyVersion)
+{
+    // The headers are there, the section table they point at is not.
+    QFile program(programExecutablePath());
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.bin"));
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(program.read(4096));
+    f.close();
+    EXPECT_EQ(GetEXEVersionData(cut), QString());
+}
+
 TEST(VersionInfo, UnreadableFileRaisesTheSystemError)
 {
     try {

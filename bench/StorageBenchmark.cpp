@@ -4,11 +4,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Seconds of every call, by figure, for the ratios printed at the end.
+std::map<std::string, std::vector<double>> seconds;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename Call>
+void timed(const std::string& figure, Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    seconds[figure].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
 
 std::string bigSale() {
     std::string items;
@@ -55,7 +76,7 @@ void counters(benchmark::State& state, Sat& sat) {
 // Each query evicts the oldest stored session: 50 of them leave at least 50 stored sales.
 void ConsultarSAT(benchmark::State& state) {
     Sat& sat = fullDevice();
-    for (auto _ : state) benchmark::DoNotOptimize(sat.consultarSat());
+    for (auto _ : state) timed("full", [&] { benchmark::DoNotOptimize(sat.consultarSat()); });
     counters(state, sat);
 }
 BENCHMARK(ConsultarSAT)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -65,7 +86,7 @@ void ConsultarSATWithoutStoredSales(benchmark::State& state) {
     static Sat sat;
     static const bool ready = (sat.ready(), true);
     (void)ready;
-    for (auto _ : state) benchmark::DoNotOptimize(sat.consultarSat());
+    for (auto _ : state) timed("empty", [&] { benchmark::DoNotOptimize(sat.consultarSat()); });
     counters(state, sat);
 }
 BENCHMARK(ConsultarSATWithoutStoredSales)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -74,7 +95,9 @@ void SaleOf500Items(benchmark::State& state) {
     Sat& sat = fullDevice();
     const std::string sale = bigSale();
     for (auto _ : state) {
-        if (fields(sat.venda(kCode, sale))[1] != "06000") state.SkipWithError("sale refused");
+        timed("sale", [&] {
+            if (fields(sat.venda(kCode, sale))[1] != "06000") state.SkipWithError("sale refused");
+        });
     }
     counters(state, sat);
 }
@@ -82,4 +105,16 @@ BENCHMARK(SaleOf500Items)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Both against the same query on a device without stored sales: one call's fixed cost,
+    // its disk sync included.
+    std::printf("\nRatios (medians of the calls above, wall time):\n");
+    std::printf("%-58s %6.2f\n", "ConsultarSAT with 100 stored sales / without stored sales",
+                median(seconds["full"]) / median(seconds["empty"]));
+    std::printf("%-58s %6.2f\n", "sale of 500 items / ConsultarSAT without stored sales",
+                median(seconds["sale"]) / median(seconds["empty"]));
+    return 0;
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds what the measurements need and prints every figure, with its ratio to the floor:
+#   bash scripts/bench.sh [RUNS]      (RUNS: start-up runs per program, default 15)
+# Start-up of the 64-bit and 32-bit programs beside a minimal Qt Widgets program built with the
+# same flags; FormatXMLString and session numbers; the log page; the simulated device's store.
+# Headless (QT_QPA_PLATFORM=offscreen). Never run by scripts/test.sh or CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-15}
+export QT_QPA_PLATFORM=offscreen
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
+fi
+
+BREVANT_TARGETS="brevant sat_emulator bench_floor bench_startup bench_inner bench_logs emulator_storage_benchmark" \
+  bash scripts/build.sh 64 -DBREVANT_BENCH=ON >/dev/null
+BREVANT_TARGETS="brevant sat_emulator bench_floor" bash scripts/build.sh 32 -DBREVANT_BENCH=ON >/dev/null
+
+# Each program starts from its own folder, as a user's copy would, the simulated device beside it.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for kind in 64 32; do
+  name=SAT_x64.DLL; [ "$kind" = 32 ] && name=SAT.DLL
+  mkdir -p "$work/program$kind" "$work/floor$kind"
+  cp "build/$kind/brevant" "$work/program$kind/brevant"
+  cp "build/$kind/emulator/libsat_emulator.so" "$work/program$kind/$name"
+  cp "build/$kind/bench/bench_floor" "$work/floor$kind/bench_floor"
+done
+
+echo "== Brevant performance, $(date -u +%Y-%m-%d), $(nproc) cores, $(. /etc/os-release; echo "$PRETTY_NAME")"
+echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "== Start-up: exec to the first paint of the window, and peak resident memory"
+echo "   floors: a Qt Widgets window of the same size, empty, and with one line of text"
+# A kernel without 32-bit support refuses the 32-bit programs: say so, and measure the rest.
+kinds=(64)
+if (cd "$work/floor32" && BREVANT_FIRST_PAINT_PROBE=1 timeout 60 ./bench_floor >/dev/null 2>&1); then
+  kinds+=(32)
+else
+  echo "   32-bit: not measured, this machine does not run 32-bit programs (built, but exec fails)"
+fi
+programs=()
+for kind in "${kinds[@]}"; do
+  programs+=("program $kind-bit=$work/program$kind/brevant" "floor $kind-bit=$work/floor$kind/bench_floor"
+             "floor with text $kind-bit=$work/floor$kind/bench_floor,text")
+done
+build/64/bench/bench_startup "$runs" "${programs[@]}"
+# Instructions to the first paint: one run each under callgrind, unmoved by the machine's load.
+if command -v valgrind >/dev/null; then
+  echo
+  echo "   instructions to the first paint (callgrind, one run each):"
+  for kind in "${kinds[@]}"; do
+    declare -A count=()
+    for what in program floor text; do
+      dir=$work/program$kind exe=brevant arg=
+      [ "$what" != program ] && dir=$work/floor$kind exe=bench_floor
+      [ "$what" = text ] && arg=text
+      count[$what]=$( (cd "$dir" && BREVANT_FIRST_PAINT_PROBE=1 valgrind --tool=callgrind \
+          --callgrind-out-file=/dev/null ./"$exe" $arg 2>&1 >/dev/null) | sed -n 's/.*Collected : //p')
+    done
+    awk -v k="$kind" -v p="${count[program]}" -v f="${count[floor]}" -v t="${count[text]}" 'BEGIN {
+      printf "   %s-bit: program %.1f M, floor %.1f M, floor with text %.1f M; program / floor %.2f, program / floor with text %.2f\n",
+             k, p / 1e6, f / 1e6, t / 1e6, p / f, p / t }'
+    unset count
+  done
+fi
+echo
+echo "== CF-e formatting and session numbers"
+build/64/bench/bench_inner --benchmark_counters_tabular=true
+echo
+echo "== Log page: 16 and 64 MB logs, both modes, against filling the memo in one go"
+build/64/bench/bench_logs
+echo
+echo "== Simulated device: 100 stored sales of 500 items"
+build/64/bench/emulator_storage_benchmark --benchmark_counters_tabular=true
+echo
+echo "   load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
