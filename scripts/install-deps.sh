@@ -3,8 +3,14 @@
 # Quiet when everything is already there; uses sudo when not root.
 set -euo pipefail
 
-want_i386=0
-[ "${1:-}" = "--with-i386" ] && want_i386=1
+# --with-i386: the 32-bit build too; --with-fuzz: clang and libFuzzer for scripts/fuzz.sh.
+want_i386=0 want_fuzz=0
+for arg in "$@"; do
+  case "$arg" in
+    --with-i386) want_i386=1 ;;
+    --with-fuzz) want_fuzz=1 ;;
+  esac
+done
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -16,6 +22,10 @@ if [ "$want_i386" = 1 ]; then
   # qemu-user runs the 32-bit tests where the kernel cannot run 32-bit programs itself.
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386
          libsqlite3-dev:i386 libssl-dev:i386 qemu-user)
+fi
+
+if [ "$want_fuzz" = 1 ]; then
+  pkgs+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
