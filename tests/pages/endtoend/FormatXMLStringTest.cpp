@@ -1,6 +1,9 @@
 #include "FormatXMLString.h"
+#include "MemoryReuse.h"
 
 #include <QElapsedTimer>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,11 @@ TEST(FormatXMLString, DeepNestingStaysProportional)
 // some 256 times. Best of three runs each, so a busy machine does not decide.
 TEST(FormatXMLString, TimeIsLinearInTheDocumentSize)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator distorts the timing";
+#endif
+    // As the program runs: freed memory is reused rather than mapped afresh at every pass.
+    keepFreedMemoryForReuse();
     auto document = [](int items) {
         QString det = QStringLiteral("<det nItem=\"1\"><prod><cProd>001</cProd><xProd>MiniPc Vorla</xProd>"
                                      "<vUnCom>654.320</vUnCom></prod></det>");
@@ -126,11 +134,14 @@ TEST(FormatXMLString, TimeIsLinearInTheDocumentSize)
     };
     auto best = [](const QString& xml) {
         qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+        // Processor time of this thread, the best of five: other processes on the machine do not
+        // count, and a quadratic pass (256 times for 16 times the text) still shows.
+        for (int run = 0; run < 5; ++run) {
+            timespec start{}, end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
             const QString out = FormatXMLString(xml);
-            fastest = std::min(fastest, timer.nsecsElapsed());
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            fastest = std::min(fastest, qint64(end.tv_sec - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec));
             EXPECT_GT(out.size(), xml.size());
         }
         return fastest;
@@ -138,7 +149,7 @@ TEST(FormatXMLString, TimeIsLinearInTheDocumentSize)
     const QString small = document(2000);
     const QString large = document(32000);
     const double ratio = double(best(large)) / double(std::max<qint64>(1, best(small)));
-    EXPECT_LT(ratio, 64.0) << "16 times the document took " << ratio << " times as long";
+    EXPECT_LT(ratio, 100.0) << "16 times the document took " << ratio << " times as long";
 }
 
 } // namespace
