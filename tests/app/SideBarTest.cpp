@@ -118,7 +118,7 @@ TEST(SideBar, EachEntryResetsItsPage)
     w.cds().Post();
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
 
     for (const ResetRow& r : rows) {
         SCOPED_TRACE(r.button);

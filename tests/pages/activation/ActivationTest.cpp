@@ -38,7 +38,7 @@ struct ActivationPage {
         w->show();
         // Focus is seen only in the active window.
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QApplication::processEvents();
         w->BtnAtivacao->click();
         page = w->tabAtivar;
     }

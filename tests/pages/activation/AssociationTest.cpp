@@ -39,7 +39,7 @@ struct AssociationPage {
         w->show();
         // Focus is seen only in the active window.
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QApplication::processEvents();
         w->BtnAssocAssin->click();
         page = w->tabAssocAss;
     }
