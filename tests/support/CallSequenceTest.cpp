@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +115,14 @@ TEST_F(CallSequenceTest, AnErrorInsideTheCallReachesTheCallerWithTheCursorBack)
     EXPECT_EQ(state.retornoSat, QByteArray("2|08000|ok||"));
 }
 
+// Not instrumented, as a maker's library is not: under the sanitizers the store must still fault.
+__attribute__((no_sanitize("address", "undefined"), noinline)) void crashLikeALibrary()
+{
+    // The address comes through a volatile, so the optimiser cannot see it is null and drop the store.
+    volatile std::uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
 TEST_F(CallSequenceTest, ACrashInsideTheLibraryIsReportedAndTheLibraryIsNotCalledAgain)
 {
     const QString crashed = QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\" (sinal 11). Nenhuma resposta "
@@ -122,8 +132,7 @@ TEST_F(CallSequenceTest, ACrashInsideTheLibraryIsReportedAndTheLibraryIsNotCalle
     EXPECT_FALSE(calls->run(
         "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
         [](const SatLibrary&, int) -> const char* {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            crashLikeALibrary();
             return "never";
         },
         [&](const CamposRetorno&) { reacted = true; }));
