@@ -134,3 +134,18 @@ void setPasswordMask(QLineEdit* edit)
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
 }
+
+const QStringList& afterActivationNotice()
+{
+    static const QStringList notice = {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
+                                       QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "),
+                                       QString()};
+    return notice;
+}
+
+QVBoxLayout* formColumn(QWidget* body)
+{
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 8);
+    return column;
+}

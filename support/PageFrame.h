@@ -58,6 +58,12 @@ protected:
     PageContext ctx;
 };
 
+// The notice of the pages meant for an activated device.
+const QStringList& afterActivationNotice();
+class QVBoxLayout;
+// The column of labelled fields that a form page's body holds.
+QVBoxLayout* formColumn(QWidget* body);
+
 // The labelled edits, masked edits and memos of the pages share these small helpers.
 class QLineEdit;
 // Every character of the edit shows as "*".

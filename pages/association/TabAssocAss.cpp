@@ -20,8 +20,7 @@
 
 TabAssocAss::TabAssocAss(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabAssocAss"), QStringLiteral("ASSOCIAR APLIC. COMERCIAL"),
-                {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
-                 QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "), QString()},
+                afterActivationNotice(),
                 parent)
 {
     header()->setObjectName(QStringLiteral("Panel5"));

@@ -13,17 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QVBoxLayout* formColumn(QWidget* body)
-{
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 8);
-    return column;
-}
-
-} // namespace
-
 TabBloq::TabBloq(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabBloq"), QStringLiteral("BLOQUEAR/DESBLOQUEAR"),
                 {QString(), QStringLiteral("ATENÇÃO: "),

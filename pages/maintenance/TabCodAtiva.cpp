@@ -16,23 +16,8 @@
 
 #include <stdexcept>
 
-namespace {
-
-const QStringList kAfterActivationNotice = {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
-                                            QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "),
-                                            QString()};
-
-QVBoxLayout* formColumn(QWidget* body)
-{
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 8);
-    return column;
-}
-
-} // namespace
-
 TabCodAtiva::TabCodAtiva(const PageContext& context, QWidget* parent)
-    : Page(context, QStringLiteral("TabCodAtiva"), QStringLiteral("CÓDIGO DE ATIVAÇÃO"), kAfterActivationNotice, parent)
+    : Page(context, QStringLiteral("TabCodAtiva"), QStringLiteral("CÓDIGO DE ATIVAÇÃO"), afterActivationNotice(), parent)
 {
     QWidget* b = body();
     auto* column = formColumn(b);

@@ -12,23 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QStringList kAfterActivationNotice = {QString(), QStringLiteral("ATENÇÃO:"), QStringLiteral(" "),
-                                            QStringLiteral("ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. "),
-                                            QString()};
-
-QVBoxLayout* formColumn(QWidget* body)
-{
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 8);
-    return column;
-}
-
-} // namespace
-
 TavAtualizaSW::TavAtualizaSW(const PageContext& context, QWidget* parent)
-    : Page(context, QStringLiteral("TavAtualizaSW"), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"), kAfterActivationNotice,
+    : Page(context, QStringLiteral("TavAtualizaSW"), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"), afterActivationNotice(),
                 parent)
 {
     QWidget* b = body();
