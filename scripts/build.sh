@@ -17,6 +17,11 @@ case "$kind" in
                "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined") ;;
   *) echo "usage: $0 64|32|asan" >&2; exit 2 ;;
 esac
+# ccache, where installed, shares compiled objects between build folders and clones.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}" CCACHE_NOHASHDIR=1
+  args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" "${args[@]}" "$@" >/dev/null
 targets=()
 for t in ${BREVANT_TARGETS:-}; do targets+=(--target "$t"); done

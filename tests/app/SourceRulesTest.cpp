@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -15,8 +17,11 @@ TEST(SourceRules, OnlyThePlatformLayerOpensModalWindows)
     const QRegularExpression forbidden(QStringLiteral(R"(QMessageBox|QFileDialog|\.exec\(\)|->exec\(\))"));
     QStringList offenders;
     int scanned = 0;
-    for (const QString& folder : {QStringLiteral("app"), QStringLiteral("pages"), QStringLiteral("support"),
-                                  QStringLiteral("satlib"), QStringLiteral("platform")}) {
+    for (const QString& folder : {QStringLiteral("app"), QStringLiteral("cli"), QStringLiteral("pages"),
+                                  QStringLiteral("store"), QStringLiteral("support"), QStringLiteral("satlib"),
+                                  QStringLiteral("platform")}) {
+        if (!root.exists(folder))
+            continue;
         QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -32,6 +37,60 @@ TEST(SourceRules, OnlyThePlatformLayerOpensModalWindows)
     }
     EXPECT_GT(scanned, 20);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
+}
+
+// Each top-level folder is one floor and includes only headers of the floors below it, so the
+// folders read as the targets link: app on top; cli and pages (never each other); store;
+// support; satlib; platform.
+TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
+{
+    const QDir root(QStringLiteral(BREVANT_SOURCE_DIR));
+    const QList<QPair<QString, int>> floors = {
+        {QStringLiteral("app"), 6},     {QStringLiteral("cli"), 5},    {QStringLiteral("pages"), 5},
+        {QStringLiteral("store"), 4},   {QStringLiteral("support"), 3}, {QStringLiteral("satlib"), 2},
+        {QStringLiteral("platform"), 1},
+    };
+    // Which folder owns each header, by its file name (headers are included by name alone).
+    QHash<QString, QString> owner;
+    QHash<QString, int> floorOf;
+    QHash<QString, QStringList> sources;
+    for (const auto& [folder, floor] : floors) {
+        floorOf.insert(folder, floor);
+        if (!root.exists(folder))
+            continue;
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            sources[folder] << path;
+            if (path.endsWith(QLatin1String(".h"))) {
+                const QString name = QFileInfo(path).fileName();
+                ASSERT_FALSE(owner.contains(name)) << name.toStdString() << " exists in two folders";
+                owner.insert(name, folder);
+            }
+        }
+    }
+    ASSERT_EQ(owner.value(QStringLiteral("ParameterStore.h")), QStringLiteral("store"));
+    const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"),
+                                     QRegularExpression::MultilineOption);
+    QStringList offenders;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        for (const QString& path : it.value()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString header = QFileInfo(matches.next().captured(1)).fileName();
+                const QString target = owner.value(header);
+                if (target.isEmpty() || target == it.key())
+                    continue;
+                if (floorOf.value(target) >= floorOf.value(it.key()))
+                    offenders << root.relativeFilePath(path) + QStringLiteral(" -> ") + target + QLatin1Char('/') +
+                                     header;
+            }
+        }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace
