@@ -13,8 +13,11 @@ namespace {
 
 std::string pad(long long v, int width) {
     std::string s = std::to_string(v < 0 ? 0 : v);
-    while (static_cast<int>(s.size()) < width) s = "0" + s;
-    return s.substr(s.size() - width);
+    const size_t w = static_cast<size_t>(width);
+    // Zeros appended to a new string: prepending into `s` ("0" + s) makes GCC 12 warn of an
+    // overlapping copy (-Wrestrict) at -O3 that cannot happen.
+    if (s.size() < w) s = std::string(w - s.size(), '0') + s;
+    return s.substr(s.size() - w);
 }
 
 int randomCnf() {

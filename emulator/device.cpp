@@ -52,6 +52,10 @@ std::string answer(Fn fn, const Args& args) {
     const long long session = args.empty() ? 0 : args[0].i;
     std::unique_lock busy(deviceMutex(), std::try_to_lock);
     if (!busy.owns_lock()) return head(fn, session, "098");
+    if (!store().enter()) return head(fn, session, "098");
+    struct Leave {
+        ~Leave() { store().leave(); }
+    } leave;
 
     State& st = store().current();
     useAnswerShape(st.answerShape);
@@ -76,6 +80,13 @@ std::string answer(Fn fn, const Args& args) {
 
 void resetDevice() {
     std::lock_guard busy(deviceMutex());
+    const bool held = store().enter();
+    struct Leave {
+        bool held;
+        ~Leave() {
+            if (held) store().leave();
+        }
+    } leave{held};
     State fresh;
     factoryFill(fresh, deviceNow());
     store().reset(std::move(fresh));

@@ -1,6 +1,7 @@
 // The messages of the standard's return codes, the common head of every answer, and what a
 // call works with.
 #include "context.h"
+#include "store.h"
 
 #include <atomic>
 #include <chrono>
@@ -149,7 +150,10 @@ void Ctx::delay() const {
     case Delay::Update: ms = st.delayUpdateMs; break;
     case Delay::Other: ms = st.delayOtherMs; break;
     }
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 600000)));
+    if (ms <= 0) return;
+    store.waiting(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 600000)));
+    store.waiting(false);
 }
 
 }  // namespace satemu

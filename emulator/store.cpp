@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "process_lock.h"
+
 #include <sqlite3.h>
 
 namespace satemu {
@@ -177,11 +179,14 @@ private:
 class FileAndJournalStore : public StateStore {
 public:
     explicit FileAndJournalStore(std::string path)
-        : path_(std::move(path)), journal_(path_.empty() ? std::string() : path_ + ".db") {}
+        : path_(std::move(path)), journal_(path_.empty() ? std::string() : path_ + ".db"), lock_(path_) {}
 
     State& current() override {
         const auto stamp = fileStamp(path_);
-        if (!valid_ || stamp != stamp_) {
+        // The file's stamp misses a change by another process within the file system's clock
+        // tick; the lock file's count does not.
+        const auto generation = lock_.generation();
+        if (!valid_ || stamp != stamp_ || generation != generation_) {
             if (stamp) {
                 loadState(path_, st_);
                 written_ = stateText(st_);
@@ -193,6 +198,7 @@ public:
             }
             valid_ = true;
             stamp_ = stamp;
+            generation_ = generation;
             numbersValid_ = false;
         }
         if (journal_.changedElsewhere()) numbersValid_ = false;
@@ -212,6 +218,7 @@ public:
             lastSaveOk_ = writeStateFile(path_, text);
             if (lastSaveOk_) written_ = text;
             stamp_ = fileStamp(path_);
+            generation_ = lock_.bump();
         }
         journal_.store(st_.newLog, session, fiscal);
         st_.newLog.clear();
@@ -231,6 +238,10 @@ public:
         commit(st_, nullptr, false);
     }
 
+    bool enter() override { return lock_.enter(); }
+    void leave() override { lock_.leave(); }
+    void waiting(bool on) override { lock_.waiting(on); }
+
     std::optional<std::string> sessionAnswer(int number) override { return journal_.sessionAnswer(number); }
     std::optional<std::string> lastFiscalAnswer() override { return journal_.lastFiscal(); }
     std::vector<std::string> logLines() override { return journal_.log(); }
@@ -249,6 +260,8 @@ private:
     std::string written_;  // the file's text as last written or read
     std::deque<int> numbers_;
     bool numbersValid_ = false;
+    ProcessLock lock_;
+    unsigned long long generation_ = 0;
 };
 
 }  // namespace

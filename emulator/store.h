@@ -23,6 +23,13 @@ public:
     // A factory-new device, stored at once.
     virtual void reset(State fresh) = 0;
 
+    // Several processes may load the same device: a call holds the state between `enter` and
+    // `leave`. `enter` gives false when another process is in its simulated wait (busy).
+    virtual bool enter() = 0;
+    virtual void leave() = 0;
+    // The call's simulated wait: other processes find the device busy meanwhile.
+    virtual void waiting(bool on) = 0;
+
     // The answer of the latest stored session with this number.
     virtual std::optional<std::string> sessionAnswer(int number) = 0;
     virtual std::optional<std::string> lastFiscalAnswer() = 0;

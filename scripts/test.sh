@@ -4,9 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-i386
 export QT_QPA_PLATFORM=offscreen
-# Some kernels run no 32-bit programs. There the 32-bit program and its tests are still built
-# (the user-mode emulator qemu-i386 lists the tests at build time), but they are not run: under
-# the emulator most pass, but some window tests crash inside the emulation (not yet diagnosed).
+# Some kernels run no 32-bit programs. There the 32-bit tests run under the user-mode emulator
+# qemu-i386 (Debian's qemu-user), which also lists them at build time.
 runs_i386() {
   local probe
   probe=$(mktemp -d)
@@ -16,23 +15,29 @@ runs_i386() {
   rm -rf "$probe"
   return $ok
 }
+# Debian's qemu 7.2 mis-emulates the AVX2 masked moves that Qt's drawing code picks at run
+# time; an emulated processor without AVX (with SSE4.2) avoids them. Set for every 32-bit run:
+# a kernel whose binfmt_misc hands i386 programs to qemu emulates them too, and a real
+# processor ignores the variable.
+qemu_cpu=Nehalem
 status=0
 for kind in 64 32; do
-  extra=()
-  native=1
-  if [ "$kind" = 32 ] && ! runs_i386; then
-    native=0
-    extra+=(-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386)
+  # Warnings are errors where we build; a user's or packager's build does not need that.
+  extra=(-DBREVANT_WERROR=ON)
+  if [ "$kind" = 32 ]; then
+    export QEMU_CPU=$qemu_cpu
+    if runs_i386; then
+      extra+=(-DCMAKE_CROSSCOMPILING_EMULATOR=)
+    else
+      echo "== this kernel runs no 32-bit programs: the 32-bit tests run emulated (qemu-i386, processor $qemu_cpu)"
+      extra+=("-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386;-cpu;$qemu_cpu")
+    fi
   fi
   # Tests on, whatever an earlier configuration of the folder said.
   bash scripts/build.sh "$kind" -DBREVANT_TESTS=ON "${extra[@]}"
   name=SAT_x64.DLL; [ "$kind" = 32 ] && name=SAT.DLL
   bash scripts/place-device.sh "build/$kind" "$name"
-  if [ "$native" = 0 ]; then
-    echo "== the 32-bit program and its tests are built; this kernel runs no 32-bit programs, so they are not run here"
-    continue
-  fi
   echo "== tests of the $kind-bit build"
-  (cd "build/$kind" && ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 300) || status=1
+  (cd "build/$kind" && ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600) || status=1
 done
 exit $status
