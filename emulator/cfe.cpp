@@ -13,11 +13,8 @@ namespace {
 
 std::string pad(long long v, int width) {
     std::string s = std::to_string(v < 0 ? 0 : v);
-    const size_t w = static_cast<size_t>(width);
-    // Zeros appended to a new string: prepending into `s` ("0" + s) makes GCC 12 warn of an
-    // overlapping copy (-Wrestrict) at -O3 that cannot happen.
-    if (s.size() < w) s = std::string(w - s.size(), '0') + s;
-    return s.substr(s.size() - w);
+    while (static_cast<int>(s.size()) < width) s = "0" + s;
+    return s.substr(s.size() - width);
 }
 
 int randomCnf() {
@@ -78,7 +75,9 @@ Emission makeCfe(std::string_view saleText, const State& st, const DateTime& now
         for (const ItemInput& in : sale.money.items)
             simples = simples || in.icms == IcmsKind::IcmsSn102 || in.icms == IcmsKind::IcmsSn900;
         Emitted e = emitted(st, now, number);
-        e.cRegTrib = simples ? "1" : "3";
+        // One character, assigned as one: assigning a C string here makes GCC 12 at -O3 warn of
+        // an overlapping copy (-Wrestrict) that cannot happen.
+        e.cRegTrib.assign(1, simples ? '1' : '3');
         r.key = e.key;
         r.dEmi = e.dEmi;
         r.hEmi = e.hEmi;
