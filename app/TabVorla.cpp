@@ -1,6 +1,7 @@
 #include "TabVorla.h"
 
 #include "Fonts.h"
+#include "Widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,9 +30,7 @@ TabVorla::TabVorla(QWidget* parent)
     lbloperante->setPalette(red);
     lbloperante->hide();
 
-    BitBtn6 = new QPushButton(QStringLiteral("Consultar SAT"), area);
-    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
-    BitBtn6->setAccessibleName(BitBtn6->text());
+    BitBtn6 = makeButton(QStringLiteral("BitBtn6"), QStringLiteral("Consultar SAT"), area);
     BitBtn6->setGeometry(0, 87, 139, 29);
 
     ImgSAT = new QLabel(area);

@@ -92,7 +92,10 @@ void PageFrame::setCaption(const QString& caption)
 void PageFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    pageShown();
+    // A spontaneous show is the window system's (the window restored from minimised): the
+    // page was showing all along and keeps what the user typed.
+    if (!event->spontaneous())
+        pageShown();
 }
 
 void PageFrame::keyPressEvent(QKeyEvent* event)
@@ -127,6 +130,14 @@ QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
         label->setObjectName(QStringLiteral("lbl") + buddy->objectName());
     buddy->setAccessibleName(text);
     return label;
+}
+
+void setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    // The field is read by its label's current text, not the one it was built with.
+    if (QWidget* buddy = label->buddy())
+        buddy->setAccessibleName(text);
 }
 
 void setPasswordMask(QLineEdit* edit)

@@ -24,12 +24,14 @@ public:
     QString caption() const;
     void setCaption(const QString& caption);
 
-    // Lets a page react to becoming visible (its "on show" handler).
+    // Lets a page react to becoming visible (its "on show" handler); not called when the
+    // window is merely restored from minimised.
     virtual void pageShown() {}
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Enter anywhere on the page presses its default button, as in a dialog.
+    // Enter in a field of the page presses its default button, as in a dialog (a focused
+    // button takes Enter itself).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -72,3 +74,5 @@ void setPasswordMask(QLineEdit* edit);
 QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent);
 // The label of a labelled edit, with the edit as its buddy (screen readers name the edit by it).
 QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+// Changes a label's text, and with it the accessible name of the field it labels.
+void setLabelText(QLabel* label, const QString& text);

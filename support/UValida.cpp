@@ -15,8 +15,9 @@
 #include <QVBoxLayout>
 
 TFValida::TFValida(SharedState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                 | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                 | Qt::WindowStaysOnTopHint),
       state_(state)
 {
     setObjectName(QStringLiteral("TFValida"));
@@ -53,22 +54,15 @@ bool TFValida::ask(ModalInteraction& ui)
 void TFValida::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Opened, not restored from minimised (a spontaneous show): what was typed stays.
+    if (event->spontaneous())
+        return;
     state_.codigoValidado.clear();
     EdtCodigo->clear();
     state_.dialogoCancelado = 1;
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     EdtCodigo->setFocus();
-}
-
-void TFValida::keyPressEvent(QKeyEvent* event)
-{
-    // No cancel button: Escape does not close the prompt.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFValida::BtnTrocarCodClick()

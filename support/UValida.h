@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "Widgets.h"
 
 class ModalInteraction;
 class QLineEdit;
@@ -9,7 +9,7 @@ struct SharedState;
 
 // The activation code prompt: a small modal dialog that leaves the trimmed code in
 // `codigoValidado` and its outcome in `dialogoCancelado` (0 only after "Validar").
-class TFValida : public QDialog {
+class TFValida : public CloseBoxDialog {
     Q_OBJECT
 public:
     explicit TFValida(SharedState& state, QWidget* parent = nullptr);
@@ -23,7 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BtnTrocarCodClick();

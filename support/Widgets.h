@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QLineEdit>
+
+#include <functional>
 
 class QButtonGroup;
 class QGroupBox;
@@ -33,6 +36,24 @@ QPlainTextEdit* makeMemo(const QString& objectName, int pixelSize, QWidget* pare
 // A radio group: a titled box holding one radio button per item, side by side or stacked.
 QGroupBox* makeRadioGroup(const QString& objectName, const QString& title, const QStringList& items,
                           bool sideBySide, QWidget* parent, QButtonGroup** group);
+// Runs `react` when another item of the group becomes the chosen one, however it was chosen (a
+// click, the arrow keys, a screen reader's "Toggle"); a click on the chosen item runs nothing.
+void onChoiceChanged(QButtonGroup* group, QObject* context, std::function<void()> react);
+class QComboBox;
+// A list of fixed items to choose from, with nothing chosen. Screen readers name it by its
+// label (its buddy), as they do an edit, and read the chosen item as its value.
+QComboBox* makeChoiceList(const QString& objectName, const QStringList& items, QWidget* parent);
+
+// A dialog that only its close box closes: it has no cancel button, so Escape does nothing.
+class CloseBoxDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 class QBoxLayout;
 class QLabel;
 // Adds a label above `field` (the label's buddy) to `layout`; returns the label.

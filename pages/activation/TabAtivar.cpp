@@ -37,8 +37,7 @@ TabAtivar::TabAtivar(const PageContext& context, QWidget* parent)
     column->addWidget(rgTipoCert);
     EdtCNPJContrib = makeCnpjEdit(QStringLiteral("EdtCNPJContrib"), body());
     addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), EdtCNPJContrib);
-    cbo = new QComboBox(body());
-    cbo->setObjectName(QStringLiteral("cbo"));
+    cbo = makeChoiceList(QStringLiteral("cbo"), {}, body());
     addLabelled(column, QStringLiteral("UF:"), cbo);
     BtnAtivar = makeButton(QStringLiteral("BtnAtivar"), QStringLiteral("&Ativar"), body());
     BtnAtivar->setDefault(true);

@@ -53,7 +53,7 @@ TabAssocAss::TabAssocAss(const PageContext& context, QWidget* parent)
     column->addWidget(BitAssociar, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    connect(rgAssinaturaItems, &QButtonGroup::idClicked, this, [this] { rgAssinaturaClick(); });
+    onChoiceChanged(rgAssinaturaItems, this, [this] { rgAssinaturaClick(); });
     onClick(Button3, [this] { Button3Click(); });
     onClick(BitAssociar, [this] { BitAssociarClick(); });
 }
@@ -77,7 +77,7 @@ void TabAssocAss::rgAssinaturaClick()
 {
     EdtAssinatura->clear();
     const bool arquivo = rgAssinaturaItems->checkedId() == 1;
-    lblAssinatura->setText(arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
+    setLabelText(lblAssinatura, arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
     Button3->setVisible(arquivo);
 }
 

@@ -121,7 +121,7 @@ void TabTeste::open()
 bool TabTeste::gravaCFe(const QByteArray& bytes)
 {
     QString reason;
-    if (writeWholeFile(ctx.exeFile(kCFeXml), bytes, &reason))
+    if (writeWholeFile(ctx.exeFile(kCFeXml), bytes, &reason, WhenNoNewFile::WriteInPlace))
         return true;
     // The user believes the document is kept: say that it is not.
     ctx.message(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n") + reason);
@@ -237,9 +237,9 @@ void TabTeste::testeFimAFim(VendaTeste variante)
                 addMemoLines(cfe);
             }
             MemoCFe->appendPlainText(kRegua);
-            // The CF-e's own declaration names UTF-8, but the file is in the 8-bit code page,
-            // like every file the program writes.
-            if (!gravaCFe(ansi(texto)))
+            // In the encoding the CF-e declares (UTF-8), so that the browser reads it as XML
+            // and no character outside the 8-bit code page is lost.
+            if (!gravaCFe(texto.toUtf8()))
                 return;
             BtnNaveg->setEnabled(true);
         },

@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFFimAFim::TFFimAFim(SharedState& state, ParameterStore& cds, ModalInteraction& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                 | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                 | Qt::WindowStaysOnTopHint),
       state_(state), cds_(cds), ui_(ui)
 {
     setObjectName(QStringLiteral("TFFimAFim"));
@@ -68,7 +70,7 @@ TFFimAFim::TFFimAFim(SharedState& state, ParameterStore& cds, ModalInteraction& 
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(rgAssinaturaItems, &QButtonGroup::idClicked, this, [this] { rgAssinaturaClick(); });
+    onChoiceChanged(rgAssinaturaItems, this, [this] { rgAssinaturaClick(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     // FormCreate
@@ -83,6 +85,9 @@ bool TFFimAFim::arquivoEscolhido() const
 void TFFimAFim::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Opened, not restored from minimised (a spontaneous show): what was typed stays.
+    if (event->spontaneous())
+        return;
     FormShow();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -104,8 +109,7 @@ void TFFimAFim::rgAssinaturaClick()
 {
     EdtAssinatura->clear();
     const bool arquivo = arquivoEscolhido();
-    lblAssinatura->setText(arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
-    EdtAssinatura->setAccessibleName(lblAssinatura->text());
+    setLabelText(lblAssinatura, arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
     Button3->setVisible(arquivo);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "Widgets.h"
 
 class MaskedEdit;
 class ModalInteraction;
@@ -15,7 +15,7 @@ struct SharedState;
 // The test data dialog of the end-to-end tests: the taxpayer's CNPJ and IE, the software
 // house's CNPJ and the signature (typed, or a file's path). Created once, reused for the whole
 // run; it validates and stores nothing. `dialogoCancelado` is 0 only after "Ok".
-class TFFimAFim : public QDialog {
+class TFFimAFim : public CloseBoxDialog {
     Q_OBJECT
 public:
     TFFimAFim(SharedState& state, ParameterStore& cds, ModalInteraction& ui, QWidget* parent = nullptr);

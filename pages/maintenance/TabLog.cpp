@@ -138,7 +138,7 @@ void TabLog::BtnLog2Click()
         BtnLog1->setFocus();
         return;
     }
-    if (!writeWholeFile(caminho, arquivo_)) {
+    if (!writeWholeFile(caminho, arquivo_, nullptr, WhenNoNewFile::WriteInPlace)) {
         ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + caminho);
         return;
     }

@@ -23,15 +23,6 @@ const QStringList kSeg = {QStringLiteral("NONE"), QStringLiteral("WEP"), QString
 const QStringList kTipoLan = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
 constexpr int kProxyModes = 3;
 
-QComboBox* makeList(const QString& name, const QStringList& items, QWidget* parent)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->addItems(items);
-    list->setCurrentIndex(-1);
-    return list;
-}
-
 } // namespace
 
 TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
@@ -46,9 +37,9 @@ TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
     columns->addSpacing(24);
     columns->addLayout(right, 1);
 
-    CbotipoInter = makeList(QStringLiteral("CbotipoInter"), {QStringLiteral("ETHERNET")}, b);
+    CbotipoInter = makeChoiceList(QStringLiteral("CbotipoInter"), {QStringLiteral("ETHERNET")}, b);
     addLabelled(left, QStringLiteral("Tipo de Rede:"), CbotipoInter);
-    CbotipoLan = makeList(QStringLiteral("CbotipoLan"), {QStringLiteral("DHCP"), QStringLiteral("IP FIXO")}, b);
+    CbotipoLan = makeChoiceList(QStringLiteral("CbotipoLan"), {QStringLiteral("DHCP"), QStringLiteral("IP FIXO")}, b);
     addLabelled(left, QStringLiteral("Interface:"), CbotipoLan);
     EdtlanIP = makeEdit(QStringLiteral("EdtlanIP"), b);
     addLabelled(left, QStringLiteral("IP:"), EdtlanIP);
@@ -62,8 +53,10 @@ TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
     addLabelled(left, QStringLiteral("DNS Secundário:"), EdtlanDNS2);
     left->addStretch(1);
 
-    cboProxy = makeList(QStringLiteral("cboProxy"),
-                        {QStringLiteral("NENHUM"), QStringLiteral("COM CONFIGURAÇÃO"), QStringLiteral("TRANSPARENTE")}, b);
+    cboProxy = makeChoiceList(QStringLiteral("cboProxy"),
+                              {QStringLiteral("NENHUM"), QStringLiteral("COM CONFIGURAÇÃO"),
+                               QStringLiteral("TRANSPARENTE")},
+                              b);
     addLabelled(right, QStringLiteral("Proxy:"), cboProxy);
     Edtproxy_ip = makeEdit(QStringLiteral("Edtproxy_ip"), b);
     addLabelled(right, QStringLiteral("IP do Proxy:"), Edtproxy_ip);
@@ -81,12 +74,11 @@ TabConfRede::TabConfRede(const PageContext& context, QWidget* parent)
     right->addStretch(1);
 
     EdtSSID = makeEdit(QStringLiteral("EdtSSID"), b);
-    lblSeg = new QLabel(QStringLiteral("Segurança:"), b);
+    Cboseg = makeChoiceList(QStringLiteral("Cboseg"),
+                            {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA PERSONAL"),
+                             QStringLiteral("WPA ENTERPRISE")}, b);
+    lblSeg = makeBuddyLabel(QStringLiteral("Segurança:"), Cboseg, b);
     lblSeg->setObjectName(QStringLiteral("lblSeg"));
-    Cboseg = makeList(QStringLiteral("Cboseg"),
-                      {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA PERSONAL"),
-                       QStringLiteral("WPA ENTERPRISE")}, b);
-    lblSeg->setBuddy(Cboseg);
     Edtcod = makeEdit(QStringLiteral("Edtcod"), b);
     Edtusuario = makeEdit(QStringLiteral("Edtusuario"), b);
     Edtsenha = makeEdit(QStringLiteral("Edtsenha"), b);
@@ -121,9 +113,11 @@ QList<std::pair<QString, QLineEdit*>> TabConfRede::textFields() const
             {QStringLiteral("proxy_senha"), Edtproxy_senha}};
 }
 
-void TabConfRede::open()
+void TabConfRede::pageShown()
 {
-    TabConfRedeShow();
+    // Each time the page comes into view, not at every press of its side-bar button: edits not
+    // yet sent survive a second press while the page shows.
+    runHandler(ctx.ui, ctx.appTitle, [this] { TabConfRedeShow(); });
 }
 
 void TabConfRede::TabConfRedeShow()

@@ -16,8 +16,8 @@ class TabConfRede : public Page {
     Q_OBJECT
 public:
     explicit TabConfRede(const PageContext& context, QWidget* parent = nullptr);
-    // The side-bar entry: the page shows the stored settings.
-    void open() override;
+    // The page coming into view shows the stored settings.
+    void pageShown() override;
 
     // Fills the page from the store, then enables what the chosen modes use.
     void TabConfRedeShow();

@@ -1,7 +1,9 @@
 #include "AnsiCodePage.h"
+#include "StoreTestSupport.h"
 #include "SystemError.h"
 #include "TestProgram.h"
 #include "VersionInfo.h"
+#include "WholeFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -148,5 +152,80 @@ TEST(QtBoxes, DeviceTextIsShownAsPlainText)
         EXPECT_EQ(seenButtons, c.confirm ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
     }
 }
+
+} // namespace
+
+namespace {
+
+// A folder where the user may write the file but not create one: the whole-file writer writes
+// a user's file in place there, and keeps refusing for the program's own settings.
+struct NoNewFileCase {
+    const char* name;
+    bool fileExists;
+    bool folderWritable;
+    WhenNoNewFile whenNoNewFile;
+    rlim_t sizeLimit; // 0: none; else the disk is full past this size
+    bool written;
+    bool sameInode; // rewritten in place, not replaced by a new file
+};
+
+void PrintTo(const NoNewFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WholeFileWithoutNewFile : public ::testing::TestWithParam<NoNewFileCase> {};
+
+TEST_P(WholeFileWithoutNewFile, WritesInPlaceOnlyWhenAskedAndReportsFailures)
+{
+    const NoNewFileCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    const QByteArray old(300, 'o');
+    const QByteArray next = "linha nova\r\n";
+    if (c.fileExists) {
+        ASSERT_TRUE(writeBytes(path, old));
+    }
+    const ino_t before = inodeOf(path);
+    const QFile::Permissions folder = QFile::permissions(dir.path());
+    if (!c.folderWritable)
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    bool written = false;
+    QString error;
+    {
+        OwnPermissionsOnly ordinaryUser;
+        if (!c.folderWritable && !OwnPermissionsOnly::holdIn(dir.path())) {
+            QFile::setPermissions(dir.path(), folder);
+            GTEST_SKIP() << "file permissions cannot be enforced here";
+        }
+        std::optional<FileSizeLimit> full;
+        if (c.sizeLimit)
+            full.emplace(c.sizeLimit);
+        written = writeWholeFile(path, next, &error, c.whenNoNewFile);
+    }
+    QFile::setPermissions(dir.path(), folder);
+
+    EXPECT_EQ(written, c.written) << error.toStdString();
+    EXPECT_EQ(error.isEmpty(), c.written) << error.toStdString();
+    if (c.written) {
+        EXPECT_EQ(readBytes(path), next); // the longer old content is gone to the last byte
+        EXPECT_EQ(inodeOf(path) == before, c.sameInode);
+    } else if (c.fileExists && !c.sizeLimit) {
+        EXPECT_EQ(readBytes(path), old);
+    }
+    const QStringList expected = c.fileExists || c.written ? QStringList{QStringLiteral("log.txt")} : QStringList{};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected) << "nothing else left behind";
+}
+
+const NoNewFileCase kNoNewFileCases[] = {
+    {"user_file_is_written_in_place", true, false, WhenNoNewFile::WriteInPlace, 0, true, true},
+    {"settings_are_not_written_in_place", true, false, WhenNoNewFile::Fail, 0, false, false},
+    {"no_file_to_write_in_place", false, false, WhenNoNewFile::WriteInPlace, 0, false, false},
+    {"full_disk_in_place_is_a_failure", true, false, WhenNoNewFile::WriteInPlace, 4, false, false},
+    {"writable_folder_still_replaces_the_file", true, true, WhenNoNewFile::WriteInPlace, 0, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, WholeFileWithoutNewFile, ::testing::ValuesIn(kNoNewFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,8 +12,11 @@
 
 #include <csignal>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <utility>
 #include <vector>
@@ -61,6 +64,45 @@ private:
     struct rlimit saved_ {};
     void (*handler_)(int) = nullptr;
     bool ok_ = false;
+};
+
+// While it lives, the calling thread is held to file permissions as an ordinary user is: the
+// super-user's overriding of them is taken out of its effective capabilities, and given back at
+// the end. For an ordinary user it changes nothing. Whether permissions then hold: holdIn().
+class OwnPermissionsOnly {
+public:
+    OwnPermissionsOnly()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~OwnPermissionsOnly()
+    {
+        if (changed_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    OwnPermissionsOnly(const OwnPermissionsOnly&) = delete;
+    OwnPermissionsOnly& operator=(const OwnPermissionsOnly&) = delete;
+
+    // True when no new file can be made in `folder` (a folder the test made read-only).
+    static bool holdIn(const QString& folder)
+    {
+        QFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.close();
+        probe.remove();
+        return false;
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] {};
+    bool changed_ = false;
 };
 
 // The exact default Parametros.xml, spelled out piece by piece.

@@ -95,4 +95,37 @@ const PromptCase kPromptCases[] = {
 INSTANTIATE_TEST_SUITE_P(Prompt, CodePromptTable, ::testing::ValuesIn(kPromptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window system shows a minimised dialog again when it is restored: the prompt keeps what
+// was typed then, and is empty only when it is opened.
+TEST(CodePrompt, RestoredFromMinimisedKeepsWhatWasTyped)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = program.start();
+    QString afterRestore = QStringLiteral("not looked at");
+    program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
+        TFValida& v = prompt(d);
+        QTest::keyClicks(v.EdtCodigo, QStringLiteral("abc12345"));
+        v.setWindowState(Qt::WindowMinimized);
+        QApplication::processEvents();
+        v.setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        afterRestore = v.EdtCodigo->text();
+        EXPECT_EQ(w.state.dialogoCancelado, 1);
+        v.BtnTrocarCod->click();
+    });
+    EXPECT_TRUE(w.FValida->ask(program.ui));
+    EXPECT_EQ(afterRestore, QStringLiteral("abc12345"));
+    EXPECT_EQ(w.state.codigoValidado, QStringLiteral("abc12345"));
+
+    QString onOpen = QStringLiteral("not looked at");
+    program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
+        onOpen = prompt(d).EdtCodigo->text();
+        d.close();
+    });
+    EXPECT_FALSE(w.FValida->ask(program.ui));
+    EXPECT_EQ(onOpen, QString());
+    EXPECT_EQ(w.state.codigoValidado, QString());
+}
+
 } // namespace

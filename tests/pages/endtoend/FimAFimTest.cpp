@@ -6,6 +6,7 @@
 #include "Widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,31 @@ TEST_F(FimAFim, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     EXPECT_TRUE(disabledInActivation);
     EXPECT_EQ(w->cds().FieldAsString(QStringLiteral("CNPJSH")), QStringLiteral("16716114000172"));
     EXPECT_EQ(calls(), 0);
+}
+
+// Like the code prompt, the dialog closes only by its close box: Escape leaves it open, and
+// restoring it from minimised keeps what was typed; "Ok" then runs the test with it.
+TEST_F(FimAFim, EscapeAndRestoringLeaveTheDialogOpenWithWhatWasTyped)
+{
+    bool openAfterEscape = false;
+    QString afterRestore;
+    answerCode(program);
+    answerTestData(program, [&](TFFimAFim& f) {
+        f.EdtCNPJContrib2->setValue(kCnpjAtivado);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        openAfterEscape = f.isVisible() && w->state.dialogoCancelado == 1;
+        f.setWindowState(Qt::WindowMinimized);
+        QApplication::processEvents();
+        f.setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        afterRestore = f.EdtCNPJContrib2->value();
+    });
+    program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
+    page().BtnTesteAtivacao->click();
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(afterRestore, kCnpjAtivado);
+    EXPECT_EQ(calls(), 1);
+    EXPECT_TRUE(program.ui.queueEmpty());
 }
 
 // ---- the runs, as one table ---------------------------------------------------------------
@@ -445,11 +472,15 @@ TEST_F(FimAFim, BrowserButtonNeedsALineInTheMemo)
     EXPECT_FALSE(page().BtnNaveg->isEnabled());
 }
 
-// The tax authority's box comes after the message and before the CF-e is shown.
-TEST_F(FimAFim, PassedTestWithAccentsShowsThemAndSavesThemIn8Bit)
+// The tax authority's box comes after the message and before the CF-e is shown. CFe.xml is in
+// the encoding the CF-e declares: accents and a character no 8-bit code page holds are kept,
+// and the file reads as XML.
+TEST_F(FimAFim, PassedTestWithAccentsShowsThemAndSavesThemInUtf8)
 {
+    // "Łódź": Ł and ź are outside Windows-1252; "€" is in it.
     const QByteArray cfe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CFe><infCFe><emit><xNome>Padaria S\xC3\xA3o "
-                           "Jo\xC3\xA3o</xNome></emit>\r\n<obs>Caf\xC3\xA9 &amp; p\xC3\xA3o</obs></infCFe></CFe>";
+                           "Jo\xC3\xA3o \xC5\x81\xC3\xB3" "d\xC5\xBA</xNome></emit>\r\n"
+                           "<obs>Caf\xC3\xA9 &amp; p\xC3\xA3o \xE2\x82\xAC</obs></infCFe></CFe>";
     program.device().forceNext("TesteFimAFim",
                                "654321|09000|Emitido com sucesso|1|Autorizado|" + base64Of(cfe) + "|20250101|000000|CFe1");
     answerCode(program);
@@ -459,14 +490,24 @@ TEST_F(FimAFim, PassedTestWithAccentsShowsThemAndSavesThemIn8Bit)
     program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memoDuringBox = memoLines(*w); });
     page().BtnTesteAtivacao->click();
 
+    const QString nome = QStringLiteral("Padaria São João Łódź");
+    const QString obs = QStringLiteral("Café & pão €");
     EXPECT_TRUE(memoDuringBox.isEmpty());
     EXPECT_EQ(memoLines(*w), (QStringList{kRegua, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<CFe>", "  <infCFe>",
-                                          "    <emit>", "      <xNome>Padaria São João</xNome>", "    </emit>",
-                                          "    <obs>Café &amp; pão</obs>", "  </infCFe>", "</CFe>", kRegua}));
-    // The lines as decoded, in Windows-1252, whatever the declaration says.
-    EXPECT_EQ(program.fileBytes(QStringLiteral("CFe.xml")),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CFe><infCFe><emit><xNome>Padaria S\xE3o "
-                         "Jo\xE3o</xNome></emit>\r\n<obs>Caf\xE9 &amp; p\xE3o</obs></infCFe></CFe>\r\n"));
+                                          "    <emit>", "      <xNome>" + nome + "</xNome>", "    </emit>",
+                                          "    <obs>Café &amp; pão €</obs>", "  </infCFe>", "</CFe>", kRegua}));
+    // The lines as the device sent them, each ending in CR LF.
+    const QByteArray saved = program.fileBytes(QStringLiteral("CFe.xml"));
+    EXPECT_EQ(saved, QByteArray(cfe).replace("\r\n", "\n").replace("\n", "\r\n") + "\r\n");
+    QXmlStreamReader reader(saved);
+    QStringList texts;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && (reader.name() == QLatin1String("xNome") || reader.name() == QLatin1String("obs")))
+            texts << reader.readElementText();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(texts, (QStringList{nome, obs}));
     EXPECT_TRUE(page().BtnNaveg->isEnabled());
 }
 

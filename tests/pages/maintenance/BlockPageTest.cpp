@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,77 @@ TEST(BlockPage, EnterInTheCodeFieldUnblocks)
     EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
 }
 
+const QString kDeactivation = QStringLiteral(
+    "Atenção:\n\rVerifique se após finalizar esta função o LED \"SAT Bloqueado\" está piscando.\n\rIsto indica que o "
+    "processo de DESATIVAÇÂO foi concluído na retaguarda da SEFAZ.\n\rPara que o SAT recupere as configurações de "
+    "fábrica você deve agora pressionar o botão reset por 5 segundos.\n\rPor favor aguarde.\n\rEsta função pode "
+    "demorar alguns minutos.\n\n\rClique OK para continuar.");
+
+// A user who moves with Tab presses the button that has the focus with Enter (or the keypad's
+// Enter, or Space), never the page's default "Desbloquear" in its place.
+struct KeyOnButtonCase {
+    const char* name;
+    QPushButton* TabBloq::*button;
+    Qt::Key key;
+    const char* called; // the library function the key must reach; nullptr: the confirmation
+    const char* answer;
+};
+
+void PrintTo(const KeyOnButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeyOnAFocusedButton : public ::testing::TestWithParam<KeyOnButtonCase> {};
+
+TEST_P(KeyOnAFocusedButton, PressesThatButton)
+{
+    const KeyOnButtonCase& c = GetParam();
+    MaintenanceProgram m;
+    TFAtivacao& w = *m.w;
+    w.BtnBloquearSAT->click();
+    QApplication::processEvents();
+    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    if (c.called) {
+        m.device().forceNext(c.called, c.answer);
+        m.program.ui.expectMessage(QString::fromUtf8(c.answer).section(QLatin1Char('|'), 1, 1) + QStringLiteral(": ")
+                                   + QString::fromUtf8(c.answer).section(QLatin1Char('|'), 2, 2));
+    } else {
+        m.program.ui.answerConfirm(false);
+    }
+    QPushButton* button = w.tabBloq->*c.button;
+    button->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(button, c.key);
+
+    EXPECT_TRUE(m.program.ui.queueEmpty());
+    if (c.called) {
+        ASSERT_EQ(m.program.ui.shown.size(), 1);
+        EXPECT_EQ(m.program.ui.shown.first().kind, QStringLiteral("message"));
+    } else {
+        EXPECT_EQ(m.seen(), QStringList{QStringLiteral("confirm: ") + kDeactivation});
+    }
+    for (const char* function : {"BloquearSAT", "DesbloquearSAT"})
+        EXPECT_EQ(m.device().callCount(function), c.called && qstrcmp(function, c.called) == 0 ? 1 : 0) << function;
+}
+
+const char* const kBlocked = "123456|16000|Equipamento SAT bloqueado com sucesso||";
+const char* const kUnblocked = "123456|17000|Equipamento SAT desbloqueado com sucesso||";
+
+const KeyOnButtonCase kKeyOnButtonCases[] = {
+    {"enter_on_block", &TabBloq::BitBloquSAT, Qt::Key_Return, "BloquearSAT", kBlocked},
+    {"keypad_enter_on_block", &TabBloq::BitBloquSAT, Qt::Key_Enter, "BloquearSAT", kBlocked},
+    {"space_on_block", &TabBloq::BitBloquSAT, Qt::Key_Space, "BloquearSAT", kBlocked},
+    {"enter_on_unblock", &TabBloq::BitBtn5, Qt::Key_Return, "DesbloquearSAT", kUnblocked},
+    {"space_on_unblock", &TabBloq::BitBtn5, Qt::Key_Space, "DesbloquearSAT", kUnblocked},
+    {"enter_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Return, nullptr, nullptr},
+    {"keypad_enter_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Enter, nullptr, nullptr},
+    {"space_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Space, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOnAFocusedButton, ::testing::ValuesIn(kKeyOnButtonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
 {
     MaintenanceProgram m;
@@ -143,12 +215,6 @@ TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
                              "NÃO TEM  EFEITO PARA CASOS  DE BLOQUEIO PELA SEFAZ, OU \nBLOQUEIO AUTONOMO OU BLOQUEIO "
                              "DEVIDO A ERRO DO CÓDIGO DE \nATIVAÇÃO.\n\n"));
 }
-
-const QString kDeactivation = QStringLiteral(
-    "Atenção:\n\rVerifique se após finalizar esta função o LED \"SAT Bloqueado\" está piscando.\n\rIsto indica que o "
-    "processo de DESATIVAÇÂO foi concluído na retaguarda da SEFAZ.\n\rPara que o SAT recupere as configurações de "
-    "fábrica você deve agora pressionar o botão reset por 5 segundos.\n\rPor favor aguarde.\n\rEsta função pode "
-    "demorar alguns minutos.\n\n\rClique OK para continuar.");
 
 struct DeactivationCase {
     const char* name;

@@ -74,6 +74,21 @@ QLabel* labelOf(QWidget* field)
     return nullptr;
 }
 
+// The window on the screen: the page fills itself when it comes into view.
+TFAtivacao& startShown(TestProgram& program)
+{
+    TFAtivacao& w = program.start();
+    w.show();
+    return w;
+}
+
+// The next opening of the page, coming from another page.
+void reopen(TFAtivacao& w)
+{
+    w.BtnAtivacao->click();
+    w.BtnConfRede->click();
+}
+
 // Chooses an item of a list by its text, as a user picking it.
 void choose(QComboBox* list, const char* item)
 {
@@ -86,7 +101,7 @@ TEST(NetworkPage, DefaultRecordOpensAsEthernetDhcpWithoutProxy)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     p.LblEdtCodRede->setText(QStringLiteral("typed before"));
 
@@ -121,6 +136,39 @@ TEST(NetworkPage, DefaultRecordOpensAsEthernetDhcpWithoutProxy)
     EXPECT_TRUE(program.ui.shown.isEmpty());
 }
 
+// The page fills itself when it comes into view: pressing its side-bar button again while it
+// shows, or the window coming back from minimised, keeps what the user has not sent yet.
+TEST(NetworkPage, UnsentEditsSurviveASecondPressAndARestore)
+{
+    TestProgram program;
+    program.addEmulator();
+    TFAtivacao& w = startShown(program);
+    TabConfRede& p = *w.tabConfRede;
+    w.BtnConfRede->click();
+    ASSERT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
+    choose(p.CbotipoLan, "IP FIXO");
+    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
+
+    w.BtnConfRede->click();
+    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(addressState(p), 1);
+
+    w.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    w.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
+
+    // Opened again from another page: the stored settings, the edits not sent are gone.
+    reopen(w);
+    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.EdtlanIP->text(), QString());
+    EXPECT_EQ(addressState(p), 0);
+    EXPECT_TRUE(program.ui.shown.isEmpty());
+}
+
 struct RuleStep {
     const char* list; // objectName of the list
     const char* item;
@@ -131,7 +179,7 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     w.BtnConfRede->click();
     p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
@@ -164,7 +212,7 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
     }
 
     // Nothing was sent: the next opening shows the stored settings again.
-    w.BtnConfRede->click();
+    reopen(w);
     EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
     EXPECT_EQ(p.EdtlanIP->text(), QString());
     EXPECT_EQ(addressState(p), 0);
@@ -176,7 +224,7 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     storeRecord(w, {{"tipoInter", "WIFI"}, {"SSID", "Loja & Cia"}, {"seg", "WEP"}, {"codigo", "chave01"},
                     {"tipoLan", "PPPoE"}, {"usuario", "cliente@isp"}, {"senha", "pw"}, {"proxy", "0"}});
@@ -201,7 +249,7 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
 
     // A choice made and not sent is gone at the next opening: the stored mode shows again.
     choose(p.CbotipoLan, "DHCP");
-    w.BtnConfRede->click();
+    reopen(w);
     EXPECT_EQ(p.CbotipoLan->currentIndex(), -1);
     EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
     EXPECT_EQ(wifiState(p), 1);
@@ -226,13 +274,13 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     for (const char* proxy : {"7", "x"}) {
         SCOPED_TRACE(proxy);
         storeRecord(w, {{"tipoInter", "ETHE"}, {"seg", "WPA2"}, {"tipoLan", "DHCP"}, {"proxy", proxy},
                         {"proxy_ip", "10.0.0.5"}});
-        w.BtnConfRede->click();
+        reopen(w);
         EXPECT_EQ(p.Cboseg->currentIndex(), -1);
         EXPECT_EQ(p.cboProxy->currentIndex(), -1);
         EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
@@ -271,7 +319,7 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     const CodeCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     w.BtnConfRede->click();
     choose(p.cboProxy, "TRANSPARENTE");
@@ -310,7 +358,7 @@ TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     w.BtnConfRede->click();
     choose(p.CbotipoLan, "IP FIXO");
@@ -355,7 +403,7 @@ TEST(NetworkPage, DefaultSettingsSendTheDefaultConfRedeText)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     w.BtnConfRede->click();
     w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
@@ -386,7 +434,7 @@ TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
     const AnswerCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    TFAtivacao& w = startShown(program);
     TabConfRede& p = *w.tabConfRede;
     w.BtnConfRede->click();
     program.device().forceNext("ConfigurarInterfaceDeRede", c.answer);

@@ -255,6 +255,51 @@ TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).path()));
 }
 
+// A log saved over a file in a folder where the user may write that file but create none: the
+// file is written in place, with the bytes a save anywhere else writes, and the page says so.
+TEST(FilesUnderFault, LogSavedIntoAFolderWithoutCreateRights)
+{
+    TestProgram program;
+    TFAtivacao& w = startWith(program, kDefault);
+    program.device().forceNext("ExtrairLogs", "123456|15000|Transfer\xc3\xaancia completa|||"
+                                                  + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n"
+                                                               "2024-01-01 10:00:01.000|SAT|info|Pronto\n")
+                                                        .toBase64());
+    program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
+        auto& v = static_cast<TFValida&>(d);
+        v.EdtCodigo->setText(QStringLiteral("12345678"));
+        v.BtnTrocarCod->click();
+    });
+    w.BitLogs->click();
+    auto save = [&](const QString& target) {
+        w.tabLog->EdtLogs->setText(target);
+        program.ui.expectMessage(QStringLiteral("Arquivo ") + target + QStringLiteral(" salvo com sucesso"));
+        w.tabLog->BtnLog2->click();
+    };
+    const QString elsewhere = program.path(QStringLiteral("log-comum.txt"));
+    save(elsewhere);
+    const QByteArray expected = readBytes(elsewhere);
+    ASSERT_FALSE(expected.isEmpty());
+
+    const QString folder = program.path(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("sat.log"));
+    ASSERT_TRUE(writeBytes(target, QByteArray(4 * expected.size(), 'x')));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        OwnPermissionsOnly ordinaryUser;
+        if (!OwnPermissionsOnly::holdIn(folder)) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            GTEST_SKIP() << "file permissions cannot be enforced here";
+        }
+        save(target);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readBytes(target), expected);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sat.log")});
+    EXPECT_TRUE(program.ui.queueEmpty());
+}
+
 // The program is killed while it writes a file: what is left is the old file or the new one,
 // whole, never a mix or a cut-off one.
 TEST(FilesUnderFault, KilledWhileWritingLeavesAWholeFile)
