@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
 #include "ModalInteraction.h"
@@ -10,6 +11,9 @@
 int main(int argc, char* argv[])
 {
     keepFreedMemoryForReuse();
+    // A command runs without a window, and so without a display.
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv);
     QApplication app(argc, argv);
     installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
