@@ -513,7 +513,9 @@ TEST(HostileAnswers, EveryCommandEndsWithAMessage)
                     << what << ": " << e.saida.toStdString();
             } else if (e.codigo != 0) {
                 EXPECT_TRUE(e.codigo == 2 || e.codigo == 3) << what;
-                EXPECT_FALSE(e.erro.isEmpty()) << what;
+                // consultar prints a refusal as its result; everything else is said on standard error.
+                const bool result = e.codigo == 2 && command.args.first() == QLatin1String("consultar");
+                EXPECT_FALSE((result ? e.saida : e.erro).isEmpty()) << what;
             } else {
                 // Only an answer with the command's success code (or any stored answer) goes through.
                 const QByteArray code = answer.split('|').value(1);
