@@ -3,15 +3,17 @@
 #include "BuildFlavor.h"
 #include "CodigoAtivacao.h"
 #include "DeviceLock.h"
+#include "LibraryLocation.h"
 #include "LogView.h"
 #include "PageContext.h"
+#include "ProgramFolders.h"
 #include "Runner.h"
 #include "StatusListing.h"
+#include "StartOptions.h"
 #include "StatusOutput.h"
 #include "StoredSale.h"
 #include "Text.h"
 #include "Verificar.h"
-#include "VersionInfo.h"
 #include "WholeFile.h"
 
 #include <QCommandLineParser>
@@ -61,7 +63,9 @@ QString ajuda(const QString& comando)
     const QString comum = QStringLiteral(
         "Opções comuns:\n"
         "  --biblioteca CAMINHO, --library CAMINHO\n"
-        "                          a biblioteca do SAT (sem ela: SAT_x64.DLL ou SAT.DLL na pasta do programa)\n"
+        "                          a biblioteca do fabricante do SAT neste caminho (sem ela: SAT_x64.DLL ou\n"
+        "                          SAT.DLL na pasta do programa ou na pasta de dados do usuário)\n"
+        "  --simulado              o SAT simulado que acompanha o programa\n"
         "  --espera SEGUNDOS       quanto esperar enquanto outro processo usa o SAT (padrão 30)\n"
         "  -h, --help              mostra esta ajuda\n"
         "  --version               mostra a versão\n");
@@ -113,36 +117,6 @@ QString ajuda(const QString& comando)
                           "brevant COMANDO --help mostra as opções de cada um.\n");
 }
 
-QString versao()
-{
-    QString numero;
-    try {
-        numero = GetEXEVersionData(QCoreApplication::applicationFilePath());
-    } catch (const std::exception&) {
-    }
-    return QStringLiteral("Brevant %1 %2").arg(numero, BuildFlavor::current().bitsCaption()).simplified();
-}
-
-// The device library as the window finds it: the first of the build's library files that lies
-// in the exe folder, unless a path is given.
-QString localizarBiblioteca(const QString& dada, QString* motivo)
-{
-    if (!dada.isEmpty()) {
-        if (QFileInfo(dada).isFile())
-            return QFileInfo(dada).absoluteFilePath();
-        *motivo = QStringLiteral("Biblioteca do SAT não encontrada: %1").arg(dada);
-        return {};
-    }
-    const QDir exe(QCoreApplication::applicationDirPath());
-    for (const QString& nome : BuildFlavor::current().libraryFiles)
-        if (QFileInfo(exe.filePath(nome)).isFile())
-            return exe.filePath(nome);
-    *motivo = QStringLiteral("Biblioteca do SAT não encontrada em %1 (%2).")
-                  .arg(QDir::toNativeSeparators(exe.path()),
-                       BuildFlavor::current().libraryFiles.join(QStringLiteral(", ")));
-    return {};
-}
-
 class Comando {
 public:
     Comando(const QString& nome, QCommandLineParser& parser) : nome_(nome), p_(parser) {}
@@ -158,7 +132,7 @@ public:
         return SemResposta;
     }
 
-    bool preparar(const QCommandLineOption& espera, const QCommandLineOption& biblioteca, QString* motivo)
+    bool preparar(const QCommandLineOption& espera, const StartOptions& inicio, QString* motivo)
     {
         std::chrono::milliseconds ms = kEsperaPadrao;
         if (p_.isSet(espera)) {
@@ -171,8 +145,20 @@ public:
             ms = std::chrono::milliseconds(qint64(s * 1000));
         }
         runner_ = std::make_unique<Runner>(ms);
-        const QString caminho = localizarBiblioteca(p_.value(biblioteca), motivo);
-        return !caminho.isEmpty() && runner_->abrir(caminho, motivo);
+        // The library the window would load; the command line writes no files of its own, so
+        // the folders are only looked at.
+        const ProgramFolders pastas = chooseProgramFolders(QCoreApplication::applicationDirPath());
+        const LibraryLocation local = libraryToLoad(inicio, pastas, BuildFlavor::current().libraryFiles);
+        if (local.path.isEmpty()) {
+            QStringList lugares;
+            for (const QString& pasta : local.searched)
+                lugares << QDir::toNativeSeparators(pasta);
+            *motivo = QStringLiteral("Biblioteca do SAT não encontrada em %1 (%2).")
+                          .arg(lugares.join(QStringLiteral(", ")),
+                               BuildFlavor::current().libraryFiles.join(QStringLiteral(", ")));
+            return false;
+        }
+        return runner_->abrir(local.path, motivo);
     }
 
     Runner& runner() { return *runner_; }
@@ -318,11 +304,8 @@ int runCommandLine(int argc, char* argv[])
 
     QCommandLineParser p;
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption version(QStringLiteral("version"), QString());
+    addStartOptions(p); // --biblioteca, --simulado, --help, --version: as the window takes them
     const QCommandLineOption espera(QStringLiteral("espera"), QString(), QStringLiteral("SEGUNDOS"));
-    const QCommandLineOption biblioteca({QStringLiteral("biblioteca"), QStringLiteral("library")}, QString(),
-                                        QStringLiteral("CAMINHO"));
     const QCommandLineOption codigoArquivo(QStringLiteral("codigo-arquivo"), QString(), QStringLiteral("ARQUIVO"));
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption superlog(QStringLiteral("superlog"), QString());
@@ -347,7 +330,7 @@ int runCommandLine(int argc, char* argv[])
          &Limites::relogioAviso},
     };
 
-    p.addOptions({help, version, espera, biblioteca});
+    p.addOption(espera);
     const bool precisaCodigo = nome != QLatin1String("consultar");
     if (precisaCodigo)
         p.addOption(codigoArquivo);
@@ -362,14 +345,16 @@ int runCommandLine(int argc, char* argv[])
             p.addOption(l.opcao);
 
     Comando comando(nome, p);
-    if (!p.parse(args))
-        return comando.falha(p.errorText() + QStringLiteral(" (brevant %1 --help mostra as opções)").arg(nome));
-    if (p.isSet(help)) {
+    const StartParse inicio = parseStartOptions(p, args, QStringLiteral("brevant"));
+    if (!inicio.proceed && inicio.toStdErr)
+        return comando.falha(inicio.text.section(QLatin1Char('\n'), 0, 0)
+                             + QStringLiteral(" (brevant %1 --help mostra as opções)").arg(nome));
+    if (!inicio.proceed && p.isSet(QStringLiteral("help"))) {
         escrever(stdout, ajuda(nome));
         return Sucesso;
     }
-    if (p.isSet(version)) {
-        saida(versao());
+    if (!inicio.proceed) {
+        printStartParse(inicio);
         return Sucesso;
     }
     const QStringList posicionais = p.positionalArguments();
@@ -408,7 +393,7 @@ int runCommandLine(int argc, char* argv[])
         codigo = ansi(*lido.codigo);
     }
     QString motivo;
-    if (!comando.preparar(espera, biblioteca, &motivo))
+    if (!comando.preparar(espera, readStartOptions(p), &motivo))
         return comando.falha(motivo);
 
     const auto opcional = [&](const QCommandLineOption& o) {

@@ -88,7 +88,7 @@ void TabTeste::open()
 bool TabTeste::gravaCFe(const QByteArray& bytes)
 {
     QString reason;
-    if (writeWholeFile(ctx.exeFile(kCFeXml), bytes, &reason))
+    if (writeWholeFile(ctx.file(kCFeXml), bytes, &reason))
         return true;
     // The user believes the document is kept: say that it is not.
     ctx.message(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n") + reason);
@@ -184,7 +184,7 @@ void TabTeste::testeFimAFim(VendaTeste variante)
             return lib.TesteFimAFim(sessao, const_cast<char*>(code.constData()), const_cast<char*>(venda.constData()));
         },
         [&](const CamposRetorno& campos) {
-            const QString arquivo = ctx.exeFile(kCFeXml);
+            const QString arquivo = ctx.file(kCFeXml);
             if (campos[1] != "09000") {
                 if (QFileInfo::exists(arquivo))
                     QFile::remove(arquivo);
@@ -215,7 +215,7 @@ void TabTeste::testeFimAFim(VendaTeste variante)
 
 void TabTeste::BtnNavegClick()
 {
-    const QString arquivo = ctx.exeFile(kCFeXml);
+    const QString arquivo = ctx.file(kCFeXml);
     if (QFileInfo::exists(arquivo) && !MemoCFe->toPlainText().isEmpty())
         ctx.ui.openUrl(this, arquivo);
 }

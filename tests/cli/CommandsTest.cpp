@@ -444,7 +444,7 @@ TEST(Options, HelpVersionAndMistakes)
 
     e = folder.run({QStringLiteral("status"), QStringLiteral("--version")});
     EXPECT_EQ(e.codigo, 0);
-    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("Brevant 4.0.0.0"))) << e.saida.toStdString();
+    EXPECT_EQ(e.texto(), QStringLiteral("brevant 4.0.0.0\n"));
 
     e = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
     EXPECT_EQ(e.codigo, 3);
