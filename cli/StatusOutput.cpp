@@ -20,6 +20,20 @@ QStringList listagemStatus(const CamposRetorno& campos, QString* motivo)
     return linhas;
 }
 
+namespace {
+
+// An empty value is null, a value of its field's form its reading, any other its text.
+template <typename Ler, typename Json>
+QJsonValue lido(const QByteArray& v, const QString& texto, Ler ler, Json json)
+{
+    if (v.isEmpty())
+        return QJsonValue::Null;
+    const auto leitura = ler(v);
+    return leitura ? json(*leitura) : QJsonValue(texto);
+}
+
+} // namespace
+
 std::optional<QJsonObject> statusJson(const CamposRetorno& campos, QString* motivo)
 {
     QJsonObject objeto;
@@ -30,22 +44,13 @@ std::optional<QJsonObject> statusJson(const CamposRetorno& campos, QString* moti
         switch (tipoCampoStatus(i)) {
         case TipoCampoStatus::Texto: break;
         case TipoCampoStatus::DataHora:
-            if (v.isEmpty())
-                valor = QJsonValue::Null;
-            else if (const auto t = lerDataHora(v))
-                valor = t->toString(Qt::ISODate);
+            valor = lido(v, texto, lerDataHora, [](const QDateTime& t) { return QJsonValue(t.toString(Qt::ISODate)); });
             break;
         case TipoCampoStatus::Data:
-            if (v.isEmpty())
-                valor = QJsonValue::Null;
-            else if (const auto d = lerData(v))
-                valor = d->toString(Qt::ISODate);
+            valor = lido(v, texto, lerData, [](const QDate& d) { return QJsonValue(d.toString(Qt::ISODate)); });
             break;
         case TipoCampoStatus::Memoria:
-            if (v.isEmpty())
-                valor = QJsonValue::Null;
-            else if (const auto bytes = lerMemoria(v))
-                valor = double(*bytes);
+            valor = lido(v, texto, lerMemoria, [](qint64 bytes) { return QJsonValue(double(bytes)); });
             break;
         case TipoCampoStatus::Estado: {
             const std::optional<int> n = lerEstado(v);

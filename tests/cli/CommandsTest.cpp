@@ -9,7 +9,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cerrno>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +426,70 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
         EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
         expectNoCode(e);
     }
+}
+
+// Reads what the program writes to its terminal until `until` shows (or the program ends);
+// false when neither happens in time.
+bool readTerminal(int master, QByteArray* seen, const QByteArray& until, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (until.isEmpty() || !seen->contains(until)) {
+        pollfd p{master, POLLIN, 0};
+        const int left = int(timeoutMs - timer.elapsed());
+        if (left <= 0 || ::poll(&p, 1, left) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            return until.isEmpty(); // the program ended: its side of the terminal is closed
+        seen->append(buffer, n);
+    }
+    return true;
+}
+
+TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarStatusOperacional", statusAnswer());
+    // Everything the child needs is made before the fork.
+    const QProcessEnvironment env = folder.environment(std::nullopt);
+    QList<QByteArray> envText;
+    for (const QString& key : env.keys())
+        envText << (key + QLatin1Char('=') + env.value(key)).toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray program = QFile::encodeName(folder.path(QStringLiteral("brevant")));
+    char name[] = "brevant";
+    char command[] = "status";
+    char* argv[] = {name, command, nullptr};
+
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execve(program.constData(), argv, envp.data());
+        ::_exit(127);
+    }
+    QByteArray seen;
+    const bool asked = readTerminal(master, &seen, "Código de ativação do SAT: ");
+    if (asked) {
+        const QByteArray typed = kCodigoTeste.toUtf8() + "\n";
+        EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+        readTerminal(master, &seen, QByteArray());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(asked) << seen.toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO")) << seen.toStdString();
+    // Not echoed: the terminal never shows what was typed.
+    EXPECT_FALSE(seen.contains(kCodigoTeste.toUtf8())) << seen.toStdString();
+    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
 }
 
 TEST(ActivationCode, ChecksWithoutACodeSayUnknown)
