@@ -24,6 +24,11 @@ QString CliFolder::path(const QString& name) const
     return QDir(dir_.path()).filePath(name);
 }
 
+QString CliFolder::library() const
+{
+    return path(BuildFlavor::current().libraryFiles.first());
+}
+
 void CliFolder::addLibrary(const QString& file)
 {
     const QString target = library();
@@ -35,7 +40,7 @@ void CliFolder::addLibrary(const QString& file)
 QString CliFolder::deviceFile() const
 {
     return QFile::exists(path(QStringLiteral("emulador.so"))) ? path(QStringLiteral("emulador.so.estado"))
-                                                              : path(QStringLiteral("SAT_x64.DLL.estado"));
+                                                              : library() + QStringLiteral(".estado");
 }
 
 void CliFolder::addEmulator()

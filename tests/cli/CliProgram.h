@@ -50,7 +50,8 @@ public:
     static Execucao wait(QProcess& process, int timeoutMs = 60000);
 
     QString path(const QString& name) const;
-    QString library() const { return path(QStringLiteral("SAT_x64.DLL")); }
+    // The exe folder's device library: the first name the running build looks for.
+    QString library() const;
 
 private:
     QString deviceFile() const;
