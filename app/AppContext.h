@@ -3,6 +3,7 @@
 #include "BuildFlavor.h"
 
 #include <QString>
+#include <QStringList>
 
 class Clock;
 class ModalInteraction;
@@ -10,7 +11,10 @@ class PasswordVault;
 
 // What the program hands the main window when it builds it; tests hand their own.
 struct AppContext {
-    QString exeDir;        // the exe folder: every file the program reads or writes by itself
+    QString exeDir;          // the exe folder: where the program lies
+    QString filesDir;        // the files the program reads or writes by itself; empty: the exe folder
+    QString libraryFile;     // a device library chosen at start: this file only, by its full path
+    QStringList libraryDirs; // otherwise the build's library names in these folders; empty: the exe folder
     QString programFile;   // the executable whose version the caption shows
     BuildFlavor flavor = BuildFlavor::current();
     ModalInteraction* ui = nullptr;

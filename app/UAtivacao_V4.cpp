@@ -1,6 +1,9 @@
 #include "UAtivacao_V4.h"
 
 #include "CheckConfigs.h"
+#include "LibraryLocation.h"
+#include "ProgramFolders.h"
+#include "StartOptions.h"
 #include "Fonts.h"
 #include "TabBloq.h"
 #include "TabCodAtiva.h"
@@ -53,12 +56,26 @@ void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 } // namespace
 
+namespace {
+
+// A context that names only the exe folder keeps everything there.
+AppContext completed(AppContext context)
+{
+    if (context.filesDir.isEmpty())
+        context.filesDir = context.exeDir;
+    if (context.libraryDirs.isEmpty())
+        context.libraryDirs = {context.exeDir};
+    return context;
+}
+
+} // namespace
+
 TFAtivacao::TFAtivacao(const AppContext& context)
-    : QMainWindow(nullptr), state(*context.clock), context_(context)
+    : QMainWindow(nullptr), state(*context.clock), context_(completed(context))
 {
     setObjectName(QStringLiteral("TFAtivacao"));
     // The store, the dialogs and the call sequence exist before the pages that use them.
-    cds_ = std::make_unique<ParameterStore>(QDir(context_.exeDir).filePath(QStringLiteral("Parametros.xml")),
+    cds_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
                                             *context_.vault);
     FValida = std::make_unique<TFValida>(state);
     FFimAFim = std::make_unique<TFFimAFim>(state, *cds_, *context_.ui);
@@ -227,7 +244,7 @@ PageContext TFAtivacao::pageContext()
                        state,
                        sat,
                        *context_.ui,
-                       context_.exeDir,
+                       context_.filesDir,
                        *FValida,
                        kApplicationTitle,
                        [this](PageFrame* page) { ShowPage(page); },
@@ -261,20 +278,17 @@ void TFAtivacao::FormCreate()
     setPasswordMask(tabConfRede->Edtproxy_senha);
     tabTeste->MemoCFe->setFixedHeight(305);
 
-    bool loaded = false;
-    bool anyFile = false;
-    for (const QString& file : context_.flavor.libraryFiles) {
-        // A folder of that name is no library: try the next name.
-        if (!QFileInfo(QDir(context_.exeDir).filePath(file)).isFile())
-            continue;
-        anyFile = true;
-        loaded = CarregaDLL(file);
-        break; // a file that fails to load is not replaced by the next one
-    }
-    if (!anyFile) {
-        message(QStringLiteral("Erro: DLL não foi encotrada."));
+    // A file that fails to load is not replaced by the next one.
+    const LibraryLocation library =
+        locateLibrary(context_.libraryFile, context_.libraryDirs, context_.flavor.libraryFiles);
+    if (library.path.isEmpty()) {
+        QString text = QStringLiteral("Erro: DLL não foi encotrada.");
+        // Beyond the exe folder the user may not know where the library belongs.
+        if (library.searched.size() > 1)
+            text += QStringLiteral("\nProcurada em: ") + library.searched.join(QStringLiteral(", "));
+        message(text);
         requestTerminate();
-    } else if (!loaded) {
+    } else if (!CarregaDLL(library.path)) {
         return;
     }
     ShowPage(0);
@@ -282,15 +296,14 @@ void TFAtivacao::FormCreate()
     state.codigoValidado.clear();
 }
 
-bool TFAtivacao::CarregaDLL(const QString& xDLL)
+bool TFAtivacao::CarregaDLL(const QString& fullPath)
 {
-    const QString fullPath = QDir(context_.exeDir).filePath(xDLL);
     if (!sat.load(fullPath)) {
-        context_.ui->message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath);
+        showLoadError(*context_.ui, fullPath);
         return false;
     }
     const QString version = GetEXEVersionData(fullPath);
-    tabVorla->lblVersaoDLL->setText(QStringLiteral("DLL: ") + xDLL + context_.flavor.bitsCaption()
+    tabVorla->lblVersaoDLL->setText(QStringLiteral("DLL: ") + QFileInfo(fullPath).fileName() + context_.flavor.bitsCaption()
                                     + QStringLiteral(" - Versão: ") + version);
     sat.bind();
     return true;
@@ -400,8 +413,39 @@ void TFAtivacao::BtnPrincipalClick()
     });
 }
 
+void showLoadError(ModalInteraction& ui, const QString& fullPath)
+{
+    ui.message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath);
+}
+
 std::unique_ptr<TFAtivacao> startProgram(const AppContext& context)
 {
-    CheckConfigs(context.exeDir, *context.ui, kApplicationTitle);
-    return std::make_unique<TFAtivacao>(context);
+    const AppContext complete = completed(context);
+    CheckConfigs(complete.filesDir, *complete.ui, kApplicationTitle);
+    return std::make_unique<TFAtivacao>(complete);
+}
+
+std::unique_ptr<TFAtivacao> startProgram(AppContext context, const StartOptions& options, const QString& dataDir)
+{
+    const ProgramFolders folders = chooseProgramFolders(context.exeDir, dataDir);
+    const LibraryLocation library = libraryToLoad(options, folders, context.flavor.libraryFiles);
+    const bool chosen = options.simulated || !options.library.isEmpty();
+    // A library named at start that does not load ends the run before anything is written.
+    if (chosen) {
+        SatLibrary probe;
+        if (!probe.load(library.path)) {
+            showLoadError(*context.ui, library.path);
+            return nullptr;
+        }
+    }
+    QString error;
+    if (!prepareProgramFolders(folders, &error)) {
+        context.ui->message(kApplicationTitle, error, ModalInteraction::Icon::Error);
+        return nullptr;
+    }
+    context.filesDir = folders.filesDir;
+    context.libraryDirs = folders.libraryDirs;
+    if (chosen)
+        context.libraryFile = library.path;
+    return startProgram(context);
 }

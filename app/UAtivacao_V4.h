@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+class ModalInteraction;
 class ParameterStore;
+struct StartOptions;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -49,7 +51,8 @@ public:
     void OpenURL(const QString& url);
     void FormResize();
 
-    bool CarregaDLL(const QString& xDLL);
+    // Loads the device library at `fullPath`; the version label names its file.
+    bool CarregaDLL(const QString& fullPath);
     void ShowPage(int index);
     void ShowPage(QWidget* page);
 
@@ -122,3 +125,11 @@ private:
 // Start-up after the application object exists: the configuration check, then the main window
 // with its dialogs.
 std::unique_ptr<TFAtivacao> startProgram(const AppContext& context);
+
+// Start-up as the command line asks: the folder for the program's files, the device library,
+// then the start-up above. Nothing, after telling the user, when the library named at start does
+// not load or the user's data folder cannot be made; nothing is written then.
+std::unique_ptr<TFAtivacao> startProgram(AppContext context, const StartOptions& options, const QString& dataDir);
+
+// The library load error ("Erro!"), with the full path of the file.
+void showLoadError(ModalInteraction& ui, const QString& fullPath);

@@ -1,19 +1,42 @@
+#include "CommandLine.h"
 #include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
+#include "ProgramFolders.h"
 #include "SessionNumbers.h"
+#include "StartOptions.h"
 #include "UAtivacao_V4.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[])
 {
     keepFreedMemoryForReuse();
+    // A command runs without a window, and so without a display.
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv);
+    StartOptions options;
+    if (argc > 1) {
+        // Read before any display is opened: --help and --version work on a bare terminal.
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        addStartOptions(parser);
+        StartParse parse = parseStartOptions(parser, QCoreApplication::arguments(), QStringLiteral("brevant"));
+        if (parse.proceed && !parser.positionalArguments().isEmpty())
+            parse = startUsageError(parser, QStringLiteral("Argumento desconhecido: ") + parser.positionalArguments().first());
+        if (!parse.proceed) {
+            printStartParse(parse);
+            return parse.exitCode;
+        }
+        options = readStartOptions(parser);
+    }
     QApplication app(argc, argv);
     installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
+    QApplication::setDesktopFileName(QStringLiteral("brevant")); // the menu entry it belongs to
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
 
     QtModalInteraction ui;
@@ -27,7 +50,9 @@ int main(int argc, char* argv[])
     context.clock = &clock;
     context.vault = &vault;
 
-    std::unique_ptr<TFAtivacao> window = startProgram(context);
+    std::unique_ptr<TFAtivacao> window = startProgram(context, options, userDataDir());
+    if (!window)
+        return 1; // the user has been told why
     if (!window->terminateRequested())
         window->show();
     const int result = QApplication::exec();

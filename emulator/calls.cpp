@@ -7,6 +7,7 @@
 #include "export.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -17,6 +18,7 @@
 #if !defined(_WIN32)
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 #endif
 
 namespace satemu {
@@ -112,6 +114,32 @@ char gLastResort[] = "0|99999|Erro desconhecido||";
 
 void anchor() {}
 
+#if !defined(_WIN32)
+// $XDG_STATE_HOME/brevant, or ~/.local/state/brevant when that is unset or not absolute.
+std::filesystem::path userStateFolder() {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "brevant";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".local" / "state" / "brevant";
+    return {};
+}
+
+// Beside the library when this user may write there (a build folder, a copied folder);
+// otherwise (an installed program) in the user's state folder, so each user's rehearsal
+// device remembers its own activation.
+std::string placeOfTheState(const std::filesystem::path& library) {
+    const std::filesystem::path beside = library.string() + ".estado";
+    if (::access(library.parent_path().c_str(), W_OK | X_OK) == 0) return beside.string();
+    const std::filesystem::path folder = userStateFolder();
+    if (folder.empty()) return beside.string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // No place to write at all: the device keeps its state in memory, as on any failed write.
+    if (ec) return beside.string();
+    return (folder / beside.filename()).string();
+}
+#endif
+
 // The state file's place is fixed once, when the library is loaded, as an absolute path: a
 // host that changes its working folder afterwards still talks to the same device.
 struct PlaceOfTheState {
@@ -120,7 +148,7 @@ struct PlaceOfTheState {
         try {
             Dl_info info{};
             if (dladdr(reinterpret_cast<void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
-                setStatePath(std::filesystem::absolute(info.dli_fname).string() + ".estado");
+                setStatePath(placeOfTheState(std::filesystem::absolute(info.dli_fname)));
         } catch (...) {
         }
 #endif

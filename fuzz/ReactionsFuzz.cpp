@@ -1,11 +1,14 @@
 // Every operation of the window, run through its real button on an offscreen window, with the
 // device library answering the fuzzer's bytes. The first byte chooses the operation. After each
 // run: the fields are released, the cursor is back, and the exe folder holds no file the
-// operations do not write.
+// operations do not write. The status answer also goes through the command line's decoding:
+// its listing, its JSON and the monitoring check's line, which must stay one line.
 #include "AppContext.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
+#include "Runner.h"
 #include "SessionNumbers.h"
+#include "StatusOutput.h"
 #include "TabAssocAss.h"
 #include "TabAtivar.h"
 #include "TabBloq.h"
@@ -16,11 +19,13 @@
 #include "UAtivacao_V4.h"
 #include "UFimaFim.h"
 #include "UValida.h"
+#include "Verificar.h"
 #include "Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -29,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
@@ -71,10 +77,25 @@ struct Program {
     std::unique_ptr<SodiumPasswordVault> vault;
     std::unique_ptr<TFAtivacao> window;
     void (*answer)(const char*, size_t) = nullptr;
+    QByteArray lastAnswer; // as the library hands it over: up to its first NUL
     QStringList allowed;
 };
 
 Program* program = nullptr;
+
+void commandLineStatus(const QByteArray& answer)
+{
+    const Resposta status = lerResposta(answer);
+    if (status.obtida) {
+        QString motivo;
+        (void)listagemStatus(status.campos, &motivo);
+        (void)statusJson(status.campos, &motivo);
+    }
+    const Verificacao v =
+        avaliar(lerResposta("1|08000|SAT em operação||"), status, QDateTime::currentDateTime(), Limites{});
+    if (v.linha.contains(QLatin1Char('\n')) || v.estado < Ok || v.estado > Unknown)
+        __builtin_trap();
+}
 
 using Operation = std::function<void(TFAtivacao&)>;
 
@@ -148,7 +169,10 @@ const std::vector<Operation>& operations()
             w.BtnTestefimafim->click();
             w.tabTeste->BtnSessaoFiscal->click();
         },
-        [](TFAtivacao& w) { w.BitBtnStatus->click(); },
+        [](TFAtivacao& w) {
+            w.BitBtnStatus->click();
+            commandLineStatus(program->lastAnswer);
+        },
         [](TFAtivacao& w) { w.BitLogs->click(); },
         [](TFAtivacao& w) { w.BitSuperLog->click(); },
     };
@@ -193,6 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& all = operations();
     const Operation& operation = all[data[0] % all.size()];
     program->answer(reinterpret_cast<const char*>(data + 1), size - 1);
+    program->lastAnswer = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(strnlen(
+                                         reinterpret_cast<const char*>(data + 1), size - 1)));
     TFAtivacao& w = *program->window;
     operation(w);
     if (w.state.camposRetorno.has_value() || QApplication::overrideCursor())

@@ -18,6 +18,8 @@ bool SatLibrary::load(const QString& fullPath, QString* error)
     // still be referenced, and the process keeps it anyway.
     *this = SatLibrary();
     handle = DynamicLibrary::load(fullPath, error);
+    if (handle)
+        path = fullPath;
     return handle != nullptr;
 }
 

@@ -8,6 +8,7 @@
 // An entry stays empty when the library does not export that name.
 struct SatLibrary {
     void* handle = nullptr;
+    QString path; // the full path it was loaded from
 
     TConsultarSAT ConsultarSAT = nullptr;
     TTesteFimAFim TesteFimAFim = nullptr;

@@ -1,6 +1,7 @@
 #include "CallSequence.h"
 
-#include "CrashGuard.h"
+#include "DeviceCall.h"
+#include "DeviceLock.h"
 #include "DeviceThread.h"
 #include "ExtractStrings.h"
 #include "ModalInteraction.h"
@@ -9,12 +10,16 @@
 #include "Text.h"
 #include "UMSefaz.h"
 
-#include <cstring>
 #include <exception>
 
 CamposRetorno::MissingField::MissingField(int index)
     : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")")
 {
+}
+
+QString mensagemComum(const CamposRetorno& campos)
+{
+    return fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]);
 }
 
 CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
@@ -33,7 +38,7 @@ void CallSequence::message(const QString& text) const
 
 void CallSequence::commonMessage(const CamposRetorno& campos) const
 {
-    message(fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]));
+    message(mensagemComum(campos));
 }
 
 void CallSequence::sefazMessage(const CamposRetorno& campos) const
@@ -61,45 +66,37 @@ bool CallSequence::callOnly(const char* name, const void* entry, const Call& cal
     hooks_.cursorWait();
     state_.sessaoAtual = state_.sessoes.geranumsessao();
     const int sessao = state_.sessaoAtual.toInt();
-    QByteArray retorno;
-    int fault = 0;
+    DeviceCallResult result;
     try {
-        device_->run([&] {
-            struct Guarded {
-                const Call& call;
-                const SatLibrary& sat;
-                int sessao;
-                const char* answer = nullptr;
-                size_t length = 0;
-            } guarded{call, sat_, sessao};
-            // A crash inside the library (or a bad answer pointer) ends the call, not the program.
-            fault = runCatchingCrash(
-                [](void* p) {
-                    auto& g = *static_cast<Guarded*>(p);
-                    g.answer = g.call(g.sat, g.sessao);
-                    g.length = g.answer ? std::strlen(g.answer) : 0;
-                },
-                &guarded);
-            // The answer belongs to the library: copy it at once, before anything else calls it.
-            if (!fault && guarded.answer)
-                retorno = QByteArray(guarded.answer, qsizetype(guarded.length));
-        });
+        // The wait for another process's call happens on the device thread too: the window
+        // keeps painting meanwhile.
+        device_->run([&] { result = callDevice(sat_, call, sessao, lockWait_); });
     } catch (...) {
         hooks_.cursorDefault();
         throw;
     }
-    if (fault) {
-        libraryFault_ = fault;
+    switch (result.status) {
+    case DeviceCallResult::Status::Answered: break;
+    case DeviceCallResult::Status::Busy:
+        hooks_.cursorDefault();
+        message(kSatOcupado);
+        return false;
+    case DeviceCallResult::Status::LockFailed:
+        hooks_.cursorDefault();
+        message(QStringLiteral("Não foi possível obter o bloqueio do SAT: ") + result.error);
+        return false;
+    case DeviceCallResult::Status::Crashed:
+        libraryFault_ = result.fault;
         hooks_.cursorDefault();
         if (hooks_.libraryFailed)
             hooks_.libraryFailed();
         message(QStringLiteral("A DLL do SAT falhou durante \"%1\" (sinal %2). Nenhuma resposta foi recebida; "
                                "feche o programa e abra-o novamente.")
                     .arg(QLatin1String(name))
-                    .arg(fault));
+                    .arg(result.fault));
         return false;
     }
-    state_.retornoSat = retorno;
+    state_.retornoSat = result.answer;
     hooks_.cursorDefault();
     hooks_.showSession(state_.sessaoAtual);
     if (showStatus)

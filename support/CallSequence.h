@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CamposRetorno.h"
+#include "DeviceCall.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,7 +49,7 @@ public:
     // Makes the library call with the session number and returns the library's answer pointer
     // (may be null). It runs on the device thread, never the window's: it passes arguments
     // prepared (converted to 8-bit) before run() and touches no widget.
-    using Call = std::function<const char*(const SatLibrary&, int sessao)>;
+    using Call = SatCall;
     using Reaction = std::function<void(const CamposRetorno&)>;
 
     CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
@@ -70,6 +71,9 @@ public:
     void commonMessage(const CamposRetorno& campos) const;
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
+    // How long a call waits for another process's call to the same device to end; then
+    // "SAT ocupado por outro processo" and nothing else happens.
+    void setDeviceLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
     // The tax authority's box, for a reaction that shows it itself (`showSefaz` false).
     void sefazMessage(const CamposRetorno& campos) const;
 
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<DeviceThread> device_;
     // The signal that stopped a library call; from then on the library is not called again.
     int libraryFault_ = 0;
+    std::chrono::milliseconds lockWait_ = kEsperaPadrao;
 };
 
 // Runs a click handler; an error that escapes it is shown in the standard error box (the

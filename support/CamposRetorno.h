@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <stdexcept>
 
@@ -36,3 +37,7 @@ public:
 
     QList<QByteArray> items;
 };
+
+// The return code and its message, as every operation shows them: field 1, ": " and field 2
+// (field 3 after an extra four-digit code), decoded from UTF-8. Throws when a field is missing.
+QString mensagemComum(const CamposRetorno& campos);

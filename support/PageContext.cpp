@@ -12,9 +12,9 @@ void PageContext::message(const QString& text) const
     ui.message(appTitle, text);
 }
 
-QString PageContext::exeFile(const QString& name) const
+QString PageContext::file(const QString& name) const
 {
-    return QDir(exeDir).filePath(name);
+    return QDir(filesDir).filePath(name);
 }
 
 std::optional<QString> PageContext::codeFrom(QLineEdit* field) const

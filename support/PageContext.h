@@ -23,7 +23,7 @@ struct PageContext {
     SharedState& state;
     const SatLibrary& sat;
     ModalInteraction& ui;
-    QString exeDir;
+    QString filesDir; // the folder for the program's own files
     TFValida& codePrompt;
     QString appTitle;
     // Brings a page to the front (an operation may show its page before it calls the device).
@@ -33,8 +33,8 @@ struct PageContext {
 
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
-    // Full path of a file in the exe folder.
-    QString exeFile(const QString& name) const;
+    // Full path of one of the program's own files.
+    QString file(const QString& name) const;
     // The activation code typed in `field`, trimmed, when it has at least 8 characters;
     // otherwise says so, empties the field, focuses it and gives nothing.
     std::optional<QString> codeFrom(QLineEdit* field) const;

@@ -9,6 +9,7 @@
 #include "ParameterStore.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
+#include "StoredSale.h"
 #include "Text.h"
 #include "UFimaFim.h"
 #include "UValida.h"
@@ -31,40 +32,6 @@ namespace {
 
 const QString kRegua(54, QLatin1Char('-'));
 const QString kCFeXml = QStringLiteral("CFe.xml");
-
-// The lines of a text as a memo takes them: a line ends at CR LF, LF or CR, and a break at the
-// very end starts no further line.
-template <typename Text>
-QList<Text> linhas(const Text& text, bool lastEvenIfEmpty = false)
-{
-    QList<Text> out;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n || lastEvenIfEmpty)
-        out.append(text.mid(start));
-    return out;
-}
-
-// Every line followed by CR LF, the last one too.
-template <typename Text>
-Text comCrLf(const QList<Text>& lines)
-{
-    Text out;
-    for (const Text& line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
 
 } // namespace
 
@@ -121,7 +88,7 @@ void TabTeste::open()
 bool TabTeste::gravaCFe(const QByteArray& bytes)
 {
     QString reason;
-    if (writeWholeFile(ctx.exeFile(kCFeXml), bytes, &reason, WhenNoNewFile::WriteInPlace))
+    if (writeWholeFile(ctx.file(kCFeXml), bytes, &reason, WhenNoNewFile::WriteInPlace))
         return true;
     // The user believes the document is kept: say that it is not.
     ctx.message(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n") + reason);
@@ -217,7 +184,7 @@ void TabTeste::testeFimAFim(VendaTeste variante)
             return lib.TesteFimAFim(sessao, const_cast<char*>(code.constData()), const_cast<char*>(venda.constData()));
         },
         [&](const CamposRetorno& campos) {
-            const QString arquivo = ctx.exeFile(kCFeXml);
+            const QString arquivo = ctx.file(kCFeXml);
             if (campos[1] != "09000") {
                 if (QFileInfo::exists(arquivo))
                     QFile::remove(arquivo);
@@ -248,7 +215,7 @@ void TabTeste::testeFimAFim(VendaTeste variante)
 
 void TabTeste::BtnNavegClick()
 {
-    const QString arquivo = ctx.exeFile(kCFeXml);
+    const QString arquivo = ctx.file(kCFeXml);
     if (QFileInfo::exists(arquivo) && !MemoCFe->toPlainText().isEmpty())
         ctx.ui.openUrl(this, arquivo);
 }
@@ -301,14 +268,7 @@ void TabTeste::consultaSessao(bool fiscal)
         if (campos[1] == "06000") {
             const QByteArray sessao = campos[0];
             const QByteArray chave = campos[8];
-            // The CF-e lies between the first five and the last five fields; a line break
-            // inside a field counts as a separator too.
-            QByteArray separadas = ctx.state.retornoSat;
-            const QList<QByteArray> partes = linhas(separadas.replace('|', '\n'), true);
-            QByteArray base64;
-            for (qsizetype i = 5; i <= partes.size() - 6; ++i)
-                base64 += partes.at(i);
-            arquivo = linhas(QByteArray::fromBase64(base64));
+            arquivo = linhasCFeDaVenda(ctx.state.retornoSat);
             QStringList memo{kRegua, QStringLiteral("Sessão: ") + fromUtf8(sessao),
                              QStringLiteral("Chave: ") + fromUtf8(chave), kRegua};
             for (const QByteArray& linha : arquivo)

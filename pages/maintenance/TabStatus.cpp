@@ -1,9 +1,9 @@
 #include "TabStatus.h"
 
-#include "AnsiCodePage.h"
 #include "CallSequence.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
+#include "StatusListing.h"
 #include "Text.h"
 #include "UValida.h"
 #include "Widgets.h"
@@ -14,86 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <array>
 #include <optional>
-#include <stdexcept>
-
-namespace {
-
-// Labels of the answer's fields 5 to 27, in order.
-const std::array<QString, 23> camposStatus = {
-    QStringLiteral("NSERIE"),        QStringLiteral("TIPO_LAN"),        QStringLiteral("LAN_IP"),
-    QStringLiteral("LAN_MAC"),       QStringLiteral("LAN_MASK"),        QStringLiteral("LAN_GW"),
-    QStringLiteral("LAN_DNS_1"),     QStringLiteral("LAN_DNS_2"),       QStringLiteral("STATUS_LAN"),
-    QStringLiteral("NIVEL_BATERIA"), QStringLiteral("MT_TOTAL"),        QStringLiteral("MT_USADA"),
-    QStringLiteral("DH_ATUAL"),      QStringLiteral("VER_SB"),          QStringLiteral("VER_LAYOUT"),
-    QStringLiteral("ULTIMO_CF-E-SAT"), QStringLiteral("LISTA_INICIAL"), QStringLiteral("LISTA_FINAL"),
-    QStringLiteral("DH_CFe"),        QStringLiteral("DH_ULTIMA"),       QStringLiteral("CERT_EMISSAO"),
-    QStringLiteral("CERT_VENCIMENTO"), QStringLiteral("ESTADO_OPERACAO")};
-
-// Names of ESTADO_OPERACAO's values 0 to 4.
-const std::array<QString, 5> estadosBloqueio = {
-    QStringLiteral("DESBLOQUEADO"), QStringLiteral("BLOQUEIO SEFAZ"), QStringLiteral("BLOQUEIO CONTRIBUINTE"),
-    QStringLiteral("BLOQUEIO AUTONOMO"), QStringLiteral("BLOQUEIO PARA DESATIVACAO")};
-
-constexpr int kPrimeiroCampo = 5;
-constexpr int kEstadoOperacao = 27;
-
-// Characters `from` to `to` (counted from 1) of the field's bytes; what lies beyond its end is
-// left out.
-QByteArray piece(const QByteArray& v, int from, int to)
-{
-    return v.mid(from - 1, to - from + 1);
-}
-
-// AAAAMMDDhhmmss as DD/MM/AAAA - hh:mm:ss, from the bytes as the device sent them.
-QString dataHora(const QByteArray& v)
-{
-    return AnsiCodePage::decode(piece(v, 7, 8) + '/' + piece(v, 5, 6) + '/' + piece(v, 1, 4) + " - " + piece(v, 9, 10)
-                                + ':' + piece(v, 11, 12) + ':' + piece(v, 13, 14));
-}
-
-// AAAAMMDD as DD/MM/AAAA.
-QString data(const QByteArray& v)
-{
-    return AnsiCodePage::decode(piece(v, 7, 8) + '/' + piece(v, 5, 6) + '/' + piece(v, 1, 4));
-}
-
-// The state's name; a number without one is shown as the device gave it. A value that is not
-// a number throws, which ends the listing there.
-QString estado(const QByteArray& v)
-{
-    bool ok = false;
-    const int n = v.toInt(&ok, 10);
-    if (!ok)
-        throw std::invalid_argument("'" + v.toStdString() + "' is not a valid integer value");
-    if (n >= 0 && n < int(estadosBloqueio.size()))
-        return estadosBloqueio[size_t(n)];
-    return fromUtf8(v) + QStringLiteral(" (desconhecido)");
-}
-
-QString valor(int index, const QByteArray& v)
-{
-    switch (index) {
-    case 17: case 23: case 24: return dataHora(v);
-    case 25: case 26: return data(v);
-    case kEstadoOperacao: return estado(v);
-    default: return fromUtf8(v);
-    }
-}
-
-// A space, the label, a space, full stops up to the 20th character, a space: every value
-// starts at the 21st character.
-QString rotulo(int index)
-{
-    const int n = index - kPrimeiroCampo;
-    const QString label = n < int(camposStatus.size()) ? camposStatus[size_t(n)]
-                                                       : QStringLiteral("CAMPO_") + QString::number(index);
-    return QLatin1Char(' ') + label + QLatin1Char(' ') + QString(qMax(0, 17 - int(label.size())), QLatin1Char('.'))
-           + QLatin1Char(' ');
-}
-
-} // namespace
 
 TabStatus::TabStatus(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabStatus"), QStringLiteral("STATUS OPERACIONAL"), {}, parent)
@@ -156,8 +77,8 @@ void TabStatus::listStatus(const CamposRetorno& campos)
     // A value that cannot be shown ends the listing; the lines before it stay.
     auto show = [&] { MemoStatus->setPlainText(lines.join(QLatin1Char('\n'))); };
     try {
-        for (int i = kPrimeiroCampo; i < campos.count(); ++i)
-            lines << rotulo(i) + valor(i, campos[i]);
+        for (int i = StatusCampo::Primeiro; i < campos.count(); ++i)
+            lines << linhaStatus(i, campos[i]);
     } catch (...) {
         show();
         throw;

@@ -1,4 +1,5 @@
 #include "CallSequence.h"
+#include "DeviceLock.h"
 #include "EmulatorControl.h"
 #include "SatLibrary.h"
 #include "ScriptedInteraction.h"
@@ -7,6 +8,7 @@
 #include "UMSefaz.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -269,6 +271,54 @@ TEST_F(CallSequenceTest, CommonMessageReadsTheMessageAfterAFourDigitCode)
         consultar([this](const CamposRetorno& campos) { calls->commonMessage(campos); }, noTaxBox);
         EXPECT_EQ(ui.messages(), row.shown ? QStringList{QString::fromUtf8(row.shown)} : QStringList{}) << row.answer;
     }
+}
+
+// Another process's call to the same device (a command-line check, another window) holds its
+// lock: the window waits for it, and past its wait says the device is busy and calls nothing.
+TEST_F(CallSequenceTest, AnotherHolderOfTheDeviceLockMakesTheCallWaitThenGiveUp)
+{
+    DeviceLock other(path);
+    ASSERT_EQ(other.take(std::chrono::milliseconds(0)), DeviceLock::Result::Taken);
+    calls->setDeviceLockWait(std::chrono::milliseconds(300));
+    ui.expectMessage(QStringLiteral("SAT ocupado por outro processo"));
+    bool reacted = false;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(consultar([&](const CamposRetorno&) { reacted = true; }));
+    EXPECT_GE(waited.elapsed(), 290);
+    EXPECT_FALSE(reacted);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("SAT ocupado por outro processo")});
+    EXPECT_EQ(events, (QStringList{"wait", "default"}));
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
+}
+
+TEST_F(CallSequenceTest, TheCallHoldsTheDeviceLockAndRunsOnceTheOtherHolderLetsGo)
+{
+    auto other = std::make_unique<DeviceLock>(path);
+    ASSERT_EQ(other->take(std::chrono::milliseconds(0)), DeviceLock::Result::Taken);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other->release();
+    });
+    device->forceNext("ConsultarSAT", "1|08000|SAT em operação||");
+    bool heldDuringCall = false;
+    QElapsedTimer waited;
+    waited.start();
+    const bool made = calls->run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [&](const SatLibrary& lib, int sessao) {
+            DeviceLock probe(path);
+            heldDuringCall = probe.take(std::chrono::milliseconds(0)) == DeviceLock::Result::Busy;
+            return lib.ConsultarSAT(sessao);
+        },
+        [](const CamposRetorno&) {});
+    letGo.join();
+    EXPECT_TRUE(made);
+    EXPECT_GE(waited.elapsed(), 390);
+    EXPECT_TRUE(heldDuringCall);
+    EXPECT_EQ(device->callCount("ConsultarSAT"), 1);
+    // Released after the call: the next holder gets it at once.
+    EXPECT_EQ(DeviceLock(path).take(std::chrono::milliseconds(0)), DeviceLock::Result::Taken);
 }
 
 TEST(HandlerGuard, ErrorThatEscapesAHandlerIsShownAndTheProgramGoesOn)

@@ -1,0 +1,210 @@
+#include "Verificar.h"
+
+#include "StatusListing.h"
+#include "Text.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Item {
+    EstadoMonitor estado;
+    QString texto;
+};
+
+// Worse first: a known fault outweighs what could not be read.
+int gravidade(EstadoMonitor e)
+{
+    switch (e) {
+    case Critical: return 3;
+    case Unknown: return 2;
+    case Warning: return 1;
+    default: return 0;
+    }
+}
+
+QString palavra(EstadoMonitor e)
+{
+    switch (e) {
+    case Ok: return QStringLiteral("OK");
+    case Warning: return QStringLiteral("WARNING");
+    case Critical: return QStringLiteral("CRITICAL");
+    default: return QStringLiteral("UNKNOWN");
+    }
+}
+
+// The plugin's line is one line, and "|" starts its performance data: neither may come from
+// the device's texts.
+QString limpo(QString texto)
+{
+    for (QChar& c : texto) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+        else if (c == QLatin1Char('|'))
+            c = QLatin1Char('/');
+    }
+    return texto;
+}
+
+QString decimal(double v)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 1);
+}
+
+QString numero(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QString ilegivel(int index, const CamposRetorno& campos)
+{
+    if (index >= campos.count())
+        return rotuloStatus(index) + QStringLiteral(" ausente na resposta");
+    return QStringLiteral("%1 ilegível (\"%2\")").arg(rotuloStatus(index), fromUtf8(campos.items.at(index)));
+}
+
+EstadoMonitor acima(double valor, double aviso, double critico)
+{
+    return valor > critico ? Critical : valor > aviso ? Warning : Ok;
+}
+
+class Avaliacao {
+public:
+    Avaliacao(const CamposRetorno& campos, const QDateTime& agora, const Limites& l)
+        : campos_(campos), agora_(agora), l_(l)
+    {
+    }
+
+    void estado()
+    {
+        const std::optional<int> n = lerEstado(campo(StatusCampo::EstadoOperacao));
+        if (!n)
+            return add(Unknown, ilegivel(StatusCampo::EstadoOperacao, campos_));
+        if (*n == 0)
+            return add(Ok, QStringLiteral("desbloqueado"));
+        add(Critical, nomeEstado(*n).value_or(QStringLiteral("estado de operação desconhecido (%1)").arg(*n)));
+    }
+
+    void certificado()
+    {
+        const std::optional<QDate> vencimento = lerData(campo(StatusCampo::CertVencimento));
+        if (!vencimento)
+            return add(Unknown, ilegivel(StatusCampo::CertVencimento, campos_));
+        const qint64 dias = agora_.date().daysTo(*vencimento);
+        const EstadoMonitor e = dias < l_.certCritico ? Critical : dias < l_.certAviso ? Warning : Ok;
+        if (dias < 0)
+            add(e, QStringLiteral("certificado vencido há %1 dias").arg(-dias));
+        else if (dias == 0)
+            add(e, QStringLiteral("certificado vence hoje"));
+        else
+            add(e, QStringLiteral("certificado vence em %1 dias").arg(dias));
+        perf(QStringLiteral("certificado_dias=%1;%2:;%3:").arg(dias).arg(numero(l_.certAviso), numero(l_.certCritico)));
+    }
+
+    void comunicacao()
+    {
+        const std::optional<QDateTime> ultima = lerDataHora(campo(StatusCampo::DhUltima));
+        if (!ultima)
+            return add(Unknown, ilegivel(StatusCampo::DhUltima, campos_));
+        const double dias = std::round(double(ultima->secsTo(agora_)) / 86400.0 * 10.0) / 10.0;
+        add(acima(dias, l_.comunicacaoAviso, l_.comunicacaoCritico),
+            QStringLiteral("última comunicação com a SEFAZ há %1 dias").arg(decimal(dias)));
+        perf(QStringLiteral("comunicacao_dias=%1;%2;%3")
+                 .arg(QString::number(dias, 'f', 1), numero(l_.comunicacaoAviso), numero(l_.comunicacaoCritico)));
+    }
+
+    void memoria()
+    {
+        const std::optional<qint64> total = lerMemoria(campo(StatusCampo::MtTotal));
+        const std::optional<qint64> usada = lerMemoria(campo(StatusCampo::MtUsada));
+        if (!total || *total <= 0)
+            return add(Unknown, ilegivel(StatusCampo::MtTotal, campos_));
+        if (!usada)
+            return add(Unknown, ilegivel(StatusCampo::MtUsada, campos_));
+        const double pct = std::round(double(*usada) * 1000.0 / double(*total)) / 10.0;
+        add(acima(pct, l_.memoriaAviso, l_.memoriaCritico), QStringLiteral("memória %1 % usada").arg(decimal(pct)));
+        perf(QStringLiteral("memoria=%1%;%2;%3;0;100")
+                 .arg(QString::number(pct, 'f', 1), numero(l_.memoriaAviso), numero(l_.memoriaCritico)));
+    }
+
+    void relogio()
+    {
+        const std::optional<QDateTime> dispositivo = lerDataHora(campo(StatusCampo::DhAtual));
+        if (!dispositivo)
+            return add(Unknown, ilegivel(StatusCampo::DhAtual, campos_));
+        const qint64 diferenca = agora_.secsTo(*dispositivo);
+        const EstadoMonitor e = double(std::llabs(diferenca)) > l_.relogioAviso ? Warning : Ok;
+        if (diferenca > 0)
+            add(e, QStringLiteral("relógio do SAT adiantado %1 s").arg(diferenca));
+        else if (diferenca < 0)
+            add(e, QStringLiteral("relógio do SAT atrasado %1 s").arg(-diferenca));
+        else
+            add(e, QStringLiteral("relógio do SAT certo"));
+        perf(QStringLiteral("relogio=%1s;-%2:%2").arg(diferenca).arg(numero(l_.relogioAviso)));
+    }
+
+    QList<Item> itens;
+    QStringList dados;
+
+private:
+    QByteArray campo(int index) const { return campos_.items.value(index); }
+    void add(EstadoMonitor e, const QString& texto) { itens.append({e, texto}); }
+    void perf(const QString& dado) { dados.append(dado); }
+
+    const CamposRetorno& campos_;
+    const QDateTime& agora_;
+    const Limites& l_;
+};
+
+Verificacao linha(QList<Item> itens, const QStringList& dados)
+{
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const Item& a, const Item& b) { return gravidade(a.estado) > gravidade(b.estado); });
+    Verificacao v;
+    v.estado = itens.isEmpty() ? Unknown : itens.first().estado;
+    QStringList textos;
+    for (const Item& item : itens)
+        textos << limpo(item.texto);
+    v.linha = QStringLiteral("SAT %1 - %2").arg(palavra(v.estado), textos.join(QStringLiteral("; ")));
+    if (!dados.isEmpty())
+        v.linha += QStringLiteral(" | ") + dados.join(QLatin1Char(' '));
+    return v;
+}
+
+} // namespace
+
+Verificacao desconhecido(const QString& motivo)
+{
+    return linha({{Unknown, motivo}}, {});
+}
+
+Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDateTime& agora, const Limites& limites)
+{
+    QList<Item> itens;
+    if (!consulta.obtida)
+        itens.append({Unknown, QStringLiteral("ConsultarSAT: ") + consulta.motivo});
+    else if (consulta.codigo() != "08000")
+        itens.append({Critical, QStringLiteral("SAT fora de operação (%1)").arg(consulta.texto())});
+    else
+        itens.append({Ok, QStringLiteral("em operação")});
+
+    if (!status.obtida) {
+        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + status.motivo});
+        return linha(itens, {});
+    }
+    if (status.codigo() != "10000") {
+        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + status.texto()});
+        return linha(itens, {});
+    }
+    Avaliacao a(status.campos, agora, limites);
+    a.estado();
+    a.certificado();
+    a.comunicacao();
+    a.memoria();
+    a.relogio();
+    itens += a.itens;
+    return linha(itens, a.dados);
+}

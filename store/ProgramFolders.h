@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one start-up decision about where the program keeps its own files. A writable exe folder
+// (the build folder, a copied folder) keeps them beside the program, as always; an exe folder
+// the user cannot write (an installed program) sends them to the user's data folder. Everything
+// after start-up receives these folders and never asks why they are what they are.
+struct ProgramFolders {
+    QString exeDir;          // where the program lies, with what ships beside it
+    QString filesDir;        // Parametros.xml, ConfRede.xml, CFe.xml
+    QStringList libraryDirs; // where the device library's names are looked for, in order
+};
+
+// $XDG_DATA_HOME/brevant, or ~/.local/share/brevant when that is unset or not absolute.
+QString userDataDir();
+
+// Decides the folders, touching nothing. `dataDir` is the user's data folder for this program.
+ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDir = userDataDir());
+// The same decision with the exe folder's writability given (what the one above asks the system).
+ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDir, bool exeDirWritable);
+
+// Makes the files folder ready when it is not the exe folder: creates it, and copies the exe
+// folder's Parametros.xml (an administrator's defaults) there when it has none. False, with a
+// message for the user in *error, when the folder cannot be made or the copy fails.
+bool prepareProgramFolders(const ProgramFolders& folders, QString* error);

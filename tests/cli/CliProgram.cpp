@@ -1,0 +1,132 @@
+#include "CliProgram.h"
+
+#include "BuildFlavor.h"
+#include "TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+CliFolder::CliFolder()
+    : dir_(QStringLiteral(CLI_TEST_ROOT "/run-XXXXXX")), program_(QDir(dir_.path()).filePath(QStringLiteral("brevant")))
+{
+    // A hard link where the file system allows it (the build folder's), a copy elsewhere.
+    if (::link(QFile::encodeName(programExecutablePath()).constData(), QFile::encodeName(program_).constData()) != 0
+        && !QFile::copy(programExecutablePath(), program_))
+        ADD_FAILURE() << "cannot place the program in " << dir_.path().toStdString();
+}
+
+QString CliFolder::path(const QString& name) const
+{
+    return QDir(dir_.path()).filePath(name);
+}
+
+QString CliFolder::library() const
+{
+    return path(BuildFlavor::current().libraryFiles.first());
+}
+
+void CliFolder::addLibrary(const QString& file)
+{
+    const QString target = library();
+    QFile::remove(target);
+    if (!QFile::copy(file, target))
+        ADD_FAILURE() << "cannot copy " << file.toStdString();
+}
+
+QString CliFolder::deviceFile() const
+{
+    return QFile::exists(path(QStringLiteral("emulador.so"))) ? path(QStringLiteral("emulador.so.estado"))
+                                                              : library() + QStringLiteral(".estado");
+}
+
+void CliFolder::addEmulator()
+{
+    addLibrary(emulatorLibraryPath());
+}
+
+void CliFolder::addForcing()
+{
+    addLibrary(QStringLiteral(FORCING_SAT_PATH));
+    if (!QFile::copy(emulatorLibraryPath(), path(QStringLiteral("emulador.so"))))
+        ADD_FAILURE() << "cannot copy the simulated device";
+    QDir(dir_.path()).mkpath(QStringLiteral("respostas"));
+    QDir(dir_.path()).mkpath(QStringLiteral("chamadas"));
+}
+
+void CliFolder::force(const char* function, const QByteArray& answer)
+{
+    QFile f(path(QStringLiteral("respostas/") + QLatin1String(function)));
+    if (!f.open(QIODevice::WriteOnly) || f.write(answer) != answer.size())
+        ADD_FAILURE() << "cannot force " << function;
+}
+
+void CliFolder::forceNull(const char* function)
+{
+    QFile f(path(QStringLiteral("respostas/") + QLatin1String(function) + QStringLiteral(".nula")));
+    if (!f.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot force " << function;
+}
+
+void CliFolder::setDevice(const QString& key, const QString& value)
+{
+    settings_.insert(key, value);
+    QByteArray text;
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        text += (it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n')).toUtf8();
+    QFile f(deviceFile());
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        ADD_FAILURE() << "cannot write the device's settings";
+}
+
+QProcessEnvironment CliFolder::environment(const std::optional<QString>& codigo) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "BREVANT_CODIGO_ATIVACAO"})
+        env.remove(QLatin1String(name));
+    if (codigo)
+        env.insert(QStringLiteral("BREVANT_CODIGO_ATIVACAO"), *codigo);
+    return env;
+}
+
+std::unique_ptr<QProcess> CliFolder::start(const QStringList& args, const QProcessEnvironment& env) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(dir_.path());
+    process->start(program_, args);
+    process->closeWriteChannel(); // standard input: no terminal, and at its end at once
+    return process;
+}
+
+Execucao CliFolder::wait(QProcess& process, int timeoutMs)
+{
+    Execucao e;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        e.terminou = process.exitStatus() == QProcess::NormalExit;
+    }
+    e.codigo = process.exitCode();
+    e.saida = process.readAllStandardOutput();
+    e.erro = process.readAllStandardError();
+    return e;
+}
+
+Execucao CliFolder::run(const QStringList& args, const std::optional<QString>& codigo) const
+{
+    const std::unique_ptr<QProcess> process = start(args, environment(codigo));
+    return wait(*process);
+}
+
+std::optional<QByteArray> CliFolder::codeReceived(const char* function) const
+{
+    QFile f(path(QStringLiteral("chamadas/") + QLatin1String(function)));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}

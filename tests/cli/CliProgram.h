@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// What one run of the program left behind.
+struct Execucao {
+    int codigo = -1;          // exit code
+    bool terminou = false;    // ended by itself, not by a signal (a crash) or the test's timeout
+    QByteArray saida;         // standard output
+    QByteArray erro;          // standard error
+    QString texto() const { return QString::fromUtf8(saida); }
+};
+
+inline const QString kCodigoTeste = QStringLiteral("codigo-secreto-42");
+
+// The real program in a temporary exe folder of its own (hard-linked, so that its exe folder is
+// that folder), with the device library the test chooses, run in CLI mode without any display.
+class CliFolder {
+public:
+    CliFolder();
+
+    // The simulated device itself, as the exe folder's library.
+    void addEmulator();
+    // A library that answers what force() wrote and passes every other call on to the
+    // simulated device.
+    void addForcing();
+    void addLibrary(const QString& file);
+    void force(const char* function, const QByteArray& answer);
+    void forceNull(const char* function);
+    // A setting of the simulated device's state file.
+    void setDevice(const QString& key, const QString& value);
+
+    // The activation code the forcing library received in its last call of `function`; nothing
+    // when that function was not called.
+    std::optional<QByteArray> codeReceived(const char* function) const;
+
+    // The environment of a run: no display of any kind, the activation code in its variable
+    // unless `codigo` is nothing. The device lock's folder is the test process's own.
+    QProcessEnvironment environment(const std::optional<QString>& codigo = kCodigoTeste) const;
+    std::unique_ptr<QProcess> start(const QStringList& args, const QProcessEnvironment& env) const;
+    Execucao run(const QStringList& args, const std::optional<QString>& codigo = kCodigoTeste) const;
+    static Execucao wait(QProcess& process, int timeoutMs = 60000);
+
+    QString path(const QString& name) const;
+    // The exe folder's device library: the first name the running build looks for.
+    QString library() const;
+
+private:
+    QString deviceFile() const;
+
+    QTemporaryDir dir_;
+    QString program_;
+    QMap<QString, QString> settings_;
+};

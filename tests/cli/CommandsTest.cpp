@@ -1,0 +1,646 @@
+#include "CliProgram.h"
+#include "DeviceLock.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCodigoCurto = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+const QByteArray kRule = "------------------------------------------------------";
+
+// The code the test uses never shows in what the program writes.
+void expectNoCode(const Execucao& e)
+{
+    EXPECT_FALSE(e.saida.contains(kCodigoTeste.toUtf8())) << e.saida.toStdString();
+    EXPECT_FALSE(e.erro.contains(kCodigoTeste.toUtf8())) << e.erro.toStdString();
+}
+
+// Fields 5 to 27 of a success answer, after the one a real device gave.
+QList<QByteArray> statusFields()
+{
+    return {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000", "010.000.000.001",
+            "010.000.000.001", "010.000.000.001", "NÃO CONECTADO", "ALTO", "4 GB", "260 MB", "20150912113321",
+            "01.00.00", "00.06", "35150911222333000181599000040190000723645636",
+            "00000000000000000000000000000000000000000000", "00000000000000000000000000000000000000000000",
+            "", "20150912113039", "20150708", "20200708", "3"};
+}
+
+QByteArray statusAnswer(QList<QByteArray> fields = statusFields())
+{
+    return "061407|10000|Resposta com sucesso|||" + fields.join('|');
+}
+
+const QStringList kLabels = {
+    "NSERIE",     "TIPO_LAN",   "LAN_IP",          "LAN_MAC",       "LAN_MASK",      "LAN_GW",
+    "LAN_DNS_1",  "LAN_DNS_2",  "STATUS_LAN",      "NIVEL_BATERIA", "MT_TOTAL",      "MT_USADA",
+    "DH_ATUAL",   "VER_SB",     "VER_LAYOUT",      "ULTIMO_CF-E-SAT", "LISTA_INICIAL", "LISTA_FINAL",
+    "DH_CFe",     "DH_ULTIMA",  "CERT_EMISSAO",    "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
+
+TEST(Consultar, PrintsTheCodeAndMessageWithTheExitCodeOfTheAnswer)
+{
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> answer; // nothing: the simulated device answers; empty array + null flag below
+        bool nullAnswer;
+        int exit;
+        QString out;
+        QString err; // a part of standard error
+    };
+    const Row rows[] = {
+        {"device", std::nullopt, false, 0, QStringLiteral("08000: SAT em operação\n"), QString()},
+        {"busy_with_extra_code", QByteArray("1|08098|0000|SAT em processamento. Tente novamente.||"), false, 2,
+         QStringLiteral("08098: SAT em processamento. Tente novamente.\n"), QString()},
+        {"unknown_error", QByteArray("1|08099|Erro desconhecido||"), false, 2,
+         QStringLiteral("08099: Erro desconhecido\n"), QString()},
+        {"null_answer", std::nullopt, true, 3, QString(), QStringLiteral("não devolveu resposta a \"ConsultarSAT\"")},
+        {"only_a_bar", QByteArray("|"), false, 3, QString(), QStringLiteral("Resposta do SAT ilegível: \"|\"")},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        if (row.answer)
+            folder.force("ConsultarSAT", *row.answer);
+        if (row.nullAnswer)
+            folder.forceNull("ConsultarSAT");
+        const Execucao e = folder.run({QStringLiteral("consultar")}, std::nullopt);
+        EXPECT_TRUE(e.terminou) << row.name;
+        EXPECT_EQ(e.codigo, row.exit) << row.name;
+        EXPECT_EQ(e.texto(), row.out) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+    }
+}
+
+TEST(Consultar, WithoutALibraryOrWithOneThatCrashesEndsWithThree)
+{
+    CliFolder none;
+    Execucao e = none.run({QStringLiteral("consultar")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(e.saida.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(e.erro).startsWith(QStringLiteral("Biblioteca do SAT não encontrada"))) << e.erro.toStdString();
+
+    CliFolder crashing;
+    crashing.addLibrary(QStringLiteral(FAULTY_SAT_CRASH_PATH));
+    e = crashing.run({QStringLiteral("consultar")});
+    EXPECT_TRUE(e.terminou);
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")))
+        << e.erro.toStdString();
+}
+
+TEST(Consultar, RunsWithNoDisplayAtAll)
+{
+    CliFolder folder;
+    folder.addEmulator();
+    const QProcessEnvironment env = folder.environment();
+    ASSERT_FALSE(env.contains(QStringLiteral("DISPLAY")));
+    ASSERT_FALSE(env.contains(QStringLiteral("WAYLAND_DISPLAY")));
+    ASSERT_FALSE(env.contains(QStringLiteral("QT_QPA_PLATFORM")));
+    const auto process = folder.start({QStringLiteral("consultar")}, env);
+    const Execucao e = CliFolder::wait(*process);
+    EXPECT_TRUE(e.terminou);
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_EQ(e.texto(), QStringLiteral("08000: SAT em operação\n"));
+    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+}
+
+TEST(Status, ListsTheFieldsAsTheStatusPageDoes)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarStatusOperacional", statusAnswer());
+    const Execucao e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.texto(), QStringLiteral(" NSERIE ........... 900004019\n"
+                                        " TIPO_LAN ......... DHCP\n"
+                                        " LAN_IP ........... 010.000.000.108\n"
+                                        " LAN_MAC .......... 30:40:03:19:19:40\n"
+                                        " LAN_MASK ......... 255.255.255.000\n"
+                                        " LAN_GW ........... 010.000.000.001\n"
+                                        " LAN_DNS_1 ........ 010.000.000.001\n"
+                                        " LAN_DNS_2 ........ 010.000.000.001\n"
+                                        " STATUS_LAN ....... NÃO CONECTADO\n"
+                                        " NIVEL_BATERIA .... ALTO\n"
+                                        " MT_TOTAL ......... 4 GB\n"
+                                        " MT_USADA ......... 260 MB\n"
+                                        " DH_ATUAL ......... 12/09/2015 - 11:33:21\n"
+                                        " VER_SB ........... 01.00.00\n"
+                                        " VER_LAYOUT ....... 00.06\n"
+                                        " ULTIMO_CF-E-SAT .. 35150911222333000181599000040190000723645636\n"
+                                        " LISTA_INICIAL .... 00000000000000000000000000000000000000000000\n"
+                                        " LISTA_FINAL ...... 00000000000000000000000000000000000000000000\n"
+                                        " DH_CFe ........... // - ::\n"
+                                        " DH_ULTIMA ........ 12/09/2015 - 11:30:39\n"
+                                        " CERT_EMISSAO ..... 08/07/2015\n"
+                                        " CERT_VENCIMENTO .. 08/07/2020\n"
+                                        " ESTADO_OPERACAO .. BLOQUEIO AUTONOMO\n"));
+    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
+    expectNoCode(e);
+}
+
+TEST(Status, TheSimulatedDeviceListsItsSerialNumberAndState)
+{
+    CliFolder folder;
+    folder.addEmulator();
+    const Execucao e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    const QStringList lines = e.texto().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_EQ(lines.first(), QStringLiteral(" NSERIE ........... 900000001"));
+    EXPECT_EQ(lines.last(), QStringLiteral(" ESTADO_OPERACAO .. DESBLOQUEADO"));
+}
+
+TEST(Status, ErrorAnswersAndUnreadableValues)
+{
+    struct Row {
+        const char* name;
+        QByteArray answer;
+        int exit;
+        int lines;   // lines of standard output
+        QString err; // a part of standard error
+    };
+    QList<QByteArray> notANumber = statusFields();
+    notANumber.last() = "X";
+    const Row rows[] = {
+        {"wrong_code", "1|10001|Código de ativação inválido||", 2, 0, QStringLiteral("10001: Código de ativação inválido")},
+        {"state_not_a_number", statusAnswer(notANumber), 3, 22,
+         QStringLiteral("ESTADO_OPERACAO não é um número (\"X\")")},
+        {"empty", "", 3, 0, QStringLiteral("Resposta do SAT ilegível")},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force("ConsultarStatusOperacional", row.answer);
+        const Execucao e = folder.run({QStringLiteral("status")});
+        EXPECT_EQ(e.codigo, row.exit) << row.name;
+        EXPECT_EQ(e.texto().count(QLatin1Char('\n')), row.lines) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+    }
+}
+
+TEST(Status, JsonHasEveryLabelWithDatesNumbersAndTheState)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarStatusOperacional", statusAnswer());
+    const Execucao e = folder.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(e.saida, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << e.saida.toStdString();
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o.keys().size(), kLabels.size());
+    for (const QString& label : kLabels)
+        EXPECT_TRUE(o.contains(label)) << label.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("NSERIE")), QJsonValue(QStringLiteral("900004019")));
+    EXPECT_EQ(o.value(QStringLiteral("STATUS_LAN")), QJsonValue(QStringLiteral("NÃO CONECTADO")));
+    EXPECT_EQ(o.value(QStringLiteral("DH_ATUAL")), QJsonValue(QStringLiteral("2015-09-12T11:33:21")));
+    EXPECT_EQ(o.value(QStringLiteral("DH_CFe")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(o.value(QStringLiteral("CERT_VENCIMENTO")), QJsonValue(QStringLiteral("2020-07-08")));
+    EXPECT_EQ(o.value(QStringLiteral("MT_TOTAL")), QJsonValue(4.0 * 1024 * 1024 * 1024));
+    EXPECT_EQ(o.value(QStringLiteral("MT_USADA")), QJsonValue(260.0 * 1024 * 1024));
+    EXPECT_EQ(o.value(QStringLiteral("ESTADO_OPERACAO")),
+              QJsonValue(QJsonObject{{QStringLiteral("codigo"), 3}, {QStringLiteral("nome"), QStringLiteral("BLOQUEIO AUTONOMO")}}));
+    EXPECT_EQ(o.value(QStringLiteral("ULTIMO_CF-E-SAT")),
+              QJsonValue(QStringLiteral("35150911222333000181599000040190000723645636")));
+}
+
+TEST(Status, JsonKeepsAValueOfAnotherFormAsItsTextAndCountsBytes)
+{
+    QList<QByteArray> fields = statusFields();
+    fields[15 - 5] = "1870127104";
+    fields[17 - 5] = "2015091";
+    fields.last() = "7";
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarStatusOperacional", statusAnswer(fields) + "|EXTRA");
+    const Execucao e = folder.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(e.saida).object();
+    EXPECT_EQ(o.value(QStringLiteral("MT_TOTAL")), QJsonValue(1870127104.0));
+    EXPECT_EQ(o.value(QStringLiteral("DH_ATUAL")), QJsonValue(QStringLiteral("2015091")));
+    EXPECT_EQ(o.value(QStringLiteral("ESTADO_OPERACAO")),
+              QJsonValue(QJsonObject{{QStringLiteral("codigo"), 7}, {QStringLiteral("nome"), QJsonValue::Null}}));
+    EXPECT_EQ(o.value(QStringLiteral("CAMPO_28")), QJsonValue(QStringLiteral("EXTRA")));
+}
+
+QByteArray logAnswer(const QByteArray& log)
+{
+    return "123456|15000|Transferência completa|||" + log.toBase64();
+}
+
+const QByteArray kStamp = "2024-03-15 14:30:05.123|";
+
+TEST(Logs, PrintsTheLogAndSavesTheBytesTheLogPageSaves)
+{
+    const QByteArray log = "um\nfunção\n" + kStamp + "SAT|info|==================== SuperLog =====================\n"
+                           + kStamp + "SAT|info|Situação\n" + kStamp
+                           + "SAT|info|===================================================\nfim";
+    struct Row {
+        const char* name;
+        QStringList args;
+        QByteArray out;
+        QByteArray file;
+    };
+    const Row rows[] = {
+        {"whole", {QStringLiteral("logs")}, log + "\n" + kRule + "\n", QByteArray()},
+        {"whole_to_a_file", {QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("log.txt")}, QByteArray(),
+         "um\r\nfun\xe7\xe3o\r\n" + kStamp + "SAT|info|==================== SuperLog =====================\r\n" + kStamp
+             + "SAT|info|Situa\xe7\xe3o\r\n" + kStamp + "SAT|info|===================================================\r\nfim\r\n"
+             + kRule + "\r\n"},
+        {"superlog", {QStringLiteral("logs"), QStringLiteral("--superlog")},
+         "\n   SAT|info|==================== SuperLog =====================\n   SAT|info|Situação\n"
+         "   SAT|info|===================================================\n",
+         QByteArray()},
+        {"superlog_to_a_file", {QStringLiteral("logs"), QStringLiteral("--superlog"), QStringLiteral("--saida"), QStringLiteral("log.txt")},
+         QByteArray(),
+         "\r\n   SAT|info|==================== SuperLog =====================\r\n   SAT|info|Situa\xe7\xe3o\r\n"
+         "   SAT|info|===================================================\r\n"},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force("ExtrairLogs", logAnswer(log));
+        const Execucao e = folder.run(row.args);
+        EXPECT_EQ(e.codigo, 0) << row.name << ": " << e.erro.toStdString();
+        EXPECT_EQ(e.saida, row.out) << row.name;
+        QFile file(folder.path(QStringLiteral("log.txt")));
+        if (row.file.isEmpty()) {
+            EXPECT_FALSE(file.exists()) << row.name;
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
+            EXPECT_EQ(file.readAll(), row.file) << row.name;
+        }
+        expectNoCode(e);
+    }
+}
+
+TEST(Logs, RefusalsAndFilesThatCannotBeWritten)
+{
+    struct Row {
+        const char* name;
+        QByteArray answer;
+        QStringList args;
+        int exit;
+        QString err;
+    };
+    const Row rows[] = {
+        {"wrong_code", "1|15001|Código de ativação inválido||", {QStringLiteral("logs")}, 2,
+         QStringLiteral("15001: Código de ativação inválido")},
+        {"no_log_field", "1|15000|Transferência completa||", {QStringLiteral("logs")}, 3,
+         QStringLiteral("sem o log (campo 5)")},
+        {"folder_missing", logAnswer("x"), {QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("nao/existe/log.txt")},
+         3, QStringLiteral("Erro ao tentar salvar o arquivo: nao/existe/log.txt")},
+        {"empty_name", logAnswer("x"), {QStringLiteral("logs"), QStringLiteral("-o"), QString()}, 3,
+         QStringLiteral("O nome do arquivo não foi especificado")},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force("ExtrairLogs", row.answer);
+        const Execucao e = folder.run(row.args);
+        EXPECT_EQ(e.codigo, row.exit) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+    }
+}
+
+// A stored sale: the CF-e in Base64 between the first five and the last five fields.
+const QByteArray kCFe = "<CFe><infCFe Id=\"CFe1\">\n<xNome>Padaria Situação</xNome>\r\n</infCFe></CFe>";
+const QByteArray kSale = "654321|06000|0000|Emitido com sucesso + conteúdo notas.|||" + kCFe.toBase64()
+                         + "|20240101120000|CFe35240111222333000181599000000010000011234567|1.00||assinatura";
+
+TEST(Sessao, PrintsTheStoredAnswerAndWritesTheCfeAsTheProgramWritesCfeXml)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarNumeroSessao", kSale);
+    const Execucao e = folder.run({QStringLiteral("sessao"), QStringLiteral("000123"), QStringLiteral("--cfe"),
+                                   QStringLiteral("venda.xml")});
+    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.saida, kSale + "\n");
+    QFile cfe(folder.path(QStringLiteral("venda.xml")));
+    ASSERT_TRUE(cfe.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cfe.readAll(), "<CFe><infCFe Id=\"CFe1\">\r\n<xNome>Padaria Situação</xNome>\r\n</infCFe></CFe>\r\n");
+    expectNoCode(e);
+}
+
+TEST(Sessao, RefusalsOfTheDeviceAndBadInput)
+{
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> answer; // nothing: the simulated device answers
+        QStringList args;
+        int exit;
+        QString err;
+        bool fileWritten;
+    };
+    const Row rows[] = {
+        // A device that is not activated answers about the query itself.
+        {"not_activated", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("123")}, 2,
+         QStringLiteral("11002: SAT ainda não ativado"), false},
+        {"not_a_sale_with_cfe", QByteArray("654321|09000|Emitido com sucesso|||x|y|z|w"),
+         {QStringLiteral("sessao"), QStringLiteral("123"), QStringLiteral("--cfe"), QStringLiteral("venda.xml")}, 2,
+         QStringLiteral("não é de uma venda emitida (09000)"), false},
+        {"sale_without_key", QByteArray("654321|06000|0000|Emitido|||x"),
+         {QStringLiteral("sessao"), QStringLiteral("123"), QStringLiteral("--cfe"), QStringLiteral("venda.xml")}, 3,
+         QStringLiteral("chave de acesso"), false},
+        {"letters", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("12a")}, 3,
+         QStringLiteral("Número de sessão consultada inválida."), false},
+        {"seven_digits", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("1234567")}, 3,
+         QStringLiteral("Número de sessão consultada inválida."), false},
+        {"no_number", std::nullopt, {QStringLiteral("sessao")}, 3, QStringLiteral("Número de sessão consultada inválida."),
+         false},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        if (row.answer)
+            folder.force("ConsultarNumeroSessao", *row.answer);
+        const Execucao e = folder.run(row.args);
+        EXPECT_TRUE(e.terminou) << row.name;
+        EXPECT_EQ(e.codigo, row.exit) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        EXPECT_EQ(QFile::exists(folder.path(QStringLiteral("venda.xml"))), row.fileWritten) << row.name;
+    }
+}
+
+// The activation code: from the environment first, then a file only its owner can read; never
+// from a terminal-less standard input; never shown.
+TEST(ActivationCode, SourcesInOrderAndRefusals)
+{
+    struct Row {
+        const char* name;
+        std::optional<QString> env;
+        std::optional<QByteArray> file; // written to codigo.txt
+        int mode;
+        int exit;
+        std::optional<QByteArray> received; // what the library got; nothing: not called
+        QString err;
+    };
+    const QByteArray code = kCodigoTeste.toUtf8();
+    const Row rows[] = {
+        {"environment_trimmed", QStringLiteral("  ") + kCodigoTeste + QStringLiteral("\t"), std::nullopt, 0, 0, code,
+         QString()},
+        {"file_of_the_owner", std::nullopt, code + "\nsegunda linha\n", 0600, 0, code, QString()},
+        {"environment_before_file", kCodigoTeste, QByteArray("outro-codigo-99\n"), 0600, 0, code, QString()},
+        {"file_readable_by_group", std::nullopt, code + "\n", 0640, 3, std::nullopt, QStringLiteral("chmod 600")},
+        {"file_readable_by_others", std::nullopt, code + "\n", 0604, 3, std::nullopt,
+         QStringLiteral("pode ser lido por outros usuários")},
+        {"file_missing", std::nullopt, std::nullopt, 0, 3, std::nullopt, QStringLiteral("Não foi possível ler o arquivo")},
+        {"nothing_and_no_terminal", std::nullopt, std::nullopt, -1, 3, std::nullopt,
+         QStringLiteral("Código de ativação não informado")},
+        {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kCodigoCurto},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force("ConsultarStatusOperacional", statusAnswer());
+        QStringList args{QStringLiteral("status")};
+        if (row.mode >= 0) {
+            args << QStringLiteral("--codigo-arquivo") << folder.path(QStringLiteral("codigo.txt"));
+            if (row.file) {
+                QFile f(folder.path(QStringLiteral("codigo.txt")));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(*row.file);
+                f.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(row.mode)), 0);
+            }
+        }
+        const Execucao e = folder.run(args, row.env);
+        EXPECT_EQ(e.codigo, row.exit) << row.name << ": " << e.erro.toStdString();
+        EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), row.received) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        expectNoCode(e);
+    }
+}
+
+// Reads what the program writes to its terminal until `until` shows (or the program ends);
+// false when neither happens in time.
+bool readTerminal(int master, QByteArray* seen, const QByteArray& until, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (until.isEmpty() || !seen->contains(until)) {
+        pollfd p{master, POLLIN, 0};
+        const int left = int(timeoutMs - timer.elapsed());
+        if (left <= 0 || ::poll(&p, 1, left) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            return until.isEmpty(); // the program ended: its side of the terminal is closed
+        seen->append(buffer, n);
+    }
+    return true;
+}
+
+TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarStatusOperacional", statusAnswer());
+    // Everything the child needs is made before the fork.
+    const QProcessEnvironment env = folder.environment(std::nullopt);
+    QList<QByteArray> envText;
+    for (const QString& key : env.keys())
+        envText << (key + QLatin1Char('=') + env.value(key)).toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray program = QFile::encodeName(folder.path(QStringLiteral("brevant")));
+    char name[] = "brevant";
+    char command[] = "status";
+    char* argv[] = {name, command, nullptr};
+
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execve(program.constData(), argv, envp.data());
+        ::_exit(127);
+    }
+    QByteArray seen;
+    const bool asked = readTerminal(master, &seen, "Código de ativação do SAT: ");
+    if (asked) {
+        const QByteArray typed = kCodigoTeste.toUtf8() + "\n";
+        EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+        readTerminal(master, &seen, QByteArray());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ASSERT_TRUE(asked) << seen.toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO")) << seen.toStdString();
+    // Not echoed: the terminal never shows what was typed.
+    EXPECT_FALSE(seen.contains(kCodigoTeste.toUtf8())) << seen.toStdString();
+    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
+}
+
+TEST(ActivationCode, ChecksWithoutACodeSayUnknown)
+{
+    CliFolder folder;
+    folder.addForcing();
+    const Execucao e = folder.run({QStringLiteral("verificar")}, std::nullopt);
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("SAT UNKNOWN - Código de ativação não informado"))) << e.saida.toStdString();
+    // Nothing reached the device.
+    EXPECT_EQ(folder.codeReceived("ConsultarSAT"), std::nullopt);
+}
+
+TEST(Options, HelpVersionAndMistakes)
+{
+    CliFolder folder;
+    Execucao e = folder.run({QStringLiteral("verificar"), QStringLiteral("--help")});
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("Uso: brevant verificar"))) << e.saida.toStdString();
+    EXPECT_TRUE(e.texto().contains(QStringLiteral("--cert-aviso")));
+
+    e = folder.run({QStringLiteral("status"), QStringLiteral("--version")});
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_EQ(e.texto(), QStringLiteral("brevant 4.0.0.0\n"));
+
+    e = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("desconhecida"))) << e.erro.toStdString();
+
+    e = folder.run({QStringLiteral("verificar"), QStringLiteral("--memoria-aviso"), QStringLiteral("muito")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_EQ(e.texto(), QStringLiteral("SAT UNKNOWN - Valor inválido para --memoria-aviso: \"muito\"\n"));
+
+    e = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("abc")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("--espera"))) << e.erro.toStdString();
+}
+
+// Hostile answers, as the window's sweep forces them, on every command: an exit code and a
+// message, never a crash.
+TEST(HostileAnswers, EveryCommandEndsWithAMessage)
+{
+    QByteArray many = "123456|08000|";
+    for (int i = 0; i < 10000; ++i)
+        many += QByteArray(1024, char('a' + i % 26)) + '|';
+    const QList<QPair<const char*, QByteArray>> answers = {
+        {"empty", ""},
+        {"only_a_bar", "|"},
+        {"session_only", "123456"},
+        {"code_only", "123456|09000"},
+        {"ten_megabytes_of_fields", many},
+        {"invalid_utf8", "123456|08000|\xff\xfe\xc3|\xed\xa0\x80|\xc0\xaf"},
+        {"base64_with_garbage", "123456|15000|Emitido|||@@@!!PD94bWw*&^%$||000000|CFe1"},
+        {"sale_cfe_not_xml",
+         "123456|06000|0000|Emitido|||" + QByteArray("nada de XML\n<a>").toBase64() + "|20240101120000|CFe1|1.00||q"},
+        {"session_not_ours", "999999|08000|SAT em opera\xc3\xa7\xc3\xa3o|1234|Mensagem"},
+        {"cut_short_by_a_nul", QByteArray("123456|10000|corta", 18) + QByteArray(1, '\0') + "do|0000|x"},
+        {"status_of_garbage", "1|10000|ok|||" + QByteArray(30, '|') + "\x01\x02|\xff"},
+    };
+    struct Command {
+        QStringList args;
+        const char* function;
+        QByteArray success;
+    };
+    const Command commands[] = {
+        {{QStringLiteral("consultar")}, "ConsultarSAT", "08000"},
+        {{QStringLiteral("status")}, "ConsultarStatusOperacional", "10000"},
+        {{QStringLiteral("status"), QStringLiteral("--json")}, "ConsultarStatusOperacional", "10000"},
+        {{QStringLiteral("logs")}, "ExtrairLogs", "15000"},
+        {{QStringLiteral("logs"), QStringLiteral("--superlog")}, "ExtrairLogs", "15000"},
+        {{QStringLiteral("sessao"), QStringLiteral("1"), QStringLiteral("--cfe"), QStringLiteral("c.xml")},
+         "ConsultarNumeroSessao", QByteArray()},
+        {{QStringLiteral("verificar")}, "ConsultarStatusOperacional", QByteArray()},
+        {{QStringLiteral("verificar")}, "ConsultarSAT", QByteArray()},
+    };
+    for (const Command& command : commands) {
+        CliFolder folder;
+        folder.addForcing();
+        for (const auto& [name, answer] : answers) {
+            folder.force(command.function, answer);
+            const Execucao e = folder.run(command.args);
+            const std::string what = command.args.join(QLatin1Char(' ')).toStdString() + " / " + command.function
+                                     + " / " + name;
+            ASSERT_TRUE(e.terminou) << what;
+            if (command.args.first() == QLatin1String("verificar")) {
+                EXPECT_TRUE(e.codigo == 2 || e.codigo == 3) << what << ": " << e.saida.toStdString();
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^SAT (UNKNOWN|CRITICAL) - [^\n]+\n$"))
+                                .match(e.texto())
+                                .hasMatch())
+                    << what << ": " << e.saida.toStdString();
+            } else if (e.codigo != 0) {
+                EXPECT_TRUE(e.codigo == 2 || e.codigo == 3) << what;
+                // consultar prints a refusal as its result; everything else is said on standard error.
+                const bool result = e.codigo == 2 && command.args.first() == QLatin1String("consultar");
+                EXPECT_FALSE((result ? e.saida : e.erro).isEmpty()) << what;
+            } else {
+                // Only an answer with the command's success code (or any stored answer) goes through.
+                const QByteArray code = answer.split('|').value(1);
+                EXPECT_TRUE(command.success.isEmpty() || code == command.success) << what;
+            }
+        }
+    }
+}
+
+// One device, one caller: a check waits while another process's call runs, and with a short
+// wait gives up as busy.
+TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
+{
+    for (const bool shortWait : {false, true}) {
+        CliFolder folder;
+        folder.addEmulator();
+        const QDateTime now = QDateTime::currentDateTime();
+        folder.setDevice(QStringLiteral("atrasoDemaisMs"), QStringLiteral("2000"));
+        folder.setDevice(QStringLiteral("certVencimento"), now.date().addDays(400).toString(QStringLiteral("yyyyMMdd")));
+        folder.setDevice(QStringLiteral("dhUltimaComunicacao"), now.addSecs(-3600).toString(QStringLiteral("yyyyMMddHHmmss")));
+
+        const QProcessEnvironment env = folder.environment();
+        const auto first = folder.start({QStringLiteral("verificar")}, env);
+        // Once the first run holds the device, the second starts.
+        DeviceLock probe(folder.library());
+        QElapsedTimer waited;
+        waited.start();
+        while (probe.take(std::chrono::milliseconds(0)) == DeviceLock::Result::Taken && waited.elapsed() < 30000) {
+            probe.release();
+            QThread::msleep(20);
+        }
+        probe.release();
+        ASSERT_LT(waited.elapsed(), 30000) << "the first run never called the device";
+        QStringList args{QStringLiteral("verificar")};
+        if (shortWait)
+            args << QStringLiteral("--espera") << QStringLiteral("1");
+        QElapsedTimer second;
+        second.start();
+        const auto other = folder.start(args, env);
+        const Execucao b = CliFolder::wait(*other);
+        const qint64 secondTook = second.elapsed();
+        const Execucao a = CliFolder::wait(*first);
+
+        EXPECT_EQ(a.codigo, 0) << a.saida.toStdString();
+        EXPECT_TRUE(a.texto().startsWith(QStringLiteral("SAT OK - "))) << a.saida.toStdString();
+        if (shortWait) {
+            EXPECT_EQ(b.codigo, 3);
+            EXPECT_EQ(b.texto(), QStringLiteral("SAT UNKNOWN - SAT ocupado por outro processo\n"));
+            EXPECT_LT(secondTook, 1900);
+        } else {
+            EXPECT_EQ(b.codigo, 0) << b.saida.toStdString();
+            EXPECT_TRUE(b.texto().startsWith(QStringLiteral("SAT OK - "))) << b.saida.toStdString();
+            // It made its own two calls of 2 s each, after waiting for the first run's.
+            EXPECT_GE(secondTook, 4000);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+/* A device library for tests of another process: a function answers the bytes of the file
+   respostas/<function> beside this library when there is one (a null pointer when there is a
+   respostas/<function>.nula), and otherwise passes the call to the simulated device copied
+   beside it as emulador.so. The activation code of each call is written to
+   chamadas/<function>, so a test sees what crossed the boundary. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static char folder[4096];
+
+static const char* here(void)
+{
+    if (!folder[0]) {
+        Dl_info info;
+        if (dladdr((void*)&here, &info) && info.dli_fname) {
+            strncpy(folder, info.dli_fname, sizeof folder - 1);
+            char* slash = strrchr(folder, '/');
+            if (slash)
+                *slash = '\0';
+        }
+    }
+    return folder;
+}
+
+static void* real(const char* name)
+{
+    static void* emulator;
+    if (!emulator) {
+        char path[4200];
+        snprintf(path, sizeof path, "%s/emulador.so", here());
+        emulator = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    }
+    return emulator ? dlsym(emulator, name) : NULL;
+}
+
+static void record(const char* name, const char* code)
+{
+    char path[4300];
+    snprintf(path, sizeof path, "%s/chamadas/%s", here(), name);
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return;
+    if (code)
+        fwrite(code, 1, strlen(code), f);
+    fclose(f);
+}
+
+/* 1 with the forced answer in *answer (may be null), 0 when the call goes to the device. */
+static int forced(const char* name, char** answer)
+{
+    char path[4300];
+    snprintf(path, sizeof path, "%s/respostas/%s.nula", here(), name);
+    if (access(path, F_OK) == 0) {
+        *answer = NULL;
+        return 1;
+    }
+    snprintf(path, sizeof path, "%s/respostas/%s", here(), name);
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    char* bytes = malloc((size_t)size + 1);
+    const size_t got = bytes ? fread(bytes, 1, (size_t)size, f) : 0;
+    fclose(f);
+    if (!bytes)
+        return 0;
+    bytes[got] = '\0';
+    *answer = bytes; /* kept: the caller copies it, and a test's process is short */
+    return 1;
+}
+
+#define PASS(name, params, args, code)                            \
+    char* name params                                             \
+    {                                                             \
+        char* answer;                                             \
+        record(#name, code);                                      \
+        if (forced(#name, &answer))                               \
+            return answer;                                        \
+        char*(*fn) params = (char*(*) params)real(#name);         \
+        return fn ? fn args : NULL;                               \
+    }
+
+PASS(ConsultarSAT, (int s), (s), NULL)
+PASS(TesteFimAFim, (int s, char* c, char* d), (s, c, d), c)
+PASS(ConsultarStatusOperacional, (int s, char* c), (s, c), c)
+PASS(ConsultarNumeroSessao, (int s, char* c, int n), (s, c, n), c)
+PASS(AssociarAssinatura, (int s, char* c, char* cnpj, char* a), (s, c, cnpj, a), c)
+PASS(AtualizarSoftwareSAT, (int s, char* c), (s, c), c)
+PASS(ExtrairLogs, (int s, char* c), (s, c), c)
+PASS(BloquearSAT, (int s, char* c), (s, c), c)
+PASS(DesbloquearSAT, (int s, char* c), (s, c), c)
+PASS(TrocarCodigoDeAtivacao, (int s, char* c, int o, char* n, char* n2), (s, c, o, n, n2), c)
+PASS(ConfigurarInterfaceDeRede, (int s, char* c, char* d), (s, c, d), c)
+PASS(AtivarSAT, (int s, int sub, char* c, char* cnpj, int uf), (s, sub, c, cnpj, uf), c)
+PASS(ConsultarUltimaSessaoFiscal, (int s, char* c), (s, c), c)
