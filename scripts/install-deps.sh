@@ -3,12 +3,14 @@
 # Quiet when everything is already there; uses sudo when not root.
 set -euo pipefail
 
-# --with-i386: the 32-bit build too; --with-fuzz: clang and libFuzzer for scripts/fuzz.sh.
-want_i386=0 want_fuzz=0
+# --with-i386: the 32-bit build too; --with-fuzz: clang and libFuzzer for scripts/fuzz.sh;
+# --with-package: what scripts/package.sh builds and checks the Debian packages with.
+want_i386=0 want_fuzz=0 want_package=0
 for arg in "$@"; do
   case "$arg" in
     --with-i386) want_i386=1 ;;
     --with-fuzz) want_fuzz=1 ;;
+    --with-package) want_package=1 ;;
   esac
 done
 
@@ -22,6 +24,12 @@ if [ "$want_i386" = 1 ]; then
   # qemu-user runs the 32-bit tests where the kernel cannot run 32-bit programs itself.
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386
          libsqlite3-dev:i386 libssl-dev:i386 qemu-user)
+fi
+
+if [ "$want_package" = 1 ]; then
+  # dpkg-shlibdeps and dpkg-buildflags (dpkg-dev), the icons drawn from the SVG (rsvg-convert),
+  # the checks, and setpriv (util-linux) for the installed-program test run as root.
+  pkgs+=(dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream util-linux)
 fi
 
 if [ "$want_fuzz" = 1 ]; then

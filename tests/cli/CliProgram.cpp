@@ -97,7 +97,8 @@ std::unique_ptr<QProcess> CliFolder::start(const QStringList& args, const QProce
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(dir_.path());
-    process->start(program_, args);
+    QStringList command = programCommand(program_);
+    process->start(command.takeFirst(), command + args);
     process->closeWriteChannel(); // standard input: no terminal, and at its end at once
     return process;
 }

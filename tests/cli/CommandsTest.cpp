@@ -462,16 +462,21 @@ TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
     for (QByteArray& e : envText)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    QByteArray program = QFile::encodeName(folder.path(QStringLiteral("brevant")));
-    char name[] = "brevant";
-    char command[] = "status";
-    char* argv[] = {name, command, nullptr};
+    QList<QByteArray> words;
+    for (const QString& word : programCommand(folder.path(QStringLiteral("brevant"))))
+        words << QFile::encodeName(word);
+    words << "status";
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray program = words.first();
 
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::execve(program.constData(), argv, envp.data());
+        ::execve(program.constData(), argv.data(), envp.data());
         ::_exit(127);
     }
     QByteArray seen;

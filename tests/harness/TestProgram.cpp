@@ -16,6 +16,13 @@ QString programExecutablePath()
     return QStringLiteral(BREVANT_PROGRAM_PATH);
 }
 
+QStringList programCommand(const QString& program)
+{
+    QStringList command = QStringLiteral(BREVANT_PROGRAM_EMULATOR).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    command << program;
+    return command;
+}
+
 TestProgram::TestProgram()
     : vault(std::make_unique<SodiumPasswordVault>(QDir(userConfigDir.path()).filePath(QStringLiteral("brevant/key"))))
 {

@@ -64,3 +64,7 @@ private:
 // The file names of the built pieces the tests use.
 QString emulatorLibraryPath();
 QString programExecutablePath();
+// The command line that runs a program of this build in another process: the emulator first
+// where the kernel cannot run the build's programs itself (32 bits under qemu-i386), then the
+// program.
+QStringList programCommand(const QString& program);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The program as a package installs it: unpacked into a temporary root, its folder read-only,
+# started offscreen by a user with a fresh home.
+#   installed-program-test.sh PACKAGE.deb WINDOW_DRIVER.so ADMIN_PARAMETROS.xml
+# The window driver (preloaded) answers the message boxes and presses "Consultar SAT"; what it
+# prints is what the user would have seen.
+set -uo pipefail
+deb=$(realpath "$1") driver=$(realpath "$2") admin=$(realpath "$3")
+passed=0 failed=0
+check() { # name, condition...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+has() { grep -qF -- "$2" "$1"; }
+
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+chmod 755 "$work"
+dpkg-deb -x "$deb" "$work/root" || { echo "cannot unpack $deb"; exit 1; }
+program=$work/root/usr/bin/brevant          # the menu's command: a link into the program folder
+folder=$work/root/usr/lib/brevant
+cp "$driver" "$work/driver.so"
+mkdir -p "$work/opt"
+cp "$folder/emulator/libsat_emulator.so" "$work/opt/libsat-fabricante.so"
+chmod -R a-w "$work/root"
+snapshot() { (cd "$work/root" && find . -printf '%p %s %T@\n' | sort); }
+before=$(snapshot)
+
+# Root writes anywhere whatever the modes say: the program then runs as an ordinary user.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+n=0
+# run HOME_SETUP ARGS...: a new home; the output in $out, the exit code in $rc.
+new_home() {
+  n=$((n + 1)); home=$work/home$n
+  runtime=$work/run$n
+  mkdir -p "$home" "$runtime"
+  chmod 700 "$runtime"
+  [ "$(id -u)" -eq 0 ] && chown 65534:65534 "$home" "$runtime"
+  out=$work/out$n
+}
+extra_env=()
+run() {
+  env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen LD_PRELOAD="$work/driver.so" \
+    XDG_RUNTIME_DIR="$runtime" "${extra_env[@]}" "${as_user[@]}" "$program" "$@" >"$out" 2>&1 </dev/null
+  rc=$?
+}
+data() { echo "$home/.local/share/brevant"; }
+# What the program would have written (the toolkit may still cache fonts in the home).
+nothing_of_ours() { test -z "$(find "$home" -path '*brevant*' -o -name '*.xml' -o -name '*.estado*')"; }
+state() { echo "$home/.local/state/brevant"; }
+
+# 1. No device library anywhere: the files are made in the user's data folder, the message
+#    names the folders looked in, and the program ends.
+new_home; run
+check "no library: ends normally" test "$rc" -eq 0
+check "no library: the message" has "$out" "caixa: Vorla - Programa de Ativação S@T: Erro: DLL não foi encotrada."
+check "no library: where it was looked for" has "$out" "Procurada em: $folder, $(data)"
+check "no library: Parametros.xml in the data folder" test -s "$(data)/Parametros.xml"
+check "no library: ConfRede.xml in the data folder" test -s "$(data)/ConfRede.xml"
+
+# 2. The maker's library by its own name: "Consultar SAT" reaches it.
+new_home; run --biblioteca "$work/opt/libsat-fabricante.so"
+check "library: ends normally" test "$rc" -eq 0
+check "library: no message" bash -c "! grep -q '^caixa:' '$out'"
+check "library: the caption carries the program's version" has "$out" "título: SAT - VORLA Ativação (64 bits) - Versão: 4.0.0.0"
+check "library: Consultar SAT answered" has "$out" "operante: SAT em operação"
+check "library: named on the home page" has "$out" "biblioteca: DLL: libsat-fabricante.so(64 bits) - Versão: 1.0.0.0"
+check "library: Parametros.xml in the data folder" test -s "$(data)/Parametros.xml"
+
+# 3. The simulated device shipped with the program keeps its state in the user's state folder.
+new_home; run --simulado
+check "simulado: Consultar SAT answered" has "$out" "operante: SAT em operação"
+check "simulado: named on the home page" has "$out" "biblioteca: DLL: libsat_emulator.so(64 bits)"
+check "simulado: state in the state folder" test -s "$(state)/libsat_emulator.so.estado"
+check "simulado: sessions in the state folder" test -s "$(state)/libsat_emulator.so.estado.db"
+new_home; extra_env=(XDG_STATE_HOME="$home/estado" XDG_DATA_HOME="$home/dados"); run --simulado; extra_env=()
+check "XDG folders: Consultar SAT answered" has "$out" "operante: SAT em operação"
+check "XDG folders: state in XDG_STATE_HOME" test -s "$home/estado/brevant/libsat_emulator.so.estado"
+check "XDG folders: files in XDG_DATA_HOME" test -s "$home/dados/brevant/Parametros.xml"
+
+# 4. A library named at start that does not load: its error, the program ends, nothing written.
+new_home; run --biblioteca "$work/opt/nao-existe.so"
+check "bad library: ends with 1" test "$rc" -eq 1
+check "bad library: the load error with the path" has "$out" "caixa: Erro!: Erro ao carregar a DLL: $work/opt/nao-existe.so"
+check "bad library: nothing written" nothing_of_ours
+
+# 5. A data folder that cannot be made: a clear message, the program ends, nothing touched.
+new_home; printf 'um arquivo' > "$home/.local"; [ "$(id -u)" -eq 0 ] && chown 65534:65534 "$home/.local"
+run
+check "no data folder: ends with 1" test "$rc" -eq 1
+check "no data folder: the message" has "$out" "Não foi possível criar a pasta dos arquivos do programa \"$(data)\""
+check "no data folder: nothing written" nothing_of_ours
+check "no data folder: the file in the way untouched" test "$(cat "$home/.local")" = "um arquivo"
+
+# 6. Options that print and end need no display at all.
+new_home
+env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --help >"$out" 2>&1; rc=$?
+check "help: ends with 0" test "$rc" -eq 0
+check "help: lists the options" has "$out" "--biblioteca"
+env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --version >"$out" 2>&1; rc=$?
+check "version: ends with 0" test "$rc" -eq 0
+check "version: the version" has "$out" "brevant 4.0.0.0"
+env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --nao-existe >"$out" 2>&1; rc=$?
+check "unknown option: ends with 2" test "$rc" -eq 2
+check "unknown option: the usage" has "$out" "--simulado"
+check "options: nothing written in the home" test -z "$(ls -A "$home")"
+
+check "nothing written beside the program" test "$(snapshot)" = "$before"
+
+# 7. An administrator's Parametros.xml beside the program is copied once for a new user.
+chmod u+w "$folder"; cp "$admin" "$folder/Parametros.xml"; chmod a-w "$folder" "$folder/Parametros.xml"
+before=$(snapshot)
+new_home; run --simulado
+check "administrator's defaults copied" cmp -s "$admin" "$(data)/Parametros.xml"
+
+check "nothing written beside the program, defaults there" test "$(snapshot)" = "$before"
+
+if [ "$failed" -ne 0 ]; then
+  for f in "$work"/out*; do echo "== $f"; cat "$f"; done
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
