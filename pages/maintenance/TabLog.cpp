@@ -2,6 +2,7 @@
 
 #include "CallSequence.h"
 #include "LogView.h"
+#include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
@@ -65,6 +66,8 @@ void TabLog::BitSuperLogClick()
 
 void TabLog::abrir(Modo modo, const QString& titulo)
 {
+    // The old log's memory serves the new one; what is free once it shows goes back to the system.
+    const KeepFreedMemory reuse;
     ctx.state.codigoValidado.clear();
     limpaMemo();
     ctx.showStatus(QByteArray());
@@ -89,6 +92,7 @@ void TabLog::BtnLogsClick()
     const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv5);
     if (!codigo)
         return;
+    const KeepFreedMemory reuse; // the log's buffers serve each other while it is built
     limpaMemo();
     const QByteArray code = ansi(*codigo);
     ctx.calls.run(
