@@ -71,7 +71,7 @@ TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
         }
     }
     ASSERT_EQ(owner.value(QStringLiteral("ParameterStore.h")), QStringLiteral("store"));
-    const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"),
+    const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"),
                                      QRegularExpression::MultilineOption);
     QStringList offenders;
     for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
