@@ -162,7 +162,9 @@ QPushButton* TFAtivacao::addSideButton(const QString& name, const QString& capti
 void TFAtivacao::buildWindow()
 {
     setWindowTitle(QString());
-    setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
+    // The application's icon when main() set it already: the same picture, decoded once.
+    const QIcon appIcon = QApplication::windowIcon();
+    setWindowIcon(appIcon.isNull() ? QIcon(QStringLiteral(":/brevant/icon.png")) : appIcon);
     setFont(tahomaFont(11));
 
     auto* content = new QWidget;
@@ -203,13 +205,16 @@ void TFAtivacao::buildWindow()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     tabVorla = new TabVorla;
     PageControl->addPage(tabVorla);
-    // In the order of PageIndex. What start-up once did to every page is done as each is built.
+    // In the order of PageIndex. What the form's creation did to the pages is done as each is
+    // built, once the creation has come that far (an error before it leaves them as they are).
     PageControl->addPageOnDemand([this] { return new TabCodAtiva(pageContext()); });
     PageControl->addPageOnDemand([this] {
         auto* page = new TabAtivar(pageContext());
-        for (const UF& uf : tabelaUF)
-            page->cbo->addItem(QString::fromLatin1(uf.sigla));
-        page->cbo->setCurrentIndex(-1);
+        if (pagesPrepared_) {
+            for (const UF& uf : tabelaUF)
+                page->cbo->addItem(QString::fromLatin1(uf.sigla));
+            page->cbo->setCurrentIndex(-1);
+        }
         return page;
     });
     PageControl->addPageOnDemand([this] { return new TabAssocAss(pageContext()); });
@@ -217,14 +222,17 @@ void TFAtivacao::buildWindow()
     PageControl->addPageOnDemand([this] {
         auto* page = new TabTeste(pageContext(), *FFimAFim);
         page->Edit1->setText(state.sessaoAtual);
-        page->MemoCFe->setFixedHeight(305);
+        if (pagesPrepared_)
+            page->MemoCFe->setFixedHeight(305);
         return page;
     });
     PageControl->addPageOnDemand([this] {
         auto* page = new TabConfRede(pageContext());
-        setPasswordMask(page->Edtsenha);
-        setPasswordMask(page->Edtcod);
-        setPasswordMask(page->Edtproxy_senha);
+        if (pagesPrepared_) {
+            setPasswordMask(page->Edtsenha);
+            setPasswordMask(page->Edtcod);
+            setPasswordMask(page->Edtproxy_senha);
+        }
         return page;
     });
     PageControl->addPageOnDemand([this] { return new TabStatus(pageContext()); });
@@ -306,6 +314,7 @@ void TFAtivacao::FormCreate()
     tabVorla->lblVersaoDLL->setText(QStringLiteral("Versão da DLL: "));
     setWindowTitle(QStringLiteral("SAT - VORLA Ativação %1 - Versão: ").arg(context_.flavor.bitsCaption())
                    + GetEXEVersionData(context_.programFile));
+    pagesPrepared_ = true; // the pages get their UF list, password masks and sizes when built
 
     bool loaded = false;
     bool anyFile = false;

@@ -128,6 +128,7 @@ private:
     std::unique_ptr<PageContext> pageContext_;
     bool terminateRequested_ = false;
     bool sized_ = false;
+    bool pagesPrepared_ = false; // the form's creation reached the preparation of the pages
 };
 
 // Start-up after the application object exists: the configuration check, then the main window

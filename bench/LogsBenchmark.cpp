@@ -334,38 +334,43 @@ void idle(double seconds)
 }
 
 // The process's resident memory a few seconds after the page has shown a log of `megabytes`,
-// against what the memo itself holds: the growth of the resident memory when the same text
-// fills an empty memo of a process that keeps no freed memory. The benchmark's own samples are
-// dropped first, so the process holds what the program holds and the device's answer.
+// against what the memo itself holds: the growth of the resident memory when the same text fills
+// the empty memo (its text and its blocks). The benchmark's own samples are dropped first, so
+// the process holds what the program holds, and the device library its answer (the library's
+// own until its next call).
 void memoryAfterLog(qsizetype megabytes)
 {
     samples.clear();
-    const QByteArray answer = [&] {
+    QByteArray answer = [&] {
         const QByteArray log = makeLog(megabytes * kMB);
         return "123456|15000|Transferência completa|||" + log.toBase64();
     }();
-    QString shown;
-    {
-        const LogPieces pieces(answer.sliced(answer.indexOf("|||") + 3));
-        shown = wholeLog(pieces).shown;
-    }
     emptyMemo();
     releaseFreedMemory();
     idle(1);
-    const double atRest = residentBytes();
-    memo()->setPlainText(shown);
-    QApplication::processEvents();
-    shown = QString();
+    const double withoutText = residentBytes();
+    {
+        QString shown;
+        {
+            const LogPieces pieces(answer.sliced(answer.indexOf("|||") + 3));
+            shown = wholeLog(pieces).shown;
+        }
+        memo()->setPlainText(shown);
+        QApplication::processEvents();
+    }
     releaseFreedMemory();
     idle(1);
-    const double memoBytes = residentBytes() - atRest;
+    const double memoBytes = residentBytes() - withoutText;
     const qsizetype characters = memo()->document()->characterCount();
     emptyMemo();
+
+    // The device holds the answer from here on: the benchmark's copy goes.
+    program->forceNext("ExtrairLogs", answer.constData());
+    const double deviceBytes = double(answer.size());
+    answer = QByteArray();
     releaseFreedMemory();
     idle(1);
-
     const double before = residentBytes();
-    program->forceNext("ExtrairLogs", answer.constData());
     program->window->BitLogs->click();
     QApplication::processEvents();
     const bool shownAll = memo()->document()->characterCount() == characters;
@@ -374,14 +379,16 @@ void memoryAfterLog(qsizetype megabytes)
     const double MiB = 1024.0 * 1024.0;
     std::printf("\nResident memory 3 s after the page has shown a %lld MB log%s:\n", static_cast<long long>(megabytes),
                 shownAll ? "" : " (the page did NOT show the whole log)");
-    std::printf("%-48s %8.1f MiB\n", "what the memo holds (its text and blocks)", memoBytes / MiB);
-    std::printf("%-48s %8.1f MiB   (%lld characters)\n", "  of which its text, 2 bytes a character", characters * 2.0 / MiB,
-                static_cast<long long>(characters));
-    std::printf("%-48s %8.1f MiB\n", "process at rest before the log", before / MiB);
-    std::printf("%-48s %8.1f MiB\n", "process after the log", after / MiB);
-    std::printf("%-48s %8.2f   <= 1.5%s\n", "process after the log / what the memo holds", after / memoBytes,
+    std::printf("%-56s %8.1f MiB\n", "what the memo holds (its text and its blocks)", memoBytes / MiB);
+    std::printf("%-56s %8.1f MiB   (%lld characters)\n", "  of which its text, 2 bytes a character",
+                characters * 2.0 / MiB, static_cast<long long>(characters));
+    std::printf("%-56s %8.1f MiB\n", "process before, the device holding the answer", before / MiB);
+    std::printf("%-56s %8.1f MiB\n", "process after the log", after / MiB);
+    std::printf("%-56s %8.1f MiB\n", "  of which the device library's answer", deviceBytes / MiB);
+    std::printf("%-56s %8.2f   <= 1.5%s\n", "process after the log / what the memo holds", after / memoBytes,
                 after / memoBytes > 1.5 ? "   over" : "");
-    std::printf("%-48s %8.2f\n", "growth for the log / what the memo holds", (after - before) / memoBytes);
+    std::printf("%-56s %8.2f\n", "  the same without the device library's answer", (after - deviceBytes) / memoBytes);
+    std::printf("%-56s %8.2f\n", "growth for the log / what the memo holds", (after - before) / memoBytes);
 }
 
 void ratio(const char* what, const std::string& a, const std::string& b, double goal)

@@ -122,6 +122,16 @@ void TabLog::mostraLog(const CamposRetorno& campos)
     arquivo_ = std::move(view.file);
     MemoLogs->moveCursor(QTextCursor::End);
     MemoLogs->ensureCursorVisible();
+    // The log lives on in the memo and in the file to save: the last answer keeps its fields up
+    // to the log, not one more copy of megabytes for as long as the program runs.
+    QByteArray& answer = ctx.state.retornoSat;
+    qsizetype end = -1;
+    for (int field = 0; field < 5; ++field) {
+        end = answer.indexOf('|', end + 1);
+        if (end < 0)
+            return;
+    }
+    answer = answer.first(end + 1);
 }
 
 void TabLog::BtnLog1Click()
