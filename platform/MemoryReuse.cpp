@@ -1,5 +1,6 @@
 #include "MemoryReuse.h"
 
+#include <climits>
 #include <cstdlib> // says whether the C library is glibc
 
 #if defined(__GLIBC__)
@@ -8,8 +9,10 @@
 
 namespace {
 
-// The C library's own threshold: free memory at the top of the heap beyond it is given back.
-constexpr int kDefaultTrimThreshold = 128 * 1024;
+// Free memory at the top of the heap beyond this goes back to the system at once. Everyday
+// buffers (a formatted CF-e, an answer) stay for reuse below it; what a large log leaves behind
+// is given back when its page has shown it.
+constexpr int kTrimThreshold = 32 * 1024 * 1024;
 int gKeeping = 0; // KeepFreedMemory objects alive (the user-interface thread only)
 
 } // namespace
@@ -19,11 +22,9 @@ void keepFreedMemoryForReuse()
 #if defined(__GLIBC__)
     // Large blocks from the heap rather than from mappings of their own (those are unmapped when
     // freed and every page is mapped anew the next time); the heap itself falls back to mappings
-    // when it cannot grow. Setting this also fixes the trim threshold at its default, so free
-    // memory at the top of the heap goes back to the system, except where a KeepFreedMemory
-    // keeps it.
+    // when it cannot grow.
     mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
 }
 
@@ -31,7 +32,7 @@ KeepFreedMemory::KeepFreedMemory()
 {
 #if defined(__GLIBC__)
     if (gKeeping++ == 0)
-        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX); // nothing given back until the end
 #endif
 }
 
@@ -39,7 +40,7 @@ KeepFreedMemory::~KeepFreedMemory()
 {
 #if defined(__GLIBC__)
     if (--gKeeping == 0) {
-        mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
         releaseFreedMemory();
     }
 #endif
