@@ -35,7 +35,7 @@ TabVorla::TabVorla(QWidget* parent)
 
     ImgSAT = new QLabel(area);
     ImgSAT->setObjectName(QStringLiteral("ImgSAT"));
-    ImgSAT->setPixmap(QPixmap(QStringLiteral(":/brevant/sat.png")));
+    ImgSAT->setPixmap(QPixmap(QStringLiteral(":/brevant/sat.png"))); // stored at the size shown
     ImgSAT->setScaledContents(true);
     ImgSAT->setGeometry(0, 125, 200, 200);
 

@@ -70,25 +70,40 @@ AppContext completed(AppContext context)
 
 } // namespace
 
+// Page indices: the stack's order, which the side bar and the tests rely on.
+enum PageIndex { kVorla, kCodAtiva, kAtivar, kAssocAss, kBloq, kTeste, kConfRede, kStatus, kLog, kAtualizaSW };
+
 TFAtivacao::TFAtivacao(const AppContext& context)
-    : QMainWindow(nullptr), state(*context.clock), context_(completed(context))
+    : QMainWindow(nullptr),
+      tabCodAtiva([this] { return pageAt<TabCodAtiva>(kCodAtiva); }),
+      tabAtivar([this] { return pageAt<TabAtivar>(kAtivar); }),
+      tabAssocAss([this] { return pageAt<TabAssocAss>(kAssocAss); }),
+      tabBloq([this] { return pageAt<TabBloq>(kBloq); }),
+      tabTeste([this] { return pageAt<TabTeste>(kTeste); }),
+      tabConfRede([this] { return pageAt<TabConfRede>(kConfRede); }),
+      tabStatus([this] { return pageAt<TabStatus>(kStatus); }),
+      tabLog([this] { return pageAt<TabLog>(kLog); }),
+      tavAtualizaSW([this] { return pageAt<TavAtualizaSW>(kAtualizaSW); }),
+      state(*context.clock),
+      FValida([this] {
+          validaDialog_ = std::make_unique<TFValida>(state);
+          return validaDialog_.get();
+      }),
+      FFimAFim([this] {
+          fimAFimDialog_ = std::make_unique<TFFimAFim>(state, *cds_, *context_.ui);
+          return fimAFimDialog_.get();
+      }),
+      FMSefaz([this] {
+          sefazDialog_ = std::make_unique<TFMSefaz>();
+          return sefazDialog_.get();
+      }),
+      context_(completed(context))
 {
     setObjectName(QStringLiteral("TFAtivacao"));
-    // The store, the dialogs and the call sequence exist before the pages that use them.
+    // The store exists before the pages that use it; the dialogs and the call sequence are made
+    // with the first page or operation that needs them.
     cds_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
                                             *context_.vault);
-    FValida = std::make_unique<TFValida>(state);
-    FFimAFim = std::make_unique<TFFimAFim>(state, *cds_, *context_.ui);
-    FMSefaz = std::make_unique<TFMSefaz>();
-    calls_ = std::make_unique<CallSequence>(
-        state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
-        CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
-                  [this](const QByteArray& answer) { mostrastatus(answer); },
-                  [this](const QString& session) { tabTeste->Edit1->setText(session); },
-                  [this] {
-                      for (const QString& text : cds_->SaveIfNeeded())
-                          context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
-                  }});
     buildWindow();
 
     openParameters();
@@ -108,6 +123,26 @@ TFAtivacao::~TFAtivacao()
         for (const QString& text : cds_->SaveIfNeeded())
             context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
     }
+}
+
+CallSequence& TFAtivacao::calls()
+{
+    if (!calls_) {
+        calls_ = std::make_unique<CallSequence>(
+            state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
+            CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
+                      [this](const QByteArray& answer) { mostrastatus(answer); },
+                      // A tests page not built yet takes the number when it is built.
+                      [this](const QString& session) {
+                          if (tabTeste.built())
+                              tabTeste->Edit1->setText(session);
+                      },
+                      [this] {
+                          for (const QString& text : cds_->SaveIfNeeded())
+                              context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
+                      }});
+    }
+    return *calls_;
 }
 
 void TFAtivacao::message(const QString& text)
@@ -144,7 +179,9 @@ QPushButton* TFAtivacao::addSideButton(const QString& name, const QString& capti
 void TFAtivacao::buildWindow()
 {
     setWindowTitle(QString());
-    setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
+    // The application's icon when main() set it already: the same picture, decoded once.
+    const QIcon appIcon = QApplication::windowIcon();
+    setWindowIcon(appIcon.isNull() ? QIcon(QStringLiteral(":/brevant/icon.png")) : appIcon);
     setFont(tahomaFont(11));
 
     auto* content = new QWidget;
@@ -173,30 +210,51 @@ void TFAtivacao::buildWindow()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(124, 59);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/brevant/logo.png"))
-                          .scaled(124, 59, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Stored at the size shown: nothing to scale at start.
+    Image1->setPixmap(QPixmap(QStringLiteral(":/brevant/logo.png")));
     side->addWidget(Image1, 0, Qt::AlignHCenter);
     BitSuperLog = addSideButton(QStringLiteral("BitSuperLog"), QStringLiteral("SuperLog"));
     BtnSair = addSideButton(QStringLiteral("BtnSair"), QStringLiteral("Sair"));
     side->addStretch(1);
     row->addWidget(Panel1);
 
-    PageControl = new QStackedWidget(content);
+    PageControl = new PageStack(content);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    const PageContext pages = pageContext();
     tabVorla = new TabVorla;
-    tabCodAtiva = new TabCodAtiva(pages);
-    tabAtivar = new TabAtivar(pages);
-    tabAssocAss = new TabAssocAss(pages);
-    tabBloq = new TabBloq(pages);
-    tabTeste = new TabTeste(pages, *FFimAFim);
-    tabConfRede = new TabConfRede(pages);
-    tabStatus = new TabStatus(pages);
-    tabLog = new TabLog(pages);
-    tavAtualizaSW = new TavAtualizaSW(pages);
-    for (QWidget* page : std::initializer_list<QWidget*>{tabVorla, tabCodAtiva, tabAtivar, tabAssocAss, tabBloq,
-                                                         tabTeste, tabConfRede, tabStatus, tabLog, tavAtualizaSW})
-        PageControl->addWidget(page);
+    PageControl->addPage(tabVorla);
+    // In the order of PageIndex. What the form's creation did to the pages is done as each is
+    // built, once the creation has come that far (an error before it leaves them as they are).
+    PageControl->addPageOnDemand([this] { return new TabCodAtiva(pageContext()); });
+    PageControl->addPageOnDemand([this] {
+        auto* page = new TabAtivar(pageContext());
+        if (pagesPrepared_) {
+            for (const UF& uf : tabelaUF)
+                page->cbo->addItem(QString::fromLatin1(uf.sigla));
+            page->cbo->setCurrentIndex(-1);
+        }
+        return page;
+    });
+    PageControl->addPageOnDemand([this] { return new TabAssocAss(pageContext()); });
+    PageControl->addPageOnDemand([this] { return new TabBloq(pageContext()); });
+    PageControl->addPageOnDemand([this] {
+        auto* page = new TabTeste(pageContext(), *FFimAFim);
+        page->Edit1->setText(state.sessaoAtual);
+        if (pagesPrepared_)
+            page->MemoCFe->setFixedHeight(305);
+        return page;
+    });
+    PageControl->addPageOnDemand([this] {
+        auto* page = new TabConfRede(pageContext());
+        if (pagesPrepared_) {
+            setPasswordMask(page->Edtsenha);
+            setPasswordMask(page->Edtcod);
+            setPasswordMask(page->Edtproxy_senha);
+        }
+        return page;
+    });
+    PageControl->addPageOnDemand([this] { return new TabStatus(pageContext()); });
+    PageControl->addPageOnDemand([this] { return new TabLog(pageContext()); });
+    PageControl->addPageOnDemand([this] { return new TavAtualizaSW(pageContext()); });
     row->addWidget(PageControl, 1);
     tabVorla->installEventFilter(this);
 
@@ -237,28 +295,32 @@ void TFAtivacao::buildWindow()
     addSideEntry(BitSuperLog, tabLog, [this] { tabLog->BitSuperLogClick(); });
 }
 
-PageContext TFAtivacao::pageContext()
+const PageContext& TFAtivacao::pageContext()
 {
-    return PageContext{*calls_,
-                       *cds_,
-                       state,
-                       sat,
-                       *context_.ui,
-                       context_.filesDir,
-                       *FValida,
-                       kApplicationTitle,
-                       [this](PageFrame* page) { ShowPage(page); },
-                       [this](const QByteArray& answer) { mostrastatus(answer); }};
+    if (!pageContext_) {
+        pageContext_ = std::make_unique<PageContext>(PageContext{calls(),
+                                                                 *cds_,
+                                                                 state,
+                                                                 sat,
+                                                                 *context_.ui,
+                                                                 context_.filesDir,
+                                                                 *FValida,
+                                                                 kApplicationTitle,
+                                                                 [this](PageFrame* page) { ShowPage(page); },
+                                                                 [this](const QByteArray& answer) { mostrastatus(answer); }});
+    }
+    return *pageContext_;
 }
 
-void TFAtivacao::addSideEntry(QPushButton* button, Page* page, std::function<void()> prepare)
+template <class T>
+void TFAtivacao::addSideEntry(QPushButton* button, OnDemand<T>& page, std::function<void()> prepare)
 {
     if (!prepare)
-        prepare = [page] { page->open(); };
-    connect(button, &QPushButton::clicked, this, [this, page, prepare] {
-        runHandler(*context_.ui, kApplicationTitle, [this, page, &prepare] {
+        prepare = [&page] { page->open(); };
+    connect(button, &QPushButton::clicked, this, [this, &page, prepare] {
+        runHandler(*context_.ui, kApplicationTitle, [this, &page, &prepare] {
             prepare();
-            ShowPage(page);
+            ShowPage(page.get());
         });
     });
 }
@@ -269,14 +331,7 @@ void TFAtivacao::FormCreate()
     tabVorla->lblVersaoDLL->setText(QStringLiteral("Versão da DLL: "));
     setWindowTitle(QStringLiteral("SAT - VORLA Ativação %1 - Versão: ").arg(context_.flavor.bitsCaption())
                    + GetEXEVersionData(context_.programFile));
-    tabTeste->Edit1->setText(state.sessaoAtual);
-    for (const UF& uf : tabelaUF)
-        tabAtivar->cbo->addItem(QString::fromLatin1(uf.sigla));
-    tabAtivar->cbo->setCurrentIndex(-1);
-    setPasswordMask(tabConfRede->Edtsenha);
-    setPasswordMask(tabConfRede->Edtcod);
-    setPasswordMask(tabConfRede->Edtproxy_senha);
-    tabTeste->MemoCFe->setFixedHeight(305);
+    pagesPrepared_ = true; // the pages get their UF list, password masks and sizes when built
 
     // A file that fails to load is not replaced by the next one.
     const LibraryLocation library =
@@ -311,6 +366,7 @@ bool TFAtivacao::CarregaDLL(const QString& fullPath)
 
 void TFAtivacao::ShowPage(int index)
 {
+    PageControl->widget(index); // built first
     PageControl->setCurrentIndex(index);
 }
 
@@ -394,7 +450,7 @@ void TFAtivacao::BtnPrincipalClick()
         CallOptions options;
         // An answer without a return code counts as not in operation, silently.
         options.onReactionError = [&] { setState(false); };
-        calls_->run(
+        calls().run(
             "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
             [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); },
             [&](const CamposRetorno& campos) {
@@ -404,7 +460,7 @@ void TFAtivacao::BtnPrincipalClick()
                     return;
                 }
                 if (campos[1] == "08097")
-                    calls_->commonMessage(campos);
+                    calls().commonMessage(campos);
                 setState(false);
             },
             options);

@@ -2,7 +2,9 @@
 
 #include "AppContext.h"
 #include "CallSequence.h"
+#include "OnDemand.h"
 #include "PageContext.h"
+#include "PageStack.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
 
@@ -17,7 +19,6 @@ class ParameterStore;
 struct StartOptions;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class TFMSefaz;
 class TFValida;
 class TFFimAFim;
@@ -34,7 +35,8 @@ class TabLog;
 class TavAtualizaSW;
 
 // The main window: the side bar, the ten pages, the status bar, the shared state and the
-// dialogs created once at start-up.
+// dialogs. Start-up builds the side bar, the home page and the status bar; every other page and
+// dialog is built the first time it is reached, and then kept for the whole run.
 class TFAtivacao : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,29 +74,30 @@ public:
     QPushButton* BitSuperLog;
     QPushButton* BtnSair;
 
-    QStackedWidget* PageControl;
+    PageStack* PageControl;
     QLabel* StatusPanel0;
 
     TabVorla* tabVorla;
-    TabCodAtiva* tabCodAtiva;
-    TabAtivar* tabAtivar;
-    TabAssocAss* tabAssocAss;
-    TabBloq* tabBloq;
-    TabTeste* tabTeste;
-    TabConfRede* tabConfRede;
-    TabStatus* tabStatus;
-    TabLog* tabLog;
-    TavAtualizaSW* tavAtualizaSW;
+    OnDemand<TabCodAtiva> tabCodAtiva;
+    OnDemand<TabAtivar> tabAtivar;
+    OnDemand<TabAssocAss> tabAssocAss;
+    OnDemand<TabBloq> tabBloq;
+    OnDemand<TabTeste> tabTeste;
+    OnDemand<TabConfRede> tabConfRede;
+    OnDemand<TabStatus> tabStatus;
+    OnDemand<TabLog> tabLog;
+    OnDemand<TavAtualizaSW> tavAtualizaSW;
 
     SatLibrary sat;
     SharedState state;
     ParameterStore& cds() { return *cds_; }
-    CallSequence& calls() { return *calls_; }
+    // Made with the first operation or page that calls the device.
+    CallSequence& calls();
 
-    // Dialogs, created once, before the pages that use them, and kept for the whole run.
-    std::unique_ptr<TFValida> FValida;
-    std::unique_ptr<TFFimAFim> FFimAFim;
-    std::unique_ptr<TFMSefaz> FMSefaz;
+    // Dialogs, built before the first page or operation that uses them, kept for the whole run.
+    OnDemand<TFValida> FValida;
+    OnDemand<TFFimAFim> FFimAFim;
+    OnDemand<TFMSefaz> FMSefaz;
 
     void BtnPrincipalClick();
     void BtnSairClick();
@@ -108,8 +111,12 @@ private:
     QPushButton* addSideButton(const QString& name, const QString& caption);
     // A side-bar button that prepares its page (by default its open()) inside the error guard,
     // then shows it.
-    void addSideEntry(QPushButton* button, Page* page, std::function<void()> prepare = {});
-    PageContext pageContext();
+    template <class T>
+    void addSideEntry(QPushButton* button, OnDemand<T>& page, std::function<void()> prepare = {});
+    // The page at `index` of the stack, built when first reached.
+    template <class T>
+    T* pageAt(int index) { return static_cast<T*>(PageControl->widget(index)); }
+    const PageContext& pageContext();
     void FormCreate();
     void openParameters();
     void requestTerminate();
@@ -117,9 +124,14 @@ private:
 
     AppContext context_;
     std::unique_ptr<ParameterStore> cds_;
+    std::unique_ptr<TFValida> validaDialog_;
+    std::unique_ptr<TFFimAFim> fimAFimDialog_;
+    std::unique_ptr<TFMSefaz> sefazDialog_;
     std::unique_ptr<CallSequence> calls_;
+    std::unique_ptr<PageContext> pageContext_;
     bool terminateRequested_ = false;
     bool sized_ = false;
+    bool pagesPrepared_ = false; // the form's creation reached the preparation of the pages
 };
 
 // Start-up after the application object exists: the configuration check, then the main window

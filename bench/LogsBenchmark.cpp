@@ -3,8 +3,13 @@
 //    filling the same memo in one go with the text it ends up showing, for a 16 MB log in
 //    both modes (goal: at most 1.3);
 //  - extraction of a 64 MB log against a 16 MB one (goal: at most 4.5, linear growth);
-//  - saving a 64 MB log against writing its bytes with one write() (goal: at most 2).
+//  - saving a 64 MB log against writing its bytes with one write() (goal: at most 2);
+//  - the process's resident memory a few seconds after showing a 64 MB log, against what the
+//    memo itself holds (goal: at most 1.5).
 // Run: QT_QPA_PLATFORM=offscreen build/64/bench/bench_logs
+// With the accessibility bus on (a real X display, an AT-SPI registry,
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as scripts/bench.sh runs it too:
+//   bench_logs --benchmark_filter='BM_(FillInOneGo|Extract)/16/' --memory=0
 
 #include "AppContext.h"
 #include "LogView.h"
@@ -16,6 +21,7 @@
 #include "UAtivacao_V4.h"
 #include "UValida.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -153,9 +161,10 @@ struct Sample {
     LogView super;
 };
 
+std::map<qsizetype, Sample> samples;
+
 const Sample& sample(qsizetype megabytes)
 {
-    static std::map<qsizetype, Sample> samples;
     auto it = samples.find(megabytes);
     if (it == samples.end()) {
         const QByteArray log = makeLog(megabytes * kMB);
@@ -301,6 +310,87 @@ void BM_OneWrite(benchmark::State& state)
     }
 }
 
+// Resident memory of the process, in bytes.
+double residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Events for `seconds`, as a user would leave the program after the log has shown.
+void idle(double seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < qint64(seconds * 1000)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+// The process's resident memory a few seconds after the page has shown a log of `megabytes`,
+// against what the memo itself holds: the growth of the resident memory when the same text fills
+// the empty memo (its text and its blocks). The benchmark's own samples are dropped first, so
+// the process holds what the program holds, and the device library its answer (the library's
+// own until its next call).
+void memoryAfterLog(qsizetype megabytes)
+{
+    samples.clear();
+    QByteArray answer = [&] {
+        const QByteArray log = makeLog(megabytes * kMB);
+        return "123456|15000|Transferência completa|||" + log.toBase64();
+    }();
+    emptyMemo();
+    releaseFreedMemory();
+    idle(1);
+    const double withoutText = residentBytes();
+    {
+        QString shown;
+        {
+            const LogPieces pieces(answer.sliced(answer.indexOf("|||") + 3));
+            shown = wholeLog(pieces).shown;
+        }
+        memo()->setPlainText(shown);
+        QApplication::processEvents();
+    }
+    releaseFreedMemory();
+    idle(1);
+    const double memoBytes = residentBytes() - withoutText;
+    const qsizetype characters = memo()->document()->characterCount();
+    emptyMemo();
+
+    // The device holds the answer from here on: the benchmark's copy goes.
+    program->forceNext("ExtrairLogs", answer.constData());
+    const double deviceBytes = double(answer.size());
+    answer = QByteArray();
+    releaseFreedMemory();
+    idle(1);
+    const double before = residentBytes();
+    program->window->BitLogs->click();
+    QApplication::processEvents();
+    const bool shownAll = memo()->document()->characterCount() == characters;
+    idle(3);
+    const double after = residentBytes();
+    const double MiB = 1024.0 * 1024.0;
+    std::printf("\nResident memory 3 s after the page has shown a %lld MB log%s:\n", static_cast<long long>(megabytes),
+                shownAll ? "" : " (the page did NOT show the whole log)");
+    std::printf("%-56s %8.1f MiB\n", "what the memo holds (its text and its blocks)", memoBytes / MiB);
+    std::printf("%-56s %8.1f MiB   (%lld characters)\n", "  of which its text, 2 bytes a character",
+                characters * 2.0 / MiB, static_cast<long long>(characters));
+    std::printf("%-56s %8.1f MiB\n", "process before, the device holding the answer", before / MiB);
+    std::printf("%-56s %8.1f MiB\n", "process after the log", after / MiB);
+    std::printf("%-56s %8.1f MiB\n", "  of which the device library's answer", deviceBytes / MiB);
+    std::printf("%-56s %8.2f   <= 1.5%s\n", "process after the log / what the memo holds", after / memoBytes,
+                after / memoBytes > 1.5 ? "   over" : "");
+    std::printf("%-56s %8.2f\n", "  the same without the device library's answer", (after - deviceBytes) / memoBytes);
+    std::printf("%-56s %8.2f\n", "growth for the log / what the memo holds", (after - before) / memoBytes);
+}
+
 void ratio(const char* what, const std::string& a, const std::string& b, double goal)
 {
     if (wallSeconds[a].empty() || wallSeconds[b].empty()) {
@@ -330,6 +420,16 @@ int main(int argc, char** argv)
     keepFreedMemoryForReuse(); // as the program's main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --memory=0 leaves out the resident memory after a 64 MB log.
+    bool memory = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--memory=0") == 0) {
+            memory = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Program p;
@@ -338,6 +438,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the simulated device's controls were not found\n");
         return 1;
     }
+    std::printf("platform %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
+                QAccessible::isActive() ? "active" : "off");
+    std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -353,6 +456,8 @@ int main(int argc, char** argv)
     ratio("fill in one go: 64 MB / 16 MB", "fill_whole_64", "fill_whole_16", 0);
     ratio("page's own work, whole log: 64 MB / 16 MB", "work_whole_64", "work_whole_16", 0);
     ratio("page's own work, SuperLog: 64 MB / 16 MB", "work_super_64", "work_super_16", 0);
+    if (memory)
+        memoryAfterLog(64);
     program = nullptr;
     return 0;
 }

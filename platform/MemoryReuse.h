@@ -1,7 +1,21 @@
 #pragma once
 
-// Keeps memory the program frees inside the process for its next large text, instead of handing
-// it back to the system at once. Logs of many megabytes pass through several buffers of their
-// size; on virtual machines mapping fresh pages can cost more than the work done on them, and
-// the cost grew faster than the log. Called once, first thing in main().
+// Large blocks come from the heap, where memory the program frees can serve its next large text:
+// logs of many megabytes pass through several buffers of their size, and on virtual machines
+// mapping fresh pages can cost more than the work done on them. Called once, first thing in
+// main().
 void keepFreedMemoryForReuse();
+
+// While one lives, memory freed at the top of the heap stays in the process for reuse (the
+// buffers of one log). When the last one ends, every free page goes back to the system, so a
+// large log leaves behind only what the program still shows.
+class KeepFreedMemory {
+public:
+    KeepFreedMemory();
+    ~KeepFreedMemory();
+    KeepFreedMemory(const KeepFreedMemory&) = delete;
+    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
+};
+
+// Gives every free page of the heap back to the system now.
+void releaseFreedMemory();

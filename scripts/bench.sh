@@ -2,8 +2,9 @@
 # Builds what the measurements need and prints every figure, with its ratio to the floor:
 #   bash scripts/bench.sh [RUNS]      (RUNS: start-up runs per program, default 15)
 # Start-up of the 64-bit and 32-bit programs beside a minimal Qt Widgets program built with the
-# same flags; FormatXMLString and session numbers; the log page; the simulated device's store.
-# Headless (QT_QPA_PLATFORM=offscreen). Never run by scripts/test.sh or CI.
+# same flags; FormatXMLString and session numbers; the log page, headless and once more with the
+# accessibility bus on (under Xvfb); the simulated device's store. Headless
+# (QT_QPA_PLATFORM=offscreen) but for that one case. Never run by scripts/test.sh or CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
@@ -70,6 +71,26 @@ build/64/bench/bench_inner --benchmark_counters_tabular=true
 echo
 echo "== Log page: 16 and 64 MB logs, both modes, against filling the memo in one go"
 build/64/bench/bench_logs
+echo
+echo "== Log page with the accessibility bus on, as a screen reader user runs it"
+echo "   (Xvfb, an AT-SPI registry, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1): 16 MB logs"
+# A display of its own, a session bus of its own, and on it the accessibility bus with its registry.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
+    for _ in $(seq 50); do
+      address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
+                | sed -n "s/.*string \"\(.*\)\"/\1/p")
+      [ -n "$address" ] && break
+      sleep 0.1
+    done
+    # The registry starts on its bus when first asked for; ask now, so it runs before the window.
+    dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+      org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || echo "   (the AT-SPI registry did not answer)"
+    build/64/bench/bench_logs --benchmark_filter="BM_(FillInOneGo|Extract)/16/" --memory=0
+    status=$?
+    kill $launcher 2>/dev/null
+    exit $status'
 echo
 echo "== Simulated device: 100 stored sales of 500 items"
 build/64/bench/emulator_storage_benchmark --benchmark_counters_tabular=true

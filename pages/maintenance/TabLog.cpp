@@ -2,6 +2,7 @@
 
 #include "CallSequence.h"
 #include "LogView.h"
+#include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
 #include "SharedState.h"
@@ -65,6 +66,8 @@ void TabLog::BitSuperLogClick()
 
 void TabLog::abrir(Modo modo, const QString& titulo)
 {
+    // The old log's memory serves the new one; what is free once it shows goes back to the system.
+    const KeepFreedMemory reuse;
     ctx.state.codigoValidado.clear();
     limpaMemo();
     ctx.showStatus(QByteArray());
@@ -89,6 +92,7 @@ void TabLog::BtnLogsClick()
     const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv5);
     if (!codigo)
         return;
+    const KeepFreedMemory reuse; // the log's buffers serve each other while it is built
     limpaMemo();
     const QByteArray code = ansi(*codigo);
     ctx.calls.run(
@@ -118,6 +122,16 @@ void TabLog::mostraLog(const CamposRetorno& campos)
     arquivo_ = std::move(view.file);
     MemoLogs->moveCursor(QTextCursor::End);
     MemoLogs->ensureCursorVisible();
+    // The log lives on in the memo and in the file to save: the last answer keeps its fields up
+    // to the log, not one more copy of megabytes for as long as the program runs.
+    QByteArray& answer = ctx.state.retornoSat;
+    qsizetype end = -1;
+    for (int field = 0; field < 5; ++field) {
+        end = answer.indexOf('|', end + 1);
+        if (end < 0)
+            return;
+    }
+    answer = answer.first(end + 1);
 }
 
 void TabLog::BtnLog1Click()

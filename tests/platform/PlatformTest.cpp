@@ -228,4 +228,65 @@ const NoNewFileCase kNoNewFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, WholeFileWithoutNewFile, ::testing::ValuesIn(kNoNewFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#include "MemoryReuse.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BREVANT_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BREVANT_OWN_ALLOCATOR 1
+#endif
+
+namespace {
+
+#if defined(__GLIBC__) && !defined(BREVANT_OWN_ALLOCATOR)
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f || std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    if (f)
+        std::fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Freed memory stays for reuse while a KeepFreedMemory lives (the buffers of one log), and goes
+// back to the system when it ends; outside one, large freed blocks go back at once.
+TEST(MemoryReuse, FreedMemoryIsKeptWhileBuildingAndGivenBackAfter)
+{
+    keepFreedMemoryForReuse();
+    constexpr size_t kSize = 64u << 20;
+    auto touchAndFree = [&] {
+        char* block = static_cast<char*>(std::malloc(kSize));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, kSize);
+        asm volatile("" : : "r"(block) : "memory"); // the pages are touched, not optimised away
+        std::free(block);
+    };
+    releaseFreedMemory();
+    const double atRest = residentMiB();
+    {
+        const KeepFreedMemory reuse;
+        {
+            const KeepFreedMemory nested; // its end gives nothing back while the outer one lives
+        }
+        touchAndFree();
+        EXPECT_GT(residentMiB() - atRest, 56) << "kept for reuse";
+        touchAndFree();
+        EXPECT_LT(residentMiB() - atRest, 72) << "reused, not taken anew";
+    }
+    EXPECT_LT(residentMiB() - atRest, 8) << "given back at the end";
+    touchAndFree();
+    EXPECT_LT(residentMiB() - atRest, 8) << "no threshold keeps it outside";
+}
+#endif
+
 } // namespace

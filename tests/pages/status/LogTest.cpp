@@ -173,6 +173,36 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
 
 INSTANTIATE_TEST_SUITE_P(Table, Logs, ::testing::ValuesIn(logCases()), [](const auto& info) { return info.param.name; });
 
+// Once the log shows, the last answer keeps its fields up to the log, not one more copy of it;
+// an answer that showed no log stays as it came.
+TEST(LogPage, TheLastAnswerKeepsItsFieldsUpToAShownLog)
+{
+    const QByteArray log = lines({kStartA, kStamp + "SAT|info|x", kEnd});
+    struct Row {
+        Entry entry;
+        QByteArray answer;
+        QByteArray kept;
+        QStringList messages;
+    };
+    const Row rows[] = {
+        {Entry::Logs, logAnswer(log), "123456|15000|Transferência completa|||", {}},
+        {Entry::SuperLog, logAnswer(log) + "|more", "123456|15000|Transferência completa|||", {}},
+        {Entry::Logs, "123002|15002|Transferência em andamento||", "123002|15002|Transferência em andamento||",
+         {QStringLiteral("15002: Transferência em andamento")}},
+    };
+    for (const Row& r : rows) {
+        TestProgram program;
+        program.addEmulator();
+        TFAtivacao& w = program.start();
+        program.device().forceNext("ExtrairLogs", r.answer);
+        confirmCode(program, QStringLiteral("12345678"));
+        for (const QString& text : r.messages)
+            program.ui.expectMessage(text);
+        (r.entry == Entry::Logs ? w.BitLogs : w.BitSuperLog)->click();
+        EXPECT_EQ(w.state.retornoSat, r.kept) << r.answer.left(40).toStdString();
+    }
+}
+
 // Logs of the simulated device itself hold its SuperLog block; the last one is shown.
 TEST(LogPage, SimulatedDeviceSuperLog)
 {
