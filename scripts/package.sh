@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into dist/:  scripts/package.sh [amd64] [i386]  (both by default).
-# Each is a tests-off build of the program and the simulated device (build/package-ARCH, kept,
-# so a second run only repacks) with the distribution's hardening flags and without -Werror,
+# Each is a tests-off Release build of the program and the simulated device (build/package-ARCH,
+# kept, so a second run only repacks) with the distribution's hardening flags and without -Werror
+# (BREVANT_WERROR=ON in the environment turns it on: the test command and CI build so),
 # packed by CPack with dependencies from dpkg-shlibdeps, then checked: lintian (an error fails,
 # warnings are listed), desktop-file-validate and appstreamcli.
 set -euo pipefail
@@ -29,7 +30,7 @@ fi
 mkdir -p dist
 for arch in "${arches[@]}"; do
   dir=build/package-$arch
-  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_TESTS=OFF -DBREVANT_WERROR=OFF -DBREVANT_PACKAGE=ON
+  args=(-DCMAKE_BUILD_TYPE=Release -DBREVANT_TESTS=OFF -DBREVANT_WERROR="${BREVANT_WERROR:-OFF}" -DBREVANT_PACKAGE=ON
         -DCPACK_PACKAGE_DIRECTORY="$PWD/$dir/cpack" "${launcher[@]}")
   [ "$arch" = i386 ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i386.cmake")
   # The distribution's flags for that architecture; CMake reads them from the environment when

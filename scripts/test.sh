@@ -2,8 +2,11 @@
 # Sets up, builds both programs and runs every test of both builds, headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --with-i386
+bash scripts/install-deps.sh --with-i386 --with-package
 export QT_QPA_PLATFORM=offscreen
+# The installed-program test builds the amd64 package: a Release build, here with warnings as
+# errors, so a new compiler's warning at -O3 shows here before it reaches a packager.
+export BREVANT_WERROR=ON
 # Some kernels run no 32-bit programs. There the 32-bit tests run under the user-mode emulator
 # qemu-i386 (Debian's qemu-user), which also lists them at build time.
 runs_i386() {

@@ -232,6 +232,12 @@ TEST(AccessibleNames, EveryChoiceListAndLabelledEditIsNamedByItsLabel)
     w.BtnAtivacao->click();
     w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
     w.tabConfRede->Cboseg->setCurrentIndex(1);
+    // Pages are built when first reached: reach every one, so each is walked.
+    for (QWidget* page : {static_cast<QWidget*>(w.tabCodAtiva.get()), static_cast<QWidget*>(w.tabAssocAss.get()),
+                          static_cast<QWidget*>(w.tabBloq.get()), static_cast<QWidget*>(w.tabTeste.get()),
+                          static_cast<QWidget*>(w.tabStatus.get()), static_cast<QWidget*>(w.tabLog.get()),
+                          static_cast<QWidget*>(w.tavAtualizaSW.get())})
+        ASSERT_NE(page, nullptr);
     QApplication::processEvents();
 
     const QList<QWidget*> windows{&w, w.FValida.get(), w.FFimAFim.get(), w.FMSefaz.get()};

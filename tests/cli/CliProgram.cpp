@@ -98,7 +98,8 @@ std::unique_ptr<QProcess> CliFolder::start(const QStringList& args, const QProce
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(dir_.path());
     QStringList command = programCommand(program_);
-    process->start(command.takeFirst(), command + args);
+    const QString first = command.takeFirst();
+    process->start(first, command + args);
     process->closeWriteChannel(); // standard input: no terminal, and at its end at once
     return process;
 }

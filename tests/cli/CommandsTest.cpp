@@ -1,5 +1,6 @@
 #include "CliProgram.h"
 #include "DeviceLock.h"
+#include "TestProgram.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

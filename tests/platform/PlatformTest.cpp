@@ -228,6 +228,8 @@ const NoNewFileCase kNoNewFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, WholeFileWithoutNewFile, ::testing::ValuesIn(kNoNewFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+} // namespace
+
 #include "MemoryReuse.h"
 
 #include <cstdio>

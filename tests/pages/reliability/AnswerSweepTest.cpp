@@ -232,7 +232,8 @@ TEST_P(AnswerSweep, SurvivesEveryHostileAnswer)
         } catch (...) {
             ADD_FAILURE() << "an error escaped the window";
         }
-        EXPECT_LT(timer.elapsed(), 20000) << "took too long";
+        // A hang, not a slow machine: the 32-bit tests may run emulated on a loaded machine.
+        EXPECT_LT(timer.elapsed(), 90000) << "took too long";
         EXPECT_EQ(device.callCount(op.function), calls + 1);
         EXPECT_EQ(w->StatusPanel0->text(), h.status);
         EXPECT_FALSE(w->state.camposRetorno.has_value());
