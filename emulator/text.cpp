@@ -260,9 +260,13 @@ bool parseDecimal(std::string_view s, int64_t& out) {
 std::string formatCents(int64_t cents) {
     bool neg = cents < 0;
     if (neg) cents = -cents;
-    std::string frac = std::to_string(cents % 100);
-    if (frac.size() < 2) frac = "0" + frac;
-    return (neg ? "-" : "") + std::to_string(cents / 100) + "." + frac;
+    // Built by appending: prepending a C string to a temporary ("0" + frac) makes GCC 12 at -O3
+    // warn of an overlapping copy (-Wrestrict) that cannot happen.
+    std::string out = neg ? "-" : "";
+    out += std::to_string(cents / 100);
+    out += cents % 100 < 10 ? ".0" : ".";
+    out += std::to_string(cents % 100);
+    return out;
 }
 
 }  // namespace satemu
