@@ -18,7 +18,7 @@ QString programExecutablePath()
 
 QStringList programCommand(const QString& program)
 {
-    QStringList command = QStringLiteral(BREVANT_PROGRAM_EMULATOR).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList command = QStringLiteral(BREVANT_PROGRAM_EMULATOR).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     command << program;
     return command;
 }
