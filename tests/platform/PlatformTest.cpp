@@ -264,6 +264,10 @@ double residentMiB()
 // back to the system when it ends; outside one, large freed blocks go back at once.
 TEST(MemoryReuse, FreedMemoryIsKeptWhileBuildingAndGivenBackAfter)
 {
+    // Under qemu-i386 the resident memory is the emulator's, which keeps the pages a program
+    // gives back (it ignores the program's madvise): nothing to measure there.
+    if (programCommand(QString()).size() > 1)
+        GTEST_SKIP() << "run under a user-mode emulator: its resident memory is not the program's";
     keepFreedMemoryForReuse();
     constexpr size_t kSize = 64u << 20;
     auto touchAndFree = [&] {
