@@ -10,6 +10,27 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Under qemu-i386 the emulated test program cannot start another process through QProcess (the
+// emulator refuses the way Qt creates one; a plain fork, as the terminal test makes, works), so
+// these tests, which run the real program in another process, skip there and run wherever the
+// kernel runs the 32-bit program itself.
+class NoProcessesUnderEmulation : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (programCommand(QString()).size() > 1)
+            GTEST_SKIP() << "the test program runs under a user-mode emulator, where QProcess cannot start the "
+                            "program";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kNoProcessesUnderEmulation =
+    ::testing::AddGlobalTestEnvironment(new NoProcessesUnderEmulation);
+
+} // namespace
+
 CliFolder::CliFolder()
     : dir_(QStringLiteral(CLI_TEST_ROOT "/run-XXXXXX")), program_(QDir(dir_.path()).filePath(QStringLiteral("brevant")))
 {
