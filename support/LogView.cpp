@@ -139,22 +139,28 @@ LogView wholeLog(const LogPieces& log)
     return text.view();
 }
 
-LogView superLog(const LogPieces& log)
+SuperLogBlock findSuperLog(const LogPieces& log)
 {
     const QList<QByteArrayView>& pieces = log.pieces;
+    SuperLogBlock block;
     qsizetype inicio = pieces.size() - 1;
     while (inicio >= 0 && !contains(kInicioA, pieces.at(inicio)) && !contains(kInicioB, pieces.at(inicio)))
         --inicio;
-    qsizetype fim = -1;
-    if (inicio >= 0) {
-        for (qsizetype i = inicio; i < pieces.size(); ++i) {
-            if (contains(kFim, pieces.at(i))) {
-                fim = i;
-                break;
-            }
+    if (inicio < 0)
+        return block;
+    for (qsizetype i = inicio; i < pieces.size(); ++i) {
+        if (contains(kFim, pieces.at(i))) {
+            block.first = inicio;
+            block.last = i;
+            break;
         }
     }
-    if (fim < 0) {
+    return block;
+}
+
+LogView superLog(const LogPieces& log, const SuperLogBlock& block)
+{
+    if (!block.found()) {
         Text text(4 + kSuperLogNaoEncontrado.toUtf8().size() + 1 + 4);
         text.addLineBreak();
         text.addLineBreak();
@@ -163,11 +169,24 @@ LogView superLog(const LogPieces& log)
         text.addLineBreak();
         return text.view();
     }
-    Text text(log.bytes.size() + 5 * (fim - inicio + 1));
-    for (qsizetype i = inicio; i <= fim; ++i) {
+    const QList<QByteArrayView>& pieces = log.pieces;
+    Text text(logBytes(log, block) + 5 * (block.last - block.first + 1));
+    for (qsizetype i = block.first; i <= block.last; ++i) {
         text.addLineBreak(); // the first one leaves the empty line above the block
         text.add(QLatin1String("   "));
         text.addUtf8(pieces.at(i).sliced(qMin(kCorteSuperLog, pieces.at(i).size())), true);
     }
     return text.view();
+}
+
+qsizetype logBytes(const LogPieces& log)
+{
+    return log.pieces.isEmpty() ? 0 : log.pieces.last().end() - log.pieces.first().begin();
+}
+
+qsizetype logBytes(const LogPieces& log, const SuperLogBlock& block)
+{
+    if (!block.found())
+        return 0;
+    return log.pieces.at(block.last).end() - log.pieces.at(block.first).begin();
 }

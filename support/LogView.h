@@ -33,10 +33,26 @@ struct LogPieces {
 // The whole log, each piece a line, then the rule of 54 hyphens.
 LogView wholeLog(const LogPieces& log);
 
-// The last complete SuperLog block: an empty line, then every line from the last start marker
-// to the first end marker after it, as three spaces and the line without its first 24 bytes.
-// Without such a block, the not-found lines.
-LogView superLog(const LogPieces& log);
+// The last complete SuperLog block: the pieces from the last start marker to the first end
+// marker after it (`first` -1: none).
+struct SuperLogBlock {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    bool found() const { return first >= 0; }
+};
+SuperLogBlock findSuperLog(const LogPieces& log);
+
+// The block shown: an empty line, then each of its lines as three spaces and the line without
+// its first 24 bytes. Without a block, the not-found lines.
+LogView superLog(const LogPieces& log, const SuperLogBlock& block);
+inline LogView superLog(const LogPieces& log)
+{
+    return superLog(log, findSuperLog(log));
+}
+
+// Bytes of the log that a view of it is built from: every piece, or the block's.
+qsizetype logBytes(const LogPieces& log);
+qsizetype logBytes(const LogPieces& log, const SuperLogBlock& block);
 
 inline const QString kSuperLogNaoEncontrado = QStringLiteral("Não foi encontrado SuperLog neste trecho do Log");
 inline constexpr char kSeparadorLog[] = "------------------------------------------------------";

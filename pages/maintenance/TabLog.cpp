@@ -10,6 +10,7 @@
 #include "WholeFile.h"
 #include "Widgets.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,20 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+namespace {
+
+// Memory that showing `bytes` of the log takes, per byte: the memo's text (2, UTF-16) and the
+// one it is built from (2), the file to save (1), the memo's lines (about 1.5 at the log's
+// line lengths), and one more copy of the text (2) that the accessibility bridge takes of what
+// was added, when it runs.
+qsizetype memoryToShow(qsizetype bytes)
+{
+    const double perByte = 6.5 + (QAccessible::isActive() ? 2 : 0);
+    return qsizetype(double(bytes) * perByte);
+}
+
+} // namespace
 
 TabLog::TabLog(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabLog"), QStringLiteral("EXTRAÇÃO DOS LOGS"), {}, parent)
@@ -103,17 +118,19 @@ void TabLog::BtnLogsClick()
                 ctx.calls.commonMessage(campos);
                 return;
             }
-            mostraLog(campos);
+            mostraLog(campos, reuse);
         });
 }
 
-void TabLog::mostraLog(const CamposRetorno& campos)
+void TabLog::mostraLog(const CamposRetorno& campos, const KeepFreedMemory& reuse)
 {
     LogView view;
     {
         // The decoded log goes before the memo fills: a log of megabytes is in memory enough times.
         const LogPieces log(campos[5]);
-        view = modo_ == SuperLog ? superLog(log) : wholeLog(log);
+        const SuperLogBlock block = modo_ == SuperLog ? findSuperLog(log) : SuperLogBlock();
+        reuse.makeResident(memoryToShow(modo_ == SuperLog ? logBytes(log, block) : logBytes(log)));
+        view = modo_ == SuperLog ? superLog(log, block) : wholeLog(log);
     }
     // The memo is filled in one go: line by line, a log of several megabytes takes many times
     // as long. Through its document, which skips the memo's pass that sets the default format

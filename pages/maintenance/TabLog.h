@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 class CamposRetorno;
+class KeepFreedMemory;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,7 +36,7 @@ private:
     void BtnLogsClick();
     void BtnLog1Click();
     void BtnLog2Click();
-    void mostraLog(const CamposRetorno& campos);
+    void mostraLog(const CamposRetorno& campos, const KeepFreedMemory& reuse);
     void limpaMemo();
 
     Modo modo_ = LogCompleto;

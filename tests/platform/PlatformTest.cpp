@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+
 namespace {
 
 TEST(AnsiCodePage, EncodesWindows1252AndMarksWhatItCannotHold)
@@ -292,6 +294,55 @@ TEST(MemoryReuse, FreedMemoryIsKeptWhileBuildingAndGivenBackAfter)
     EXPECT_LT(residentMiB() - atRest, 8) << "given back at the end";
     touchAndFree();
     EXPECT_LT(residentMiB() - atRest, 8) << "no threshold keeps it outside";
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Pages made resident ahead serve the buffers that follow without a fault each, also where an
+// earlier large buffer left a hole inside the heap that went back to the system.
+TEST(MemoryReuse, PagesMadeResidentServeTheNextBuffersWithoutFaults)
+{
+    if (programCommand(QString()).size() > 1)
+        GTEST_SKIP() << "run under a user-mode emulator: its memory is not the program's";
+    keepFreedMemoryForReuse();
+    constexpr size_t kMiB = 1u << 20;
+    auto touched = [](size_t size) {
+        char* block = static_cast<char*>(std::malloc(size));
+        if (block)
+            std::memset(block, 1, size);
+        asm volatile("" : : "r"(block) : "memory");
+        return block;
+    };
+    char* hole = touched(48 * kMiB);
+    char* above = touched(kMiB);
+    ASSERT_TRUE(hole && above);
+    std::free(hole);
+    releaseFreedMemory();
+    {
+        const KeepFreedMemory reuse;
+        reuse.makeResident(100 * kMiB);
+        const long before = minorFaults();
+        char* first = touched(40 * kMiB);
+        char* second = touched(40 * kMiB);
+        const long faults = minorFaults() - before;
+        // Page by page, 80 MiB would be 20480 faults.
+        EXPECT_LT(faults, 1000) << "the buffers found their pages resident";
+        std::free(first);
+        std::free(second);
+    }
+    std::free(above);
+    const double atRest = residentMiB();
+    {
+        const KeepFreedMemory reuse;
+        reuse.makeResident(64 * kMiB);
+        EXPECT_GT(residentMiB() - atRest, 56) << "resident while building";
+    }
+    EXPECT_LT(residentMiB() - atRest, 8) << "given back at the end";
 }
 #endif
 
