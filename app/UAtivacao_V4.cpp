@@ -104,9 +104,15 @@ TFAtivacao::TFAtivacao(const AppContext& context)
     // with the first page or operation that needs them.
     cds_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
                                             *context_.vault);
+    // Read before anything else: a file that cannot be read ends the run before the device
+    // library is touched.
+    openParameters();
+    library_ = locateLibrary(context_.libraryFile, context_.libraryDirs, context_.flavor.libraryFiles);
+    // The library and what it depends on load on a thread of their own while the window is built.
+    if (!terminateRequested_ && !library_.path.isEmpty())
+        preload_.start(library_.path);
     buildWindow();
 
-    openParameters();
     if (!terminateRequested_) {
         try {
             FormCreate();
@@ -334,8 +340,7 @@ void TFAtivacao::FormCreate()
     pagesPrepared_ = true; // the pages get their UF list, password masks and sizes when built
 
     // A file that fails to load is not replaced by the next one.
-    const LibraryLocation library =
-        locateLibrary(context_.libraryFile, context_.libraryDirs, context_.flavor.libraryFiles);
+    const LibraryLocation& library = library_;
     if (library.path.isEmpty()) {
         QString text = QStringLiteral("Erro: DLL não foi encotrada.");
         // Beyond the exe folder the user may not know where the library belongs.
@@ -353,6 +358,7 @@ void TFAtivacao::FormCreate()
 
 bool TFAtivacao::CarregaDLL(const QString& fullPath)
 {
+    preload_.wait();
     if (!sat.load(fullPath)) {
         showLoadError(*context_.ui, fullPath);
         return false;

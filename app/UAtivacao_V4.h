@@ -2,6 +2,8 @@
 
 #include "AppContext.h"
 #include "CallSequence.h"
+#include "DynamicLibrary.h"
+#include "LibraryLocation.h"
 #include "OnDemand.h"
 #include "PageContext.h"
 #include "PageStack.h"
@@ -131,6 +133,8 @@ private:
     std::unique_ptr<PageContext> pageContext_;
     bool terminateRequested_ = false;
     bool sized_ = false;
+    LibraryLocation library_; // the device library the window loads, found once at start
+    LibraryPreload preload_;
     bool pagesPrepared_ = false; // the form's creation reached the preparation of the pages
 };
 

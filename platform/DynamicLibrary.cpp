@@ -17,3 +17,16 @@ void* DynamicLibrary::resolve(void* handle, const char* name)
 {
     return handle ? dlsym(handle, name) : nullptr;
 }
+
+void LibraryPreload::start(const QString& fullPath)
+{
+    wait();
+    // Never closed: the program's own load takes the library from here, and nothing unloads it.
+    thread_ = std::thread([path = QFile::encodeName(fullPath)] { (void)dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL); });
+}
+
+void LibraryPreload::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
+}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 // The default files, byte for byte, as the store's own tests hold them.
@@ -71,6 +73,9 @@ TEST(StoreThroughTheWindow, DamagedParametersEndTheProgramAndStayUntouched)
               QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n"
                              "O conteúdo não é XML válido (linha 1, coluna 65)."));
     EXPECT_FALSE(w.sat.loaded());
+    // Not even loaded ahead while the window was built: the library's own start-up never ran.
+    const QByteArray library = QFile::encodeName(program.path(BuildFlavor::current().libraryFiles.first()));
+    EXPECT_EQ(dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     program.finish();
     EXPECT_EQ(program.fileBytes("Parametros.xml"), damaged);
 }

@@ -1,4 +1,5 @@
 #include "AnsiCodePage.h"
+#include "DynamicLibrary.h"
 #include "StoreTestSupport.h"
 #include "SystemError.h"
 #include "TestProgram.h"
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 namespace {
@@ -79,6 +81,36 @@ TEST(VersionInfo, ProgramCarriesFileVersionAndTheTranslationOfItsBuild)
 TEST(VersionInfo, SimulatedDeviceCarriesItsOwnVersion)
 {
     EXPECT_EQ(GetEXEVersionData(emulatorLibraryPath()), QStringLiteral("1.0.0.0"));
+}
+
+// The window has the device library loaded on a thread of its own while it is built; its own
+// load then finds that library in the process, and a file that does not load is still reported
+// by that load.
+TEST(LibraryPreload, LoadsTheLibraryForTheLaterLoad)
+{
+    QTemporaryDir dir;
+    // A name of its own: no other test of this process has loaded it.
+    const QString path = dir.filePath(QStringLiteral("preloaded_sat.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PARTIAL_SAT_PATH), path));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    {
+        LibraryPreload preload;
+        preload.start(path);
+        preload.wait();
+        void* preloaded = dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(preloaded, nullptr) << "loaded by the preload";
+        EXPECT_EQ(DynamicLibrary::load(path), preloaded);
+        dlclose(preloaded); // the probe's own reference
+    }
+
+    const QString missing = dir.filePath(QStringLiteral("missing_sat.so"));
+    LibraryPreload preload;
+    preload.start(missing);
+    preload.wait();
+    QString error;
+    EXPECT_EQ(DynamicLibrary::load(missing, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("missing_sat.so"))) << qPrintable(error);
 }
 
 TEST(VersionInfo, FileWithoutNoteHasAnEmptyVersion)
