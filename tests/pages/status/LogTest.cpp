@@ -122,6 +122,16 @@ std::vector<LogCase> logCases()
          "\r\n   SAT|info|================= SuperLog VORLA ==================\r\r\n   SAT|info|x\r\r\n"
          "   SAT|info|===================================================\r\r\n",
          {}, true},
+        // Characters the memo treats apart: a no-break space is kept as it is (the memo's plain
+        // text shows a space), a character beyond 16 bits is one "?" in the file, a paragraph
+        // separator or a lone carriage return starts a memo line; the file keeps each as the log has it.
+        {"no_break_space_is_kept_in_the_file", Entry::Logs, "12345678", logAnswer("a\xC2\xA0" "b \xF0\x9F\x98\x80\nc"),
+         {QStringLiteral("a b \U0001F600"), QStringLiteral("c"), kRule}, "a\xA0" "b ?\r\nc\r\n" + kRule.toLatin1() + "\r\n",
+         {}, true},
+        {"paragraph_separator_and_lone_carriage_return", Entry::Logs, "12345678",
+         logAnswer("a\xE2\x80\xA9" "b\rc\nd"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), kRule},
+         "a?b\rc\r\nd\r\n" + kRule.toLatin1() + "\r\n", {}, true},
         {"error_with_accents", Entry::Logs, "12345678", "123002|15002|Transferência em andamento||", {QString()}, "",
          {QStringLiteral("15002: Transferência em andamento")}, true},
         {"success_without_field_5_is_silent", Entry::SuperLog, "12345678", "123456|15000|Transferência completa||",
