@@ -159,6 +159,7 @@ struct Sample {
     QByteArray answer; // the device's answer carrying it
     LogView whole;     // what each mode shows and saves
     LogView super;
+    QByteArray wholeFile;
 };
 
 std::map<qsizetype, Sample> samples;
@@ -174,6 +175,7 @@ const Sample& sample(qsizetype megabytes)
         const LogPieces pieces(s.field);
         s.whole = wholeLog(pieces);
         s.super = superLog(pieces);
+        s.wholeFile = logFile(s.whole);
         it = samples.emplace(megabytes, std::move(s)).first;
     }
     return it->second;
@@ -252,7 +254,7 @@ void BM_Extract(benchmark::State& state)
 }
 
 // The page's own work on the answer's field, without the memo: decoding, splitting, the text and
-// the file's bytes.
+// the file's bytes where the page keeps them.
 void BM_PageWork(benchmark::State& state)
 {
     const bool superMode = state.range(1) != 0;
@@ -262,7 +264,9 @@ void BM_PageWork(benchmark::State& state)
         watch.start();
         const LogPieces log(field);
         const LogView view = superMode ? superLog(log) : wholeLog(log);
-        benchmark::DoNotOptimize(view.file.size());
+        // The file's bytes only where the page keeps them beside the memo.
+        if (!memoHoldsTheFile(view))
+            benchmark::DoNotOptimize(logFile(view).size());
         record(state, (superMode ? "work_super_" : "work_whole_") + std::to_string(state.range(0)), watch);
     }
 }
@@ -281,7 +285,7 @@ void BM_Save(benchmark::State& state)
         watch.start();
         w.tabLog->BtnLog2->click();
         if (!program->ui.lastMessage.endsWith(QStringLiteral(" salvo com sucesso"))
-            || QFileInfo(path).size() != s.whole.file.size()) {
+            || QFileInfo(path).size() != s.wholeFile.size()) {
             state.SkipWithError("the log was not saved");
             break;
         }
@@ -293,7 +297,7 @@ void BM_Save(benchmark::State& state)
 // The same bytes written with one write() into a file of the same folder.
 void BM_OneWrite(benchmark::State& state)
 {
-    const QByteArray& bytes = sample(state.range(0)).whole.file;
+    const QByteArray& bytes = sample(state.range(0)).wholeFile;
     const QByteArray path = QDir(program->exeDir.path()).filePath(QStringLiteral("direto.log")).toLocal8Bit();
     for (auto _ : state) {
         Stopwatch watch;

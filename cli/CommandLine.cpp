@@ -238,7 +238,7 @@ int logs(Comando& c, const QByteArray& codigo, bool super, const std::optional<Q
         return Sucesso;
     }
     QString motivo;
-    if (!writeWholeFile(*arquivo, view.file, &motivo))
+    if (!writeWholeFile(*arquivo, logFile(view), &motivo))
         return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(*arquivo, motivo));
     return Sucesso;
 }

@@ -11,9 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LogPieces log(base64);
     const LogView whole = wholeLog(log);
     const LogView super = superLog(log);
-    // Every shown line is saved with CR LF: the saved file never has fewer line ends than lines.
-    if (whole.file.count("\r\n") < qsizetype(whole.shown.count(QLatin1Char('\n'))))
-        __builtin_trap();
-    (void)super;
+    for (const LogView* view : {&whole, &super}) {
+        const QByteArray file = logFile(*view);
+        // Every shown line is saved with CR LF: the saved file never has fewer line ends than lines.
+        if (file.count("\r\n") < qsizetype(view->shown.count(QLatin1Char('\n'))))
+            __builtin_trap();
+        // Where the memo holds the file, the file made from the memo's text (its lines joined by
+        // paragraph separators) is the same file.
+        if (memoHoldsTheFile(*view)) {
+            QString raw = view->shown;
+            raw.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+            if (logFileFromMemo(raw) != file)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

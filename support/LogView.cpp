@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -49,11 +50,11 @@ public:
     {
         text_.truncate(end_ - text_.constData());
         LogView view;
-        view.file = AnsiCodePage::encodeCrLf(text_, 2);
-        view.file.append("\r\n", 2);
         // The memo would show a carriage return that ends the text as one more line.
-        if (text_.endsWith(QLatin1Char('\r')))
+        if (text_.endsWith(QLatin1Char('\r'))) {
             text_.chop(1);
+            view.finalCarriageReturn = true;
+        }
         view.shown = std::move(text_);
         return view;
     }
@@ -189,4 +190,51 @@ qsizetype logBytes(const LogPieces& log, const SuperLogBlock& block)
     if (!block.found())
         return 0;
     return log.pieces.at(block.last).end() - log.pieces.at(block.first).begin();
+}
+
+QByteArray logFile(const LogView& view)
+{
+    QByteArray file = AnsiCodePage::encodeCrLf(view.shown, 3);
+    if (view.finalCarriageReturn)
+        file.append('\r');
+    file.append("\r\n", 2);
+    return file;
+}
+
+bool memoHoldsTheFile(const LogView& view)
+{
+    if (view.finalCarriageReturn)
+        return false;
+    // The characters besides the line feed at which the memo starts a line; four units at a time
+    // where none of them is 0x2000 or above, as nearly all of a log is.
+    constexpr quint64 kHigh = 0xE000E000E000E000ULL;
+    constexpr quint64 kOnes = 0x0001000100010001ULL;
+    constexpr quint64 kSigns = 0x8000800080008000ULL;
+    constexpr quint64 kReturns = 0x000D000D000D000DULL;
+    const auto* p = reinterpret_cast<const char16_t*>(view.shown.utf16());
+    const char16_t* const end = p + view.shown.size();
+    while (p < end) {
+        if (end - p >= 4) {
+            quint64 four;
+            std::memcpy(&four, p, sizeof four);
+            const quint64 cr = four ^ kReturns;
+            if ((four & kHigh) == 0 && ((cr - kOnes) & ~cr & kSigns) == 0) {
+                p += 4;
+                continue;
+            }
+        }
+        const char16_t u = *p++;
+        if (u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
+            return false;
+    }
+    return true;
+}
+
+QByteArray logFileFromMemo(QString rawText)
+{
+    // Every paragraph separator is a line end there: the text had none of its own.
+    for (QChar& c : rawText)
+        if (c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    return logFile(LogView{std::move(rawText), false});
 }

@@ -11,9 +11,22 @@ struct LogView {
     // The memo's text, lines separated by line feeds. A carriage return before a line feed makes
     // no line of its own in the memo.
     QString shown;
-    // The saved file: every line of the memo followed by CR LF, in Windows-1252.
-    QByteArray file;
+    // The text ended with a carriage return, left out of `shown` (the memo would show it as one
+    // more line) and kept in the file.
+    bool finalCarriageReturn = false;
 };
+
+// The saved file: every line of the view followed by CR LF, in Windows-1252.
+QByteArray logFile(const LogView& view);
+
+// True when the memo, filled with the view, holds the file's lines exactly: the memo starts a
+// line only at a line feed there (no carriage return, paragraph separator or frame mark in the
+// text). The file can then be made from the memo when it is saved, instead of being kept beside
+// it for as long as the log shows: for a log of 64 MB, 67 MB less.
+bool memoHoldsTheFile(const LogView& view);
+
+// The file of such a memo from its raw text (its lines joined by paragraph separators).
+QByteArray logFileFromMemo(QString rawText);
 
 // Base64 of the standard alphabet; every other character, the closing "=" included, is skipped.
 QByteArray decodeBase64(QByteArrayView text);

@@ -99,6 +99,17 @@ void TabLog::limpaMemo()
 {
     MemoLogs->clear();
     arquivo_.clear();
+    arquivoNoMemo_ = false;
+}
+
+QByteArray TabLog::arquivo() const
+{
+    if (!arquivoNoMemo_)
+        return arquivo_;
+    // The memo's text and the file are built once more for the save, and given back after it.
+    const KeepFreedMemory reuse;
+    reuse.makeResident(qsizetype(MemoLogs->document()->characterCount()) * 4);
+    return logFileFromMemo(MemoLogs->document()->toRawText());
 }
 
 void TabLog::BtnLogsClick()
@@ -135,8 +146,10 @@ void TabLog::mostraLog(const CamposRetorno& campos, const KeepFreedMemory& reuse
     // The memo is filled in one go: line by line, a log of several megabytes takes many times
     // as long. Through its document, which skips the memo's pass that sets the default format
     // on every line again (a fifth of the time).
+    arquivoNoMemo_ = memoHoldsTheFile(view);
+    if (!arquivoNoMemo_)
+        arquivo_ = logFile(view);
     MemoLogs->document()->setPlainText(view.shown);
-    arquivo_ = std::move(view.file);
     MemoLogs->moveCursor(QTextCursor::End);
     MemoLogs->ensureCursorVisible();
     // The log lives on in the memo and in the file to save: the last answer keeps its fields up
@@ -169,7 +182,7 @@ void TabLog::BtnLog2Click()
         BtnLog1->setFocus();
         return;
     }
-    if (!writeWholeFile(caminho, arquivo_, nullptr, WhenNoNewFile::WriteInPlace)) {
+    if (!writeWholeFile(caminho, arquivo(), nullptr, WhenNoNewFile::WriteInPlace)) {
         ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + caminho);
         return;
     }

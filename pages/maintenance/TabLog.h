@@ -40,7 +40,9 @@ private:
     void limpaMemo();
 
     Modo modo_ = LogCompleto;
-    // The memo's text as the saved file holds it, made with the text itself: the memo is
-    // read-only, so only this page changes it.
+    // What "Salvar" writes: made from the memo when it holds the file's lines (the memo is
+    // read-only, so only this page changes it), else kept here since the extraction.
+    QByteArray arquivo() const;
     QByteArray arquivo_;
+    bool arquivoNoMemo_ = false;
 };
