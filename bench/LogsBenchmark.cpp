@@ -381,7 +381,7 @@ void memoryAfterLog(qsizetype megabytes)
     idle(3);
     const double after = residentBytes();
     const double MiB = 1024.0 * 1024.0;
-    std::printf("\nResident memory 3 s after the page has shown a %lld MB log%s:\n", static_cast<long long>(megabytes),
+    std::printf("\nResident memory 3 s after the page has shown a %lld MB log, the program's first%s:\n", static_cast<long long>(megabytes),
                 shownAll ? "" : " (the page did NOT show the whole log)");
     std::printf("%-56s %8.1f MiB\n", "what the memo holds (its text and its blocks)", memoBytes / MiB);
     std::printf("%-56s %8.1f MiB   (%lld characters)\n", "  of which its text, 2 bytes a character",
@@ -444,6 +444,10 @@ int main(int argc, char** argv)
     }
     std::printf("platform %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
                 QAccessible::isActive() ? "active" : "off");
+    // First, as a user's program that extracts one large log: the timed runs below leave the
+    // device holding a previous answer and the heap shaped by dozens of extractions.
+    if (memory)
+        memoryAfterLog(64);
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -460,8 +464,6 @@ int main(int argc, char** argv)
     ratio("fill in one go: 64 MB / 16 MB", "fill_whole_64", "fill_whole_16", 0);
     ratio("page's own work, whole log: 64 MB / 16 MB", "work_whole_64", "work_whole_16", 0);
     ratio("page's own work, SuperLog: 64 MB / 16 MB", "work_super_64", "work_super_16", 0);
-    if (memory)
-        memoryAfterLog(64);
     program = nullptr;
     return 0;
 }

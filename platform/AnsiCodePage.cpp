@@ -33,20 +33,23 @@ constexpr quint64 kSigns = 0x8000800080008000ULL;
 constexpr quint64 kLineFeeds = 0x000A000A000A000AULL;
 
 // One pass over the UTF-16 units, four plain ASCII units at a time (most of a log is), written
-// in place: saved logs run to many megabytes. With `crLf`, every line feed is written as CR LF.
-QByteArray encodeUnits(QStringView text, bool crLf, qsizetype room)
+// in place: saved logs run to many megabytes. Every `lineBreak` unit (none when 0) is written as
+// CR LF.
+QByteArray encodeUnits(QStringView text, char16_t lineBreak, qsizetype room)
 {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
-    const qsizetype lineFeeds = crLf ? text.count(u'\n') : 0;
-    QByteArray out(text.size() + lineFeeds + room, Qt::Uninitialized);
+    const qsizetype lineBreaks = lineBreak ? text.count(QChar(lineBreak)) : 0;
+    const bool lineFeeds = lineBreak == u'\n';
+    QByteArray out(text.size() + lineBreaks + room, Qt::Uninitialized);
     char* o = out.data();
     while (p < end) {
         if (end - p >= 4) {
             quint64 four;
             std::memcpy(&four, p, sizeof four);
             const quint64 lf = four ^ kLineFeeds;
-            const bool hasLineFeed = crLf && ((lf - kOnes) & ~lf & kSigns) != 0;
+            // A line break of 0x80 or above leaves the plain run anyway.
+            const bool hasLineFeed = lineFeeds && ((lf - kOnes) & ~lf & kSigns) != 0;
             if ((four & kHighBits) == 0 && !hasLineFeed) {
                 o[0] = char(p[0]);
                 o[1] = char(p[1]);
@@ -63,8 +66,11 @@ QByteArray encodeUnits(QStringView text, bool crLf, qsizetype room)
             *o++ = '?';
             continue;
         }
-        if (crLf && u == u'\n')
+        if (lineBreak && u == lineBreak) {
             *o++ = '\r';
+            *o++ = '\n';
+            continue;
+        }
         *o++ = encodeUnit(u);
     }
     out.truncate(o - out.constData());
@@ -75,12 +81,17 @@ QByteArray encodeUnits(QStringView text, bool crLf, qsizetype room)
 
 QByteArray AnsiCodePage::encode(const QString& text)
 {
-    return encodeUnits(text, false, 0);
+    return encodeUnits(text, 0, 0);
 }
 
 QByteArray AnsiCodePage::encodeCrLf(QStringView text, qsizetype room)
 {
-    return encodeUnits(text, true, room);
+    return encodeUnits(text, u'\n', room);
+}
+
+QByteArray AnsiCodePage::encodeLines(QStringView text, char16_t lineBreak, qsizetype room)
+{
+    return encodeUnits(text, lineBreak, room);
 }
 
 QString AnsiCodePage::decode(const QByteArray& bytes)

@@ -13,5 +13,8 @@ QByteArray encode(const QString& text);
 // The same, with every line feed written as CR LF (a text file's line ends on Windows); the
 // result has room for `room` more bytes, so appending them does not move it.
 QByteArray encodeCrLf(QStringView text, qsizetype room = 0);
+// The same with another character as the line end (the paragraph separator of a text
+// document's raw text): each one written as CR LF.
+QByteArray encodeLines(QStringView text, char16_t lineBreak, qsizetype room = 0);
 QString decode(const QByteArray& bytes);
 } // namespace AnsiCodePage

@@ -230,11 +230,10 @@ bool memoHoldsTheFile(const LogView& view)
     return true;
 }
 
-QByteArray logFileFromMemo(QString rawText)
+QByteArray logFileFromMemo(QStringView rawText)
 {
     // Every paragraph separator is a line end there: the text had none of its own.
-    for (QChar& c : rawText)
-        if (c == QChar::ParagraphSeparator)
-            c = QLatin1Char('\n');
-    return logFile(LogView{std::move(rawText), false});
+    QByteArray file = AnsiCodePage::encodeLines(rawText, QChar::ParagraphSeparator, 2);
+    file.append("\r\n", 2);
+    return file;
 }

@@ -26,7 +26,7 @@ QByteArray logFile(const LogView& view);
 bool memoHoldsTheFile(const LogView& view);
 
 // The file of such a memo from its raw text (its lines joined by paragraph separators).
-QByteArray logFileFromMemo(QString rawText);
+QByteArray logFileFromMemo(QStringView rawText);
 
 // Base64 of the standard alphabet; every other character, the closing "=" included, is skipped.
 QByteArray decodeBase64(QByteArrayView text);

@@ -108,7 +108,7 @@ QByteArray TabLog::arquivo() const
         return arquivo_;
     // The memo's text and the file are built once more for the save, and given back after it.
     const KeepFreedMemory reuse;
-    reuse.makeResident(qsizetype(MemoLogs->document()->characterCount()) * 4);
+    reuse.makeResident(qsizetype(MemoLogs->document()->characterCount()) * 3);
     return logFileFromMemo(MemoLogs->document()->toRawText());
 }
 
