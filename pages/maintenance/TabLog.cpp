@@ -24,9 +24,9 @@
 namespace {
 
 // Memory that showing `bytes` of the log takes, per byte: the memo's text (2, UTF-16) and the
-// one it is built from (2), the file to save (1), the memo's lines (about 1.5 at the log's
-// line lengths), and one more copy of the text (2) that the accessibility bridge takes of what
-// was added, when it runs.
+// one it is built from (2), the file to save where it is kept (1), the memo's lines (about 1.5
+// at the log's line lengths), and one more copy of the text (2) that the accessibility bridge
+// takes of what was added, when it runs.
 qsizetype memoryToShow(qsizetype bytes)
 {
     const double perByte = 6.5 + (QAccessible::isActive() ? 2 : 0);
@@ -143,12 +143,12 @@ void TabLog::mostraLog(const CamposRetorno& campos, const KeepFreedMemory& reuse
         reuse.makeResident(memoryToShow(modo_ == SuperLog ? logBytes(log, block) : logBytes(log)));
         view = modo_ == SuperLog ? superLog(log, block) : wholeLog(log);
     }
-    // The memo is filled in one go: line by line, a log of several megabytes takes many times
-    // as long. Through its document, which skips the memo's pass that sets the default format
-    // on every line again (a fifth of the time).
     arquivoNoMemo_ = memoHoldsTheFile(view);
     if (!arquivoNoMemo_)
         arquivo_ = logFile(view);
+    // The memo is filled in one go: line by line, a log of several megabytes takes many times
+    // as long. Through its document, which skips the memo's pass that sets the default format
+    // on every line again (a fifth of the time).
     MemoLogs->document()->setPlainText(view.shown);
     MemoLogs->moveCursor(QTextCursor::End);
     MemoLogs->ensureCursorVisible();
