@@ -1,6 +1,8 @@
 #include "TabVorla.h"
 
+#include "CallSequence.h"
 #include "Fonts.h"
+#include "SatLibrary.h"
 #include "Widgets.h"
 
 #include <QFrame>
@@ -57,4 +59,37 @@ TabVorla::TabVorla(QWidget* parent)
     layout()->addWidget(bottom);
 
     ImgSAT->lower();
+}
+
+void TabVorla::ConsultarSAT(CallSequence& calls, const SatLibrary& sat, const std::function<void(bool)>& stateShown)
+{
+    auto setState = [&](bool operating) {
+        lbloperante->setText(operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
+        setTextColour(lbloperante, QPalette::WindowText, operating ? kOperatingColour : kInoperativeColour);
+        stateShown(operating);
+    };
+    CallOptions options;
+    // An answer without a return code counts as not in operation, silently.
+    options.onReactionError = [&] { setState(false); };
+    calls.run(
+        "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
+        [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); },
+        [&](const CamposRetorno& campos) {
+            lbloperante->show();
+            if (campos[1] == "08000") {
+                setState(true);
+                return;
+            }
+            if (campos[1] == "08097")
+                calls.commonMessage(campos);
+            setState(false);
+        },
+        options);
+}
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(role, colour);
+    widget->setPalette(p);
 }

@@ -2,6 +2,13 @@
 
 #include "PageFrame.h"
 
+#include <QColor>
+#include <QPalette>
+
+#include <functional>
+
+class CallSequence;
+struct SatLibrary;
 class QLabel;
 class QPushButton;
 
@@ -11,6 +18,10 @@ class TabVorla : public PageFrame {
 public:
     explicit TabVorla(QWidget* parent = nullptr);
 
+    // "Consultar SAT": is the device in operation? Shows the answer on the page and tells
+    // `stateShown` too (the side bar colours its button by it).
+    void ConsultarSAT(CallSequence& calls, const SatLibrary& sat, const std::function<void(bool)>& stateShown);
+
     QLabel* lblStatus;
     QLabel* lbloperante;
     QPushButton* BitBtn6;
@@ -18,3 +29,8 @@ public:
     QLabel* lblEmpresa;
     QLabel* lblVersaoDLL;
 };
+
+inline const QColor kOperatingColour(0, 128, 0);
+inline const QColor kInoperativeColour(255, 0, 0);
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);

@@ -44,20 +44,6 @@
 
 namespace {
 
-const QColor kGreen(0, 128, 0);
-const QColor kRed(255, 0, 0);
-
-void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette p = widget->palette();
-    p.setColor(role, colour);
-    widget->setPalette(p);
-}
-
-} // namespace
-
-namespace {
-
 // A context that names only the exe folder keeps everything there.
 AppContext completed(AppContext context)
 {
@@ -448,28 +434,9 @@ void TFAtivacao::BtnPrincipalClick()
 {
     runHandler(*context_.ui, kApplicationTitle, [this] {
         ShowPage(0);
-        auto setState = [this](bool operating) {
-            tabVorla->lbloperante->setText(operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
-            setTextColour(tabVorla->lbloperante, QPalette::WindowText, operating ? kGreen : kRed);
-            setTextColour(BtnPrincipal, QPalette::ButtonText, operating ? kGreen : kRed);
-        };
-        CallOptions options;
-        // An answer without a return code counts as not in operation, silently.
-        options.onReactionError = [&] { setState(false); };
-        calls().run(
-            "ConsultarSAT", reinterpret_cast<const void*>(sat.ConsultarSAT),
-            [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); },
-            [&](const CamposRetorno& campos) {
-                tabVorla->lbloperante->show();
-                if (campos[1] == "08000") {
-                    setState(true);
-                    return;
-                }
-                if (campos[1] == "08097")
-                    calls().commonMessage(campos);
-                setState(false);
-            },
-            options);
+        tabVorla->ConsultarSAT(calls(), sat, [this](bool operating) {
+            setTextColour(BtnPrincipal, QPalette::ButtonText, operating ? kOperatingColour : kInoperativeColour);
+        });
         ShowPage(0);
         repaint();
     });
