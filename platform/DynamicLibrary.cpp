@@ -22,7 +22,7 @@ void LibraryPreload::start(const QString& fullPath)
 {
     wait();
     // Never closed: the program's own load takes the library from here, and nothing unloads it.
-    thread_ = std::thread([path = QFile::encodeName(fullPath)] { (void)dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL); });
+    thread_ = std::thread([fullPath] { (void)DynamicLibrary::load(fullPath); });
 }
 
 void LibraryPreload::wait()
