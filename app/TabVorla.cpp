@@ -1,5 +1,6 @@
 #include "TabVorla.h"
 
+#include "Artwork.h"
 #include "CallSequence.h"
 #include "Fonts.h"
 #include "SatLibrary.h"
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 
 TabVorla::TabVorla(QWidget* parent)
@@ -37,7 +37,7 @@ TabVorla::TabVorla(QWidget* parent)
 
     ImgSAT = new QLabel(area);
     ImgSAT->setObjectName(QStringLiteral("ImgSAT"));
-    ImgSAT->setPixmap(QPixmap(QStringLiteral(":/brevant/sat.png"))); // stored at the size shown
+    ImgSAT->setPixmap(artworkPixmap(QStringLiteral("sat"))); // stored at the size shown
     ImgSAT->setScaledContents(true);
     ImgSAT->setGeometry(0, 125, 200, 200);
 

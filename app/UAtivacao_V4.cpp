@@ -1,5 +1,6 @@
 #include "UAtivacao_V4.h"
 
+#include "Artwork.h"
 #include "CheckConfigs.h"
 #include "LibraryLocation.h"
 #include "ProgramFolders.h"
@@ -173,7 +174,7 @@ void TFAtivacao::buildWindow()
     setWindowTitle(QString());
     // The application's icon when main() set it already: the same picture, decoded once.
     const QIcon appIcon = QApplication::windowIcon();
-    setWindowIcon(appIcon.isNull() ? QIcon(QStringLiteral(":/brevant/icon.png")) : appIcon);
+    setWindowIcon(appIcon.isNull() ? artworkIcon(QStringLiteral("icon")) : appIcon);
     setFont(tahomaFont(11));
 
     auto* content = new QWidget;
@@ -202,8 +203,7 @@ void TFAtivacao::buildWindow()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(124, 59);
     Image1->setAlignment(Qt::AlignCenter);
-    // Stored at the size shown: nothing to scale at start.
-    Image1->setPixmap(QPixmap(QStringLiteral(":/brevant/logo.png")));
+    Image1->setPixmap(artworkPixmap(QStringLiteral("logo"))); // stored at the size shown
     side->addWidget(Image1, 0, Qt::AlignHCenter);
     BitSuperLog = addSideButton(QStringLiteral("BitSuperLog"), QStringLiteral("SuperLog"));
     BtnSair = addSideButton(QStringLiteral("BtnSair"), QStringLiteral("Sair"));

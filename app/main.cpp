@@ -1,3 +1,4 @@
+#include "Artwork.h"
 #include "CommandLine.h"
 #include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
@@ -37,7 +38,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setDesktopFileName(QStringLiteral("brevant")); // the menu entry it belongs to
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevant/icon.png")));
+    QApplication::setWindowIcon(artworkIcon(QStringLiteral("icon")));
 
     QtModalInteraction ui;
     SystemClock clock;
