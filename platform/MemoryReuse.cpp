@@ -20,6 +20,15 @@ namespace {
 constexpr int kTrimThreshold = 32 * 1024 * 1024;
 int gKeeping = 0; // KeepFreedMemory objects alive (the user-interface thread only)
 
+#if defined(__GLIBC__)
+struct Range {
+    uintptr_t begin;
+    size_t size;
+};
+// Heap given large pages while a KeepFreedMemory lives (the user-interface thread only).
+std::vector<Range> gLargePageRanges;
+#endif
+
 } // namespace
 
 void keepFreedMemoryForReuse()
@@ -46,20 +55,30 @@ KeepFreedMemory::~KeepFreedMemory()
 #if defined(__GLIBC__)
     if (--gKeeping == 0) {
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#if defined(MADV_NOHUGEPAGE)
+        // The heap goes back to small pages before its free memory goes back to the system:
+        // left with large pages, the system's background merging could fill a free range of
+        // 2 MB around the one page still in use, and memory given back would come back.
+        for (const Range& range : gLargePageRanges)
+            madvise(reinterpret_cast<void*>(range.begin), range.size, MADV_NOHUGEPAGE);
+#endif
+        gLargePageRanges.clear();
+        gLargePageRanges.shrink_to_fit();
         releaseFreedMemory();
     }
 #endif
 }
 
-void KeepFreedMemory::makeResident(long long bytes) const
+void KeepFreedMemory::useLargePagesFor(long long bytes) const
 {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    // Blocks taken as the next large buffers would take them, their pages mapped by the system
-    // in one call each, then freed: while a KeepFreedMemory lives nothing is trimmed, so the
-    // pages stay for what comes next. Blocks of a few megabytes, not one: the free memory that
-    // an earlier log left inside the heap, given back to the system then, is what malloc hands
-    // out first, and one block as large as asked for would fit none of it.
-    constexpr long long kBlock = 4 << 20;
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // The heap that the next large buffers will take, found by taking it as they would, in
+    // blocks: a free range that an earlier log left inside the heap is what malloc hands out
+    // first, and one block as large as asked for would fit none of it. Each block's header is
+    // written before the advice, which leaves its 2 MB on small pages: blocks of 32 MB lose one
+    // range in sixteen. Nothing else is written: unlike mapping the pages ahead, the unused
+    // capacity of the buffers that land there stays out of memory.
+    constexpr long long kBlock = 32 << 20;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     std::vector<void*> blocks;
     for (long long left = bytes; left > 0; left -= kBlock) {
@@ -68,11 +87,14 @@ void KeepFreedMemory::makeResident(long long bytes) const
         if (!block)
             break;
         blocks.push_back(block);
-        const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
-        // A kernel older than 5.14 refuses the advice: the pages then fault one by one, as before.
-        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
+        // Rounded outwards, so that neighbouring blocks make one range: large pages need ranges
+        // of 2 MB aligned on 2 MB.
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size + page - 1) & ~(page - 1);
+        // Refused where the system has no large pages: the pages then fault one by one, as before.
+        if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
             break;
+        gLargePageRanges.push_back({begin, end - begin});
     }
     for (void* block : blocks)
         std::free(block);

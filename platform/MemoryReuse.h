@@ -16,11 +16,12 @@ public:
     KeepFreedMemory(const KeepFreedMemory&) = delete;
     KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
 
-    // Makes `bytes` of free heap memory resident in one call, for the buffers about to be built
-    // while this lives: page by page, the first write to each page of a fresh buffer costs a
-    // fault of microseconds (many more on a virtual machine), and a log of megabytes touches
-    // tens of thousands of pages. Where the system cannot do it, the pages fault as before.
-    void makeResident(long long bytes) const;
+    // Gives the heap that the next `bytes` of buffers will take large pages (2 MB) while this
+    // lives: page by page, the first write to each page of a fresh buffer costs a fault of
+    // microseconds (many more on a virtual machine), and a log of megabytes touches tens of
+    // thousands of pages. Nothing is mapped ahead, so a buffer's unused capacity costs no memory.
+    // Where the system has no large pages, the pages fault as before.
+    void useLargePagesFor(long long bytes) const;
 };
 
 // Gives every free page of the heap back to the system now.

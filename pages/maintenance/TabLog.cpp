@@ -108,7 +108,7 @@ QByteArray TabLog::arquivo() const
         return arquivo_;
     // The memo's text and the file are built once more for the save, and given back after it.
     const KeepFreedMemory reuse;
-    reuse.makeResident(qsizetype(MemoLogs->document()->characterCount()) * 3);
+    reuse.useLargePagesFor(qsizetype(MemoLogs->document()->characterCount()) * 3);
     return logFileFromMemo(MemoLogs->document()->toRawText());
 }
 
@@ -140,7 +140,7 @@ void TabLog::mostraLog(const CamposRetorno& campos, const KeepFreedMemory& reuse
         // The decoded log goes before the memo fills: a log of megabytes is in memory enough times.
         const LogPieces log(campos[5]);
         const SuperLogBlock block = modo_ == SuperLog ? findSuperLog(log) : SuperLogBlock();
-        reuse.makeResident(memoryToShow(modo_ == SuperLog ? logBytes(log, block) : logBytes(log)));
+        reuse.useLargePagesFor(memoryToShow(modo_ == SuperLog ? logBytes(log, block) : logBytes(log)));
         view = modo_ == SuperLog ? superLog(log, block) : wholeLog(log);
     }
     arquivoNoMemo_ = memoHoldsTheFile(view);

@@ -266,6 +266,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFileWithoutNewFile, ::testing::ValuesIn(kNo
 
 #include "MemoryReuse.h"
 
+#include <QFile>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -335,46 +338,90 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-// Pages made resident ahead serve the buffers that follow without a fault each, also where an
-// earlier large buffer left a hole inside the heap that went back to the system.
-TEST(MemoryReuse, PagesMadeResidentServeTheNextBuffersWithoutFaults)
+// Whether the system gives large pages to memory that asks for them.
+bool largePagesAvailable()
+{
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
+}
+
+// Whether a mapping of the heap is marked for large pages now.
+bool heapMarkedForLargePages()
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    bool inHeap = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        // A mapping's first line starts with its address in lower-case hexadecimal, its fields'
+        // lines with a capitalised name.
+        if (!line.isEmpty() && (std::isdigit(uchar(line[0])) || (line[0] >= 'a' && line[0] <= 'f')))
+            inHeap = line.endsWith("[heap]");
+        else if (inHeap && line.startsWith("VmFlags:") && line.simplified().split(' ').contains("hg"))
+            return true;
+    }
+    return false;
+}
+
+char* touched(size_t size, size_t written)
+{
+    char* block = static_cast<char*>(std::malloc(size));
+    if (block)
+        std::memset(block, 1, written);
+    asm volatile("" : : "r"(block) : "memory"); // the pages are touched, not optimised away
+    return block;
+}
+
+// The heap the next buffers take has large pages, so they fault once every 2 MB and not once a
+// page; the mark goes when the last KeepFreedMemory ends. (Holes that an earlier log left inside
+// the heap keep small pages on kernels that keep their page tables, Debian 12's among them.)
+TEST(MemoryReuse, TheNextBuffersFaultOnceForEachLargePage)
+{
+    if (programCommand(QString()).size() > 1)
+        GTEST_SKIP() << "run under a user-mode emulator: its memory is not the program's";
+    if (!largePagesAvailable())
+        GTEST_SKIP() << "this system gives no large pages";
+    keepFreedMemoryForReuse();
+    constexpr size_t kMiB = 1u << 20;
+    releaseFreedMemory();
+    {
+        const KeepFreedMemory reuse;
+        reuse.useLargePagesFor(100 * kMiB);
+        EXPECT_TRUE(heapMarkedForLargePages());
+        const long before = minorFaults();
+        char* first = touched(40 * kMiB, 40 * kMiB);
+        char* second = touched(40 * kMiB, 40 * kMiB);
+        const long faults = minorFaults() - before;
+        // Page by page, 80 MiB would be 20480 faults; in large pages, 40 and a few small ones
+        // where a block's header was written before the advice.
+        EXPECT_LT(faults, 5000) << "the buffers were given large pages";
+        std::free(first);
+        std::free(second);
+    }
+    EXPECT_FALSE(heapMarkedForLargePages()) << "the heap is back to small pages";
+}
+
+// What a buffer holds costs memory, its unused capacity does not: a memo's arrays grow by
+// doubling, and mapping their pages ahead kept a log's spare capacity for as long as it showed.
+TEST(MemoryReuse, UnusedCapacityStaysOutOfMemory)
 {
     if (programCommand(QString()).size() > 1)
         GTEST_SKIP() << "run under a user-mode emulator: its memory is not the program's";
     keepFreedMemoryForReuse();
     constexpr size_t kMiB = 1u << 20;
-    auto touched = [](size_t size) {
-        char* block = static_cast<char*>(std::malloc(size));
-        if (block)
-            std::memset(block, 1, size);
-        asm volatile("" : : "r"(block) : "memory");
-        return block;
-    };
-    char* hole = touched(48 * kMiB);
-    char* above = touched(kMiB);
-    ASSERT_TRUE(hole && above);
-    std::free(hole);
     releaseFreedMemory();
-    {
-        const KeepFreedMemory reuse;
-        reuse.makeResident(100 * kMiB);
-        const long before = minorFaults();
-        char* first = touched(40 * kMiB);
-        char* second = touched(40 * kMiB);
-        const long faults = minorFaults() - before;
-        // Page by page, 80 MiB would be 20480 faults.
-        EXPECT_LT(faults, 1000) << "the buffers found their pages resident";
-        std::free(first);
-        std::free(second);
-    }
-    std::free(above);
     const double atRest = residentMiB();
+    char* buffer = nullptr;
     {
         const KeepFreedMemory reuse;
-        reuse.makeResident(64 * kMiB);
-        EXPECT_GT(residentMiB() - atRest, 56) << "resident while building";
+        reuse.useLargePagesFor(64 * kMiB);
+        buffer = touched(64 * kMiB, 8 * kMiB);
+        ASSERT_TRUE(buffer);
     }
-    EXPECT_LT(residentMiB() - atRest, 8) << "given back at the end";
+    EXPECT_LT(residentMiB() - atRest, 16) << "8 MiB written of 64";
+    std::free(buffer);
+    releaseFreedMemory();
+    EXPECT_LT(residentMiB() - atRest, 6) << "given back with the buffer";
 }
 #endif
 
