@@ -177,7 +177,12 @@ void TFAtivacao::buildWindow()
     setWindowIcon(appIcon.isNull() ? artworkIcon(QStringLiteral("icon")) : appIcon);
     setFont(tahomaFont(11));
 
-    auto* content = new QWidget;
+    // The scroll area and what it shows are the window's from the start, so the pages and the
+    // side bar are measured in the window's font: without a parent they took the default font's
+    // metrics first (one more font loaded, every caption shaped twice). The scroll area first:
+    // it comes before its contents in the Tab order.
+    auto* scroll = new QScrollArea(this);
+    auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("ClientArea"));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -252,7 +257,6 @@ void TFAtivacao::buildWindow()
 
     // Smaller than its contents, the window scrolls; the page area itself still shrinks.
     content->setMinimumSize(Panel1->sizeHint().width(), Panel1->sizeHint().height());
-    auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("ScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
