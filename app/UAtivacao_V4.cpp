@@ -172,7 +172,7 @@ QPushButton* TFAtivacao::addSideButton(const QString& name, const QString& capti
 void TFAtivacao::buildWindow()
 {
     setWindowTitle(QString());
-    // The application's icon when main() set it already: the same picture, decoded once.
+    // The application's icon when main() set it already: the same picture, made once.
     const QIcon appIcon = QApplication::windowIcon();
     setWindowIcon(appIcon.isNull() ? artworkIcon(QStringLiteral("icon")) : appIcon);
     setFont(tahomaFont(11));
