@@ -27,9 +27,7 @@ TabVorla::TabVorla(QWidget* parent)
     lbloperante->setObjectName(QStringLiteral("lbloperante"));
     lbloperante->setFont(tahomaFont(13, true));
     lbloperante->setGeometry(16, 59, 300, 18);
-    QPalette red = lbloperante->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    lbloperante->setPalette(red);
+    setTextColour(lbloperante, QPalette::WindowText, kInoperativeColour);
     lbloperante->hide();
 
     BitBtn6 = makeButton(QStringLiteral("BitBtn6"), QStringLiteral("Consultar SAT"), area);

@@ -1,7 +1,8 @@
 #include "AnsiCodePage.h"
 
+#include "Utf16Units.h"
+
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -28,9 +29,6 @@ char encodeUnit(char32_t u)
 namespace {
 
 constexpr quint64 kHighBits = 0xFF80FF80FF80FF80ULL; // any unit from 0x80 up
-constexpr quint64 kOnes = 0x0001000100010001ULL;
-constexpr quint64 kSigns = 0x8000800080008000ULL;
-constexpr quint64 kLineFeeds = 0x000A000A000A000AULL;
 
 // One pass over the UTF-16 units, four plain ASCII units at a time (most of a log is), written
 // in place: saved logs run to many megabytes. Every `lineBreak` unit (none when 0) is written as
@@ -45,11 +43,9 @@ QByteArray encodeUnits(QStringView text, char16_t lineBreak, qsizetype room)
     char* o = out.data();
     while (p < end) {
         if (end - p >= 4) {
-            quint64 four;
-            std::memcpy(&four, p, sizeof four);
-            const quint64 lf = four ^ kLineFeeds;
+            const quint64 four = Utf16Units::fourAt(p);
             // A line break of 0x80 or above leaves the plain run anyway.
-            const bool hasLineFeed = lineFeeds && ((lf - kOnes) & ~lf & kSigns) != 0;
+            const bool hasLineFeed = lineFeeds && Utf16Units::contains(four, u'\n');
             if ((four & kHighBits) == 0 && !hasLineFeed) {
                 o[0] = char(p[0]);
                 o[1] = char(p[1]);

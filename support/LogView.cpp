@@ -2,12 +2,12 @@
 
 #include "AnsiCodePage.h"
 #include "ExtractStrings.h"
+#include "Utf16Units.h"
 
 #include <QByteArrayMatcher>
 #include <QStringDecoder>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -208,17 +208,12 @@ bool memoHoldsTheFile(const LogView& view)
     // The characters besides the line feed at which the memo starts a line; four units at a time
     // where none of them is 0x2000 or above, as nearly all of a log is.
     constexpr quint64 kHigh = 0xE000E000E000E000ULL;
-    constexpr quint64 kOnes = 0x0001000100010001ULL;
-    constexpr quint64 kSigns = 0x8000800080008000ULL;
-    constexpr quint64 kReturns = 0x000D000D000D000DULL;
     const auto* p = reinterpret_cast<const char16_t*>(view.shown.utf16());
     const char16_t* const end = p + view.shown.size();
     while (p < end) {
         if (end - p >= 4) {
-            quint64 four;
-            std::memcpy(&four, p, sizeof four);
-            const quint64 cr = four ^ kReturns;
-            if ((four & kHigh) == 0 && ((cr - kOnes) & ~cr & kSigns) == 0) {
+            const quint64 four = Utf16Units::fourAt(p);
+            if ((four & kHigh) == 0 && !Utf16Units::contains(four, u'\r')) {
                 p += 4;
                 continue;
             }
