@@ -3,7 +3,6 @@
 
 #include "AnsiCodePage.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -42,6 +41,28 @@ struct Row {
 // system code page without declaring an encoding. A declared encoding or a byte-order mark is
 // left to the XML reader; otherwise the bytes are taken as UTF-8 when they are valid UTF-8,
 // else as the 8-bit code page.
+bool isSpace(char c)
+{
+    return QChar::fromLatin1(c).isSpace();
+}
+
+// Whether an XML declaration names an encoding: "encoding" after white space, then "=". A plain
+// scan: start-up reads this file before the window opens, and a pattern would be compiled for it.
+bool declaresEncoding(QByteArrayView declaration)
+{
+    constexpr QByteArrayView name("encoding");
+    for (qsizetype at = declaration.indexOf(name); at > 0; at = declaration.indexOf(name, at + 1)) {
+        if (!isSpace(declaration[at - 1]))
+            continue;
+        qsizetype i = at + name.size();
+        while (i < declaration.size() && isSpace(declaration[i]))
+            ++i;
+        if (i < declaration.size() && declaration[i] == '=')
+            return true;
+    }
+    return false;
+}
+
 void feed(QXmlStreamReader& xml, const QByteArray& bytes)
 {
     const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
@@ -49,8 +70,7 @@ void feed(QXmlStreamReader& xml, const QByteArray& bytes)
     bool declared = false;
     if (bytes.startsWith("<?xml")) {
         const qsizetype end = bytes.indexOf("?>");
-        static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*="));
-        declared = end > 0 && encoding.match(QString::fromLatin1(bytes.left(end))).hasMatch();
+        declared = end > 0 && declaresEncoding(QByteArrayView(bytes).first(end));
     }
     if (bom || declared) {
         xml.addData(bytes);
@@ -86,7 +106,17 @@ struct Triple {
 
 std::vector<Triple> parseChangeLog(const QString& text, int rowCount)
 {
-    const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Numbers between runs of white space.
+    QList<QStringView> tokens;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !text[i].isSpace())
+            ++i;
+        if (i > start)
+            tokens.append(QStringView(text).sliced(start, i - start));
+    }
     if (tokens.size() % 3 != 0)
         fail(QStringLiteral("O registro de alterações (CHANGE_LOG) está incompleto."));
     std::vector<Triple> log;

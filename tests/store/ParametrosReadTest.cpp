@@ -177,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
                      "<METADATA/><ROWDATA><ROW usuario=\"S\xc3\xa3o\"/></ROWDATA></DATAPACKET>",
                      "São"},
+        // Declared, the file's own encoding wins over reading valid UTF-8 as UTF-8.
+        EncodingCase{"Latin-1 declared, white space around the name",
+                     "<?xml version=\"1.0\"\n encoding = \"ISO-8859-1\"?><DATAPACKET Version=\"2.0\">"
+                     "<METADATA/><ROWDATA><ROW usuario=\"S\xc3\xa3o\"/></ROWDATA></DATAPACKET>",
+                     "S\xc3\x83\xc2\xa3o"},
         EncodingCase{"character references", packet("1 0 4", "<ROW usuario=\"S&#227;o &#x20AC; &amp;\"/>"), "São € &"},
         EncodingCase{"outside the code page", packet("1 0 4", "<ROW usuario=\"ok &#10003;\"/>"), "ok ?"},
         EncodingCase{"longer than the width", packet("1 0 4", "<ROW usuario=\"" + QByteArray(70, 'u') + "\"/>"),
