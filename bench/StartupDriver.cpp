@@ -1,5 +1,5 @@
-// Start-up figures of whole programs: time from exec to the first paint of the window, CPU time
-// and peak resident memory, as medians of several interleaved runs, with the ratio of each
+// Start-up figures of whole programs: time from exec to the first paint of the window, CPU time,
+// peak resident memory and page faults, as medians of several interleaved runs, with the ratio of each
 // program to each floor program of its flavour (names "floor ... 64-bit" are floors).
 //   startup_driver RUNS "NAME FLAVOUR=PROGRAM[,ARGUMENT]" ...
 // Each program runs in its own folder with BREVANT_FIRST_PAINT_PROBE=1, which makes it print the
@@ -24,7 +24,7 @@ struct Program {
     std::string name;
     std::string path;
     std::string argument;
-    std::vector<double> paintMs, cpuMs, rssMiB;
+    std::vector<double> paintMs, cpuMs, rssMiB, faults;
 };
 
 long long nowNs()
@@ -88,6 +88,7 @@ bool runOnce(Program& p, bool keep)
         p.cpuMs.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
                           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
         p.rssMiB.push_back(double(usage.ru_maxrss) / 1024.0); // KiB on Linux
+        p.faults.push_back(double(usage.ru_minflt + usage.ru_majflt));
     }
     return true;
 }
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
             argument = path.substr(comma + 1);
             path.resize(comma);
         }
-        programs.push_back(Program{std::string(argv[i], size_t(eq - argv[i])), path, argument, {}, {}, {}});
+        programs.push_back(Program{std::string(argv[i], size_t(eq - argv[i])), path, argument, {}, {}, {}, {}});
     }
     // One unmeasured round fills the disk cache and writes the files of a first start; then the
     // programs take turns, so a burst of load from elsewhere falls on all of them alike.
@@ -120,10 +121,12 @@ int main(int argc, char** argv)
             if (!runOnce(p, round > 0))
                 return 1;
 
-    std::printf("%-22s %14s %14s %14s\n", "program", "first paint ms", "CPU ms", "peak RSS MiB");
+    std::printf("%-22s %14s %14s %14s %12s\n", "program", "first paint ms", "CPU ms", "peak RSS MiB", "page faults");
     for (const Program& p : programs)
-        std::printf("%-22s %14.1f %14.1f %14.1f\n", p.name.c_str(), median(p.paintMs), median(p.cpuMs), median(p.rssMiB));
-    std::printf("(medians of %d runs; CPU: user+system time from exec to the first paint; RSS: peak until then)\n", runs);
+        std::printf("%-22s %14.1f %14.1f %14.1f %12.0f\n", p.name.c_str(), median(p.paintMs), median(p.cpuMs),
+                    median(p.rssMiB), median(p.faults));
+    std::printf("(medians of %d runs; CPU: user+system time from exec to the first paint; RSS: peak until then;\n"
+                " page faults: each first touch of a page, whose cost depends on the machine)\n", runs);
     // Each program against each floor of its flavour (the last word of the names).
     auto flavour = [](const std::string& name) { return name.substr(name.rfind(' ') + 1); };
     auto isFloor = [](const std::string& name) { return name.rfind("floor", 0) == 0; };

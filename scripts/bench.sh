@@ -2,9 +2,9 @@
 # Builds what the measurements need and prints every figure, with its ratio to the floor:
 #   bash scripts/bench.sh [RUNS]      (RUNS: start-up runs per program, default 15)
 # Start-up of the 64-bit and 32-bit programs beside a minimal Qt Widgets program built with the
-# same flags; FormatXMLString and session numbers; the log page, headless and once more with the
-# accessibility bus on (under Xvfb); the simulated device's store. Headless
-# (QT_QPA_PLATFORM=offscreen) but for that one case. Never run by scripts/test.sh or CI.
+# same flags; FormatXMLString and session numbers; the log page; the simulated device's store.
+# Headless (QT_QPA_PLATFORM=offscreen); start-up and the log page once more with the
+# accessibility bus on, under Xvfb. Never run by scripts/test.sh or CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
@@ -16,6 +16,28 @@ fi
 BREVANT_TARGETS="brevant sat_emulator bench_floor bench_startup bench_inner bench_logs emulator_storage_benchmark" \
   bash scripts/build.sh 64 -DBREVANT_BENCH=ON >/dev/null
 BREVANT_TARGETS="brevant sat_emulator bench_floor" bash scripts/build.sh 32 -DBREVANT_BENCH=ON >/dev/null
+
+# Runs a command as a screen reader user's program runs: on a display of its own (Xvfb), with a
+# session bus of its own and on it the accessibility bus with its registry,
+# QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+with_accessibility_bus() {
+  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    dbus-run-session -- bash -c '
+      /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & launcher=$!
+      for _ in $(seq 50); do
+        address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
+                  | sed -n "s/.*string \"\(.*\)\"/\1/p")
+        [ -n "$address" ] && break
+        sleep 0.1
+      done
+      # The registry starts on its bus when first asked for; ask now, so it runs before the program.
+      dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+        org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || echo "   (the AT-SPI registry did not answer)"
+      "$@"
+      status=$?
+      kill $launcher 2>/dev/null
+      exit $status' bash "$@" 2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+}
 
 # Each program starts from its own folder, as a user's copy would, the simulated device beside it.
 work=$(mktemp -d)
@@ -47,24 +69,36 @@ for kind in "${kinds[@]}"; do
 done
 build/64/bench/bench_startup "$runs" "${programs[@]}"
 # Instructions to the first paint: one run each under callgrind, unmoved by the machine's load.
+# Thread by thread: the first builds and paints the window, the others run beside it (the
+# program's device library loads on one of its own).
 if command -v valgrind >/dev/null; then
   echo
   echo "   instructions to the first paint (callgrind, one run each):"
   for kind in "${kinds[@]}"; do
-    declare -A count=()
+    declare -A count=() window=()
     for what in program floor text; do
       dir=$work/program$kind exe=brevant arg=
       [ "$what" != program ] && dir=$work/floor$kind exe=bench_floor
       [ "$what" = text ] && arg=text
-      count[$what]=$( (cd "$dir" && BREVANT_FIRST_PAINT_PROBE=1 valgrind --tool=callgrind \
-          --callgrind-out-file=/dev/null ./"$exe" $arg 2>&1 >/dev/null) | sed -n 's/.*Collected : //p')
+      rm -f "$work"/callgrind.*
+      (cd "$dir" && BREVANT_FIRST_PAINT_PROBE=1 valgrind --tool=callgrind --separate-threads=yes \
+          --callgrind-out-file="$work/callgrind.%p" ./"$exe" $arg >/dev/null 2>&1)
+      window[$what]=$(sed -n 's/^summary: //p' "$work"/callgrind.*-01)
+      count[$what]=$(cat "$work"/callgrind.*-* | sed -n 's/^summary: //p' | awk '{ s += $1 } END { print s }')
     done
-    awk -v k="$kind" -v p="${count[program]}" -v f="${count[floor]}" -v t="${count[text]}" 'BEGIN {
+    awk -v k="$kind" -v p="${count[program]}" -v f="${count[floor]}" -v t="${count[text]}" \
+        -v pw="${window[program]}" -v fw="${window[floor]}" -v tw="${window[text]}" 'BEGIN {
       printf "   %s-bit: program %.1f M, floor %.1f M, floor with text %.1f M; program / floor %.2f, program / floor with text %.2f\n",
-             k, p / 1e6, f / 1e6, t / 1e6, p / f, p / t }'
-    unset count
+             k, p / 1e6, f / 1e6, t / 1e6, p / f, p / t
+      printf "   the window'"'"'s thread alone: program %.1f M, floor %.1f M, floor with text %.1f M; program / floor %.2f, program / floor with text %.2f\n",
+             pw / 1e6, fw / 1e6, tw / 1e6, pw / fw, pw / tw }'
+    unset count window
   done
 fi
+echo
+echo "== Start-up on a display with the accessibility bus on, as a screen reader user runs it"
+echo "   (Xvfb, an AT-SPI registry, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"
+with_accessibility_bus build/64/bench/bench_startup "$runs" "${programs[@]}"
 echo
 echo "== CF-e formatting and session numbers"
 build/64/bench/bench_inner --benchmark_counters_tabular=true
@@ -74,23 +108,7 @@ build/64/bench/bench_logs
 echo
 echo "== Log page with the accessibility bus on, as a screen reader user runs it"
 echo "   (Xvfb, an AT-SPI registry, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1): 16 MB logs"
-# A display of its own, a session bus of its own, and on it the accessibility bus with its registry.
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
-    for _ in $(seq 50); do
-      address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
-                | sed -n "s/.*string \"\(.*\)\"/\1/p")
-      [ -n "$address" ] && break
-      sleep 0.1
-    done
-    # The registry starts on its bus when first asked for; ask now, so it runs before the window.
-    dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
-      org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || echo "   (the AT-SPI registry did not answer)"
-    build/64/bench/bench_logs --benchmark_filter="BM_(FillInOneGo|Extract)/16/" --memory=0
-    status=$?
-    kill $launcher 2>/dev/null
-    exit $status'
+with_accessibility_bus build/64/bench/bench_logs --benchmark_filter="BM_(FillInOneGo|Extract)/16/" --memory=0
 echo
 echo "== Simulated device: 100 stored sales of 500 items"
 build/64/bench/emulator_storage_benchmark --benchmark_counters_tabular=true
