@@ -1,6 +1,6 @@
 // Start-up figures of whole programs: time from exec to the first paint of the window, CPU time,
-// peak resident memory and page faults, as medians of several interleaved runs, with the ratio of each
-// program to each floor program of its flavour (names "floor ... 64-bit" are floors).
+// peak resident memory and page faults, as medians of several interleaved runs, with the ratio
+// of each program to each floor program of its flavour (names "floor ... 64-bit" are floors).
 //   startup_driver RUNS "NAME FLAVOUR=PROGRAM[,ARGUMENT]" ...
 // Each program runs in its own folder with BREVANT_FIRST_PAINT_PROBE=1, which makes it print the
 // monotonic clock at its first paint and end there: CPU time and peak memory are the start-up's.

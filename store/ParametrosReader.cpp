@@ -37,10 +37,6 @@ struct Row {
     throw StoreReadError(reason.toStdString());
 }
 
-// Files of this program are ASCII; earlier versions wrote their 8-bit text as raw bytes of the
-// system code page without declaring an encoding. A declared encoding or a byte-order mark is
-// left to the XML reader; otherwise the bytes are taken as UTF-8 when they are valid UTF-8,
-// else as the 8-bit code page.
 bool isSpace(char c)
 {
     return QChar::fromLatin1(c).isSpace();
@@ -63,6 +59,10 @@ bool declaresEncoding(QByteArrayView declaration)
     return false;
 }
 
+// Files of this program are ASCII; earlier versions wrote their 8-bit text as raw bytes of the
+// system code page without declaring an encoding. A declared encoding or a byte-order mark is
+// left to the XML reader; otherwise the bytes are taken as UTF-8 when they are valid UTF-8,
+// else as the 8-bit code page.
 void feed(QXmlStreamReader& xml, const QByteArray& bytes)
 {
     const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
