@@ -2,12 +2,12 @@
 #include "CommandLine.h"
 #include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
-#include "ModalInteraction.h"
+#include "QtModalInteraction.h"
 #include "PasswordVault.h"
 #include "ProgramFolders.h"
 #include "SessionNumbers.h"
 #include "StartOptions.h"
-#include "UAtivacao_V4.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     context.clock = &clock;
     context.vault = &vault;
 
-    std::unique_ptr<TFAtivacao> window = startProgram(context, options, userDataDir());
+    std::unique_ptr<MainWindow> window = startProgram(context, options, userDataDir());
     if (!window)
         return 1; // the user has been told why
     if (!window->terminateRequested())

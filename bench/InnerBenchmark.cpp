@@ -6,7 +6,7 @@
 //    one tick of the clock, a millisecond (goal: at most 1).
 // Run: build/64/bench/bench_inner
 
-#include "FormatXMLString.h"
+#include "XmlFormatter.h"
 #include "MemoryReuse.h"
 #include "SessionNumbers.h"
 

@@ -17,9 +17,9 @@
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
 #include "SessionNumbers.h"
-#include "TabLog.h"
-#include "UAtivacao_V4.h"
-#include "UValida.h"
+#include "LogPage.h"
+#include "MainWindow.h"
+#include "CodePromptDialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -86,7 +86,7 @@ public:
     {
         dialog.setResult(QDialog::Rejected);
         dialog.show();
-        if (auto* prompt = qobject_cast<TFValida*>(&dialog)) {
+        if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
             prompt->EdtCodigo->setText(QStringLiteral("12345678"));
             prompt->BtnTrocarCod->click();
         }
@@ -131,7 +131,7 @@ struct Program {
     BenchInteraction ui;
     SystemClock clock;
     std::unique_ptr<SodiumPasswordVault> vault;
-    std::unique_ptr<TFAtivacao> window;
+    std::unique_ptr<MainWindow> window;
     ForceNext forceNext = nullptr;
 };
 
@@ -234,7 +234,7 @@ void BM_Extract(benchmark::State& state)
 {
     const bool superMode = state.range(1) != 0;
     const Sample& s = sample(state.range(0));
-    TFAtivacao& w = *program->window;
+    MainWindow& w = *program->window;
     // Warm, as the fill: one extraction before the measured ones.
     program->forceNext("ExtrairLogs", s.answer.constData());
     (superMode ? w.BitSuperLog : w.BitLogs)->click();
@@ -275,7 +275,7 @@ void BM_PageWork(benchmark::State& state)
 void BM_Save(benchmark::State& state)
 {
     const Sample& s = sample(state.range(0));
-    TFAtivacao& w = *program->window;
+    MainWindow& w = *program->window;
     program->forceNext("ExtrairLogs", s.answer.constData());
     w.BitLogs->click();
     const QString path = QDir(program->exeDir.path()).filePath(QStringLiteral("salvo.log"));

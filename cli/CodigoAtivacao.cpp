@@ -1,6 +1,6 @@
 #include "CodigoAtivacao.h"
 
-#include "PageContext.h"
+#include "DeviceRules.h"
 #include "Terminal.h"
 #include "Text.h"
 
@@ -71,8 +71,8 @@ CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo)
                             .arg(QLatin1String(kVariavelCodigo));
         return lido;
     }
-    lido.codigo = trimBlanks(*lido.codigo);
-    if (lido.codigo->size() < 8)
+    lido.codigo = activationCode(*lido.codigo);
+    if (!lido.codigo)
         return falta(kCodigoCurto);
     return lido;
 }

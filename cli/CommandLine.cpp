@@ -5,9 +5,10 @@
 #include "DeviceLock.h"
 #include "LibraryLocation.h"
 #include "LogView.h"
-#include "PageContext.h"
+#include "DeviceRules.h"
+#include "DeviceSession.h"
+#include "SessionNumbers.h"
 #include "ProgramFolders.h"
-#include "Runner.h"
 #include "StatusListing.h"
 #include "StartOptions.h"
 #include "StatusOutput.h"
@@ -50,12 +51,6 @@ void saida(const QString& linha)
 void erro(const QString& linha)
 {
     escrever(stderr, linha + QLatin1Char('\n'));
-}
-
-template <typename Fn>
-const void* endereco(Fn fn)
-{
-    return reinterpret_cast<const void*>(fn);
 }
 
 QString ajuda(const QString& comando)
@@ -117,6 +112,43 @@ QString ajuda(const QString& comando)
                           "brevant COMANDO --help mostra as opções de cada um.\n");
 }
 
+// The command line's device: the library and one session over it.
+class Device {
+public:
+    explicit Device(std::chrono::milliseconds espera)
+        : session_(sat_, {[this] { return sessoes_.geranumsessao(); }, false, false})
+    {
+        session_.setLockWait(espera);
+    }
+
+    // Loads the library at `caminho` and binds its functions; false with the reason.
+    bool abrir(const QString& caminho, QString* motivo)
+    {
+        QString razao;
+        if (!sat_.load(caminho, &razao)) {
+            *motivo = QStringLiteral("Erro ao carregar a DLL: %1 (%2)").arg(caminho, razao);
+            return false;
+        }
+        sat_.bind();
+        return true;
+    }
+
+    // One call of F: call(fn, sessao) with the function's own pointer type.
+    template <SatFunction F, typename Fn>
+    Resposta chamar(const Fn& call)
+    {
+        return lerResposta(session_.callTyped<F>(call), F);
+    }
+
+    const QString& sessaoAtual() const { return session_.sessaoAtual(); }
+
+private:
+    SystemClock clock_;
+    SessionNumbers sessoes_{clock_};
+    SatLibrary sat_;
+    DeviceSession session_;
+};
+
 class Comando {
 public:
     Comando(const QString& nome, QCommandLineParser& parser) : nome_(nome), p_(parser) {}
@@ -144,7 +176,7 @@ public:
             }
             ms = std::chrono::milliseconds(qint64(s * 1000));
         }
-        runner_ = std::make_unique<Runner>(ms);
+        device_ = std::make_unique<Device>(ms);
         // The library the window would load; the command line writes no files of its own, so
         // the folders are only looked at.
         const ProgramFolders pastas = chooseProgramFolders(QCoreApplication::applicationDirPath());
@@ -158,39 +190,36 @@ public:
                                BuildFlavor::current().libraryFiles.join(QStringLiteral(", ")));
             return false;
         }
-        return runner_->abrir(local.path, motivo);
+        return device_->abrir(local.path, motivo);
     }
 
-    Runner& runner() { return *runner_; }
+    Device& device() { return *device_; }
 
 private:
     QString nome_;
     QCommandLineParser& p_;
-    std::unique_ptr<Runner> runner_;
+    std::unique_ptr<Device> device_;
 };
 
 int consultar(Comando& c)
 {
-    Runner& r = c.runner();
-    const Resposta resposta = r.chamar("ConsultarSAT", endereco(r.sat().ConsultarSAT),
-                                       [](const SatLibrary& lib, int sessao) { return lib.ConsultarSAT(sessao); });
+    const Resposta resposta =
+        c.device().chamar<SatFunction::ConsultarSAT>([](auto fn, int sessao) { return fn(sessao); });
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     saida(resposta.texto());
     return resposta.codigo() == "08000" ? Sucesso : RecusadoPeloSat;
 }
 
-Resposta consultarStatus(Runner& r, const QByteArray& codigo)
+Resposta consultarStatus(Device& d, const QByteArray& codigo)
 {
-    return r.chamar("ConsultarStatusOperacional", endereco(r.sat().ConsultarStatusOperacional),
-                    [&](const SatLibrary& lib, int sessao) {
-                        return lib.ConsultarStatusOperacional(sessao, const_cast<char*>(codigo.constData()));
-                    });
+    return d.chamar<SatFunction::ConsultarStatusOperacional>(
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
 }
 
 int status(Comando& c, const QByteArray& codigo, bool json)
 {
-    const Resposta resposta = consultarStatus(c.runner(), codigo);
+    const Resposta resposta = consultarStatus(c.device(), codigo);
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     if (resposta.codigo() != "10000") {
@@ -215,11 +244,8 @@ int logs(Comando& c, const QByteArray& codigo, bool super, const std::optional<Q
 {
     if (arquivo && arquivo->isEmpty())
         return c.falha(QStringLiteral("O nome do arquivo não foi especificado"));
-    Runner& r = c.runner();
-    const Resposta resposta =
-        r.chamar("ExtrairLogs", endereco(r.sat().ExtrairLogs), [&](const SatLibrary& lib, int sessao) {
-            return lib.ExtrairLogs(sessao, const_cast<char*>(codigo.constData()));
-        });
+    const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     if (resposta.codigo() != "15000") {
@@ -247,15 +273,11 @@ int sessao(Comando& c, const QByteArray& codigo, int numero, const std::optional
 {
     if (cfe && cfe->isEmpty())
         return c.falha(QStringLiteral("O nome do arquivo não foi especificado"));
-    Runner& r = c.runner();
-    const Resposta resposta = r.chamar(
-        "ConsultarNumeroSessao", endereco(r.sat().ConsultarNumeroSessao), [&](const SatLibrary& lib, int s) {
-            return lib.ConsultarNumeroSessao(s, const_cast<char*>(codigo.constData()), numero);
-        });
+    const Resposta resposta = c.device().chamar<SatFunction::ConsultarNumeroSessao>(
+        [&](auto fn, int s) { return fn(s, const_cast<char*>(codigo.constData()), numero); });
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
-    if (resposta.campos.items.at(0) == r.sessaoAtual().toLatin1()) {
-        // The device answered about the query itself.
+    if (answeredAboutQuery(resposta.campos, c.device().sessaoAtual())) {
         erro(resposta.texto());
         return RecusadoPeloSat;
     }
@@ -278,12 +300,11 @@ int sessao(Comando& c, const QByteArray& codigo, int numero, const std::optional
 
 int verificar(Comando& c, const QByteArray& codigo, const Limites& limites)
 {
-    Runner& r = c.runner();
-    const Resposta consulta = r.chamar("ConsultarSAT", endereco(r.sat().ConsultarSAT),
-                                       [](const SatLibrary& lib, int s) { return lib.ConsultarSAT(s); });
+    Device& d = c.device();
+    const Resposta consulta = d.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
     if (!consulta.obtida && consulta.motivo == kSatOcupado)
         return c.falha(consulta.motivo);
-    const Resposta status = consultarStatus(r, codigo);
+    const Resposta status = consultarStatus(d, codigo);
     const Verificacao v = avaliar(consulta, status, QDateTime::currentDateTime(), limites);
     saida(v.linha);
     return v.estado;
@@ -360,14 +381,11 @@ int runCommandLine(int argc, char* argv[])
     const QStringList posicionais = p.positionalArguments();
     int numero = 0;
     if (nome == QLatin1String("sessao")) {
-        bool ok = posicionais.size() == 1;
-        const QString texto = ok ? trimBlanks(posicionais.first()) : QString();
-        ok = ok && !texto.isEmpty() && texto.size() <= 6;
-        for (const QChar ch : texto)
-            ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-        if (!ok)
-            return comando.falha(QStringLiteral("Número de sessão consultada inválida."));
-        numero = texto.toInt();
+        const std::optional<int> lido =
+            posicionais.size() == 1 ? sessionToQuery(posicionais.first()) : std::nullopt;
+        if (!lido)
+            return comando.falha(kSessaoInvalida);
+        numero = *lido;
     } else if (!posicionais.isEmpty()) {
         return comando.falha(QStringLiteral("Argumento inesperado: \"%1\" (brevant %2 --help mostra as opções)")
                                  .arg(posicionais.first(), nome));

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-QStringList listagemStatus(const CamposRetorno& campos, QString* motivo)
+QStringList listagemStatus(const AnswerFields& campos, QString* motivo)
 {
     QStringList linhas;
     for (int i = StatusCampo::Primeiro; i < campos.count(); ++i) {
@@ -34,7 +34,7 @@ QJsonValue lido(const QByteArray& v, const QString& texto, Ler ler, Json json)
 
 } // namespace
 
-std::optional<QJsonObject> statusJson(const CamposRetorno& campos, QString* motivo)
+std::optional<QJsonObject> statusJson(const AnswerFields& campos, QString* motivo)
 {
     QJsonObject objeto;
     for (int i = StatusCampo::Primeiro; i < campos.count(); ++i) {

@@ -59,7 +59,7 @@ QString numero(double v)
     return QString::number(v, 'g', 10);
 }
 
-QString ilegivel(int index, const CamposRetorno& campos)
+QString ilegivel(int index, const AnswerFields& campos)
 {
     if (index >= campos.count())
         return rotuloStatus(index) + QStringLiteral(" ausente na resposta");
@@ -73,7 +73,7 @@ EstadoMonitor acima(double valor, double aviso, double critico)
 
 class Avaliacao {
 public:
-    Avaliacao(const CamposRetorno& campos, const QDateTime& agora, const Limites& l)
+    Avaliacao(const AnswerFields& campos, const QDateTime& agora, const Limites& l)
         : campos_(campos), agora_(agora), l_(l)
     {
     }
@@ -154,7 +154,7 @@ private:
     void add(EstadoMonitor e, const QString& texto) { itens.append({e, texto}); }
     void perf(const QString& dado) { dados.append(dado); }
 
-    const CamposRetorno& campos_;
+    const AnswerFields& campos_;
     const QDateTime& agora_;
     const Limites& l_;
 };

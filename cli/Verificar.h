@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runner.h"
+#include "DeviceSession.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,5 @@
 // FormatXMLString on any text (a CF-e the device sent): the indented document or its error.
-#include "FormatXMLString.h"
+#include "XmlFormatter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,21 +6,21 @@
 #include "AppContext.h"
 #include "ModalInteraction.h"
 #include "PasswordVault.h"
-#include "Runner.h"
+#include "DeviceSession.h"
 #include "SessionNumbers.h"
 #include "StatusOutput.h"
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabConfRede.h"
-#include "TabTeste.h"
-#include "TavAtualizaSW.h"
-#include "UAtivacao_V4.h"
-#include "UFimaFim.h"
-#include "UValida.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "NetworkPage.h"
+#include "TestsPage.h"
+#include "SoftwareUpdatePage.h"
+#include "MainWindow.h"
+#include "EndToEndDataDialog.h"
+#include "CodePromptDialog.h"
 #include "Verificar.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,10 +49,10 @@ public:
     bool confirm(const QString&, const QString&, Icon) override { return true; }
     int showModal(QDialog& dialog) override
     {
-        if (auto* prompt = qobject_cast<TFValida*>(&dialog)) {
+        if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
             prompt->EdtCodigo->setText(QStringLiteral("12345678"));
             prompt->BtnTrocarCod->click();
-        } else if (auto* data = qobject_cast<TFFimAFim*>(&dialog)) {
+        } else if (auto* data = qobject_cast<EndToEndDataDialog*>(&dialog)) {
             data->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
             data->BtnOk->click();
         }
@@ -75,7 +75,7 @@ struct Program {
     AgreeingInteraction ui;
     FixedClock clock;
     std::unique_ptr<SodiumPasswordVault> vault;
-    std::unique_ptr<TFAtivacao> window;
+    std::unique_ptr<MainWindow> window;
     void (*answer)(const char*, size_t) = nullptr;
     QByteArray lastAnswer; // as the library hands it over: up to its first NUL
     QStringList allowed;
@@ -97,13 +97,13 @@ void commandLineStatus(const QByteArray& answer)
         __builtin_trap();
 }
 
-using Operation = std::function<void(TFAtivacao&)>;
+using Operation = std::function<void(MainWindow&)>;
 
 const std::vector<Operation>& operations()
 {
     static const std::vector<Operation> all = {
-        [](TFAtivacao& w) { w.BtnPrincipal->click(); },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) { w.BtnPrincipal->click(); },
+        [](MainWindow& w) {
             w.BtnAtivacao->click();
             w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
             w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
@@ -111,7 +111,7 @@ const std::vector<Operation>& operations()
             w.tabAtivar->cbo->setCurrentIndex(25);
             w.tabAtivar->BtnAtivar->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnAssocAssin->click();
             w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("12345678"));
             w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
@@ -119,27 +119,27 @@ const std::vector<Operation>& operations()
             w.tabAssocAss->EdtAssinatura->setText(QString(344, QLatin1Char('A')));
             w.tabAssocAss->BitAssociar->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnConfRede->click();
             w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
             w.tabConfRede->BitBtn4->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnBloquearSAT->click();
             w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
             w.tabBloq->BitBloquSAT->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnBloquearSAT->click();
             w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
             w.tabBloq->BitBtn5->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnBloquearSAT->click();
             w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
             w.tabBloq->BitDesatSAT->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnCodAtivacao->click();
             if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
                 w.tabCodAtiva->CheckMudaCodigo->click();
@@ -151,30 +151,30 @@ const std::vector<Operation>& operations()
             } catch (...) {
             }
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BitAtualizaSW->click();
             w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
             w.tavAtualizaSW->BtnAtualizarSW->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnTestefimafim->click();
             w.tabTeste->BtnTesteAtivacao->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnTestefimafim->click();
             w.tabTeste->Edit1->setText(QStringLiteral("000123"));
             w.tabTeste->BtnSessao->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BtnTestefimafim->click();
             w.tabTeste->BtnSessaoFiscal->click();
         },
-        [](TFAtivacao& w) {
+        [](MainWindow& w) {
             w.BitBtnStatus->click();
             commandLineStatus(program->lastAnswer);
         },
-        [](TFAtivacao& w) { w.BitLogs->click(); },
-        [](TFAtivacao& w) { w.BitSuperLog->click(); },
+        [](MainWindow& w) { w.BitLogs->click(); },
+        [](MainWindow& w) { w.BitSuperLog->click(); },
     };
     return all;
 }
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     program->answer(reinterpret_cast<const char*>(data + 1), size - 1);
     program->lastAnswer = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(strnlen(
                                          reinterpret_cast<const char*>(data + 1), size - 1)));
-    TFAtivacao& w = *program->window;
+    MainWindow& w = *program->window;
     operation(w);
     if (w.state.camposRetorno.has_value() || QApplication::overrideCursor())
         __builtin_trap();

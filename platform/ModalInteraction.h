@@ -26,13 +26,3 @@ public:
     // The shell's "open" on a file path or an address; the outcome is not reported.
     virtual void openUrl(QWidget* owner, const QString& url) = 0;
 };
-
-class QtModalInteraction final : public ModalInteraction {
-public:
-    void message(const QString& caption, const QString& text, Icon icon) override;
-    bool confirm(const QString& caption, const QString& text, Icon icon) override;
-    int showModal(QDialog& dialog) override;
-    QString openFileName(QWidget* parent, const QString& title) override;
-    QString saveFileName(QWidget* parent, const QString& title) override;
-    void openUrl(QWidget* owner, const QString& url) override;
-};

@@ -12,6 +12,28 @@ void bindEntry(void* handle, Fn& entry, const char* name)
 
 } // namespace
 
+const char* satFunctionName(SatFunction function)
+{
+    switch (function) {
+#define SAT_FUNCTION(name, parameters)                                                              \
+    case SatFunction::name: return #name;
+#include "SatFunctions.def"
+#undef SAT_FUNCTION
+    }
+    return "";
+}
+
+const void* SatLibrary::entry(SatFunction function) const
+{
+    switch (function) {
+#define SAT_FUNCTION(name, parameters)                                                              \
+    case SatFunction::name: return reinterpret_cast<const void*>(name);
+#include "SatFunctions.def"
+#undef SAT_FUNCTION
+    }
+    return nullptr;
+}
+
 bool SatLibrary::load(const QString& fullPath, QString* error)
 {
     // A library loaded before is dropped from the entries, not unloaded: its answers may
@@ -25,19 +47,7 @@ bool SatLibrary::load(const QString& fullPath, QString* error)
 
 void SatLibrary::bind()
 {
-#define BIND(name) bindEntry(handle, name, #name)
-    BIND(ConsultarSAT);
-    BIND(TesteFimAFim);
-    BIND(ConsultarStatusOperacional);
-    BIND(ConsultarNumeroSessao);
-    BIND(AssociarAssinatura);
-    BIND(AtualizarSoftwareSAT);
-    BIND(ExtrairLogs);
-    BIND(BloquearSAT);
-    BIND(DesbloquearSAT);
-    BIND(TrocarCodigoDeAtivacao);
-    BIND(ConfigurarInterfaceDeRede);
-    BIND(AtivarSAT);
-    BIND(ConsultarUltimaSessaoFiscal);
-#undef BIND
+#define SAT_FUNCTION(name, parameters) bindEntry(handle, name, #name);
+#include "SatFunctions.def"
+#undef SAT_FUNCTION
 }

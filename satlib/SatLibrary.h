@@ -10,25 +10,30 @@ struct SatLibrary {
     void* handle = nullptr;
     QString path; // the full path it was loaded from
 
-    TConsultarSAT ConsultarSAT = nullptr;
-    TTesteFimAFim TesteFimAFim = nullptr;
-    TConsultarStatusOperacional ConsultarStatusOperacional = nullptr;
-    TConsultarNumeroSessao ConsultarNumeroSessao = nullptr;
-    TAssociarAssinatura AssociarAssinatura = nullptr;
-    TAtualizarSoftwareSAT AtualizarSoftwareSAT = nullptr;
-    TExtrairLogs ExtrairLogs = nullptr;
-    TBloquearSAT BloquearSAT = nullptr;
-    TDesbloquearSAT DesbloquearSAT = nullptr;
-    TTrocarCodigoDeAtivacao TrocarCodigoDeAtivacao = nullptr;
-    TConfigurarInterfaceDeRede ConfigurarInterfaceDeRede = nullptr;
-    TAtivarSAT AtivarSAT = nullptr;
-    TConsultarUltimaSessaoFiscal ConsultarUltimaSessaoFiscal = nullptr;
+#define SAT_FUNCTION(name, parameters) T##name name = nullptr;
+#include "SatFunctions.def"
+#undef SAT_FUNCTION
 
     bool loaded() const { return handle != nullptr; }
+    // The entry of `function`, or null when the library lacks it.
+    const void* entry(SatFunction function) const;
 
     // Loads the library at `fullPath`; false (with the system's reason) when it does not load.
     // The library stays loaded for the rest of the process: nothing ever unloads it.
     bool load(const QString& fullPath, QString* error = nullptr);
-    // Binds the 13 entries by their exact exported names.
+    // Binds every entry by its exact exported name.
     void bind();
 };
+
+// The typed entry of one function: SatEntry<SatFunction::ExtrairLogs>::of(library) is the
+// library's ExtrairLogs, with its own pointer type.
+template <SatFunction F>
+struct SatEntry;
+#define SAT_FUNCTION(name, parameters)                                                              \
+    template <>                                                                                     \
+    struct SatEntry<SatFunction::name> {                                                            \
+        using Type = T##name;                                                                       \
+        static Type of(const SatLibrary& library) { return library.name; }                          \
+    };
+#include "SatFunctions.def"
+#undef SAT_FUNCTION

@@ -1,7 +1,7 @@
-#include "TabTeste.h"
-#include "TabVorla.h"
+#include "TestsPage.h"
+#include "HomePage.h"
 #include "TestProgram.h"
-#include "UMSefaz.h"
+#include "SefazMessageDialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,7 +32,7 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
     const QueryCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     if (c.answer)
         program.device().forceNext("ConsultarSAT", c.answer);
     else
@@ -94,7 +94,7 @@ TEST(HomeQueryState, PageButtonQueriesTooAndTheLastAnswerDecidesTheColour)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
 
     // The simulated device itself, not a forced answer: a new device is in operation.
@@ -115,7 +115,7 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
     TestProgram program;
     program.addFile(BuildFlavor::current().libraryFiles.first(), "not a library");
     program.ui.expectMessage(QStringLiteral("Erro ao carregar a DLL: ") + program.path(BuildFlavor::current().libraryFiles.first()));
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.ui.clearShown();
     program.ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
     w.BtnPrincipal->click();
@@ -151,7 +151,7 @@ TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
     ASSERT_FALSE(answer.isEmpty());
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ConsultarSAT", answer);
     QString memo;
     program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
@@ -169,7 +169,7 @@ TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
     ASSERT_EQ(answers.size(), memos.size());
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     for (int i = 0; i < answers.size(); ++i) {
         program.device().forceNext("ConsultarSAT", answers[i]);
         QString memo;

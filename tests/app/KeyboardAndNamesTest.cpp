@@ -1,17 +1,17 @@
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabConfRede.h"
-#include "TabLog.h"
-#include "TabStatus.h"
-#include "TabTeste.h"
-#include "TabVorla.h"
-#include "TavAtualizaSW.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "NetworkPage.h"
+#include "LogPage.h"
+#include "StatusPage.h"
+#include "TestsPage.h"
+#include "HomePage.h"
+#include "SoftwareUpdatePage.h"
 #include "TestProgram.h"
-#include "UFimaFim.h"
-#include "UMSefaz.h"
-#include "UValida.h"
+#include "EndToEndDataDialog.h"
+#include "SefazMessageDialog.h"
+#include "CodePromptDialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -52,7 +52,7 @@ TEST(Keyboard, KeyOnAFocusedButtonPressesThatButtonOnEveryPage)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     w.activateWindow();
     QApplication::processEvents();
@@ -162,16 +162,16 @@ TEST_P(SignatureChoiceFollowsItsState, LabelChooserAndFieldFollowTheChosenItem)
     const ChoiceCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     SignatureChoice s;
     QWidget* window = nullptr;
     if (c.dialog) {
-        TFFimAFim& f = *w.FFimAFim;
+        EndToEndDataDialog& f = *w.FFimAFim;
         s = {f.rgAssinaturaItems, f.lblAssinatura, f.EdtAssinatura, f.Button3};
         window = &f;
     } else {
         w.BtnAssocAssin->click();
-        TabAssocAss& p = *w.tabAssocAss;
+        AssociationPage& p = *w.tabAssocAss;
         s = {p.rgAssinaturaItems, p.lblAssinatura, p.EdtAssinatura, p.Button3};
         window = &w;
     }
@@ -226,7 +226,7 @@ TEST(AccessibleNames, EveryChoiceListAndLabelledEditIsNamedByItsLabel)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     w.BtnConfRede->click(); // "ETHERNET", "DHCP", "NENHUM" chosen from the stored settings
     w.BtnAtivacao->click();

@@ -1,7 +1,7 @@
 // Start-up builds the side bar, the home page and the status bar; every other page and dialog is
 // built the first time it is reached, in its own place, and is then the page it always was.
 #include "PageFrame.h"
-#include "TabTeste.h"
+#include "TestsPage.h"
 #include "TestProgram.h"
 
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 
 namespace {
 
-QList<int> builtPages(TFAtivacao& w)
+QList<int> builtPages(MainWindow& w)
 {
     QList<int> built;
     for (int i = 0; i < w.PageControl->count(); ++i)
@@ -24,7 +24,7 @@ TEST(PagesOnDemand, StartUpBuildsOnlyTheHomePageAndNoDialog)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_EQ(w.PageControl->count(), 10);
     EXPECT_EQ(builtPages(w), QList<int>{0});
     EXPECT_EQ(w.findChildren<PageFrame*>().size(), 1);
@@ -38,20 +38,20 @@ TEST(PagesOnDemand, StartUpBuildsOnlyTheHomePageAndNoDialog)
 TEST(PagesOnDemand, ASideBarEntryBuildsItsPageInItsPlace)
 {
     struct Row {
-        QPushButton* TFAtivacao::*button;
+        QPushButton* MainWindow::*button;
         int index;
         const char* name;
     };
     const Row rows[] = {
-        {&TFAtivacao::BtnCodAtivacao, 1, "TabCodAtiva"}, {&TFAtivacao::BtnAtivacao, 2, "TabAtivar"},
-        {&TFAtivacao::BtnAssocAssin, 3, "TabAssocAss"},  {&TFAtivacao::BtnBloquearSAT, 4, "TabBloq"},
-        {&TFAtivacao::BtnTestefimafim, 5, "TabTeste"},   {&TFAtivacao::BtnConfRede, 6, "TabConfRede"},
-        {&TFAtivacao::BitAtualizaSW, 9, "TavAtualizaSW"},
+        {&MainWindow::BtnCodAtivacao, 1, "TabCodAtiva"}, {&MainWindow::BtnAtivacao, 2, "TabAtivar"},
+        {&MainWindow::BtnAssocAssin, 3, "TabAssocAss"},  {&MainWindow::BtnBloquearSAT, 4, "TabBloq"},
+        {&MainWindow::BtnTestefimafim, 5, "TabTeste"},   {&MainWindow::BtnConfRede, 6, "TabConfRede"},
+        {&MainWindow::BitAtualizaSW, 9, "TavAtualizaSW"},
     };
     for (const Row& r : rows) {
         TestProgram program;
         program.addEmulator();
-        TFAtivacao& w = program.start();
+        MainWindow& w = program.start();
         (w.*r.button)->click();
         EXPECT_EQ(builtPages(w), (QList<int>{0, r.index})) << r.name;
         EXPECT_EQ(w.PageControl->currentIndex(), r.index) << r.name;
@@ -69,7 +69,7 @@ TEST(PagesOnDemand, ATestsPageBuiltAfterACallShowsItsSessionNumber)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.BtnPrincipal->click(); // the home query calls the device
     ASSERT_FALSE(w.state.sessaoAtual.isEmpty());
     ASSERT_FALSE(w.tabTeste.built());
@@ -81,7 +81,7 @@ TEST(PagesOnDemand, ATestsPageBuiltAfterACallShowsItsSessionNumber)
 }
 
 // The widgets Tab visits, from the first side-bar button round to it.
-QStringList tabOrder(TFAtivacao& w)
+QStringList tabOrder(MainWindow& w)
 {
     QStringList names;
     QWidget* x = w.BtnPrincipal;
@@ -96,16 +96,16 @@ QStringList tabOrder(TFAtivacao& w)
 // The Tab order of a page does not depend on when it, or any other page, was built.
 TEST(PagesOnDemand, TabOrderDoesNotDependOnWhenPagesAreBuilt)
 {
-    for (QPushButton* TFAtivacao::*button :
-         {&TFAtivacao::BtnConfRede, &TFAtivacao::BtnAtivacao, &TFAtivacao::BtnAssocAssin,
-          &TFAtivacao::BtnTestefimafim, &TFAtivacao::BtnCodAtivacao, &TFAtivacao::BtnBloquearSAT}) {
+    for (QPushButton* MainWindow::*button :
+         {&MainWindow::BtnConfRede, &MainWindow::BtnAtivacao, &MainWindow::BtnAssocAssin,
+          &MainWindow::BtnTestefimafim, &MainWindow::BtnCodAtivacao, &MainWindow::BtnBloquearSAT}) {
         TestProgram late;
         late.addEmulator();
-        TFAtivacao& a = late.start();
+        MainWindow& a = late.start();
         (a.*button)->click(); // only this page built, last of all
         TestProgram early;
         early.addEmulator();
-        TFAtivacao& b = early.start();
+        MainWindow& b = early.start();
         for (int i = b.PageControl->count() - 1; i > 0; --i)
             b.PageControl->widget(i); // every page, backwards
         (b.*button)->click();

@@ -1,12 +1,12 @@
 #include "ParameterStore.h"
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabTeste.h"
-#include "TavAtualizaSW.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "TestsPage.h"
+#include "SoftwareUpdatePage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -30,84 +30,84 @@ namespace {
 // and a signature.
 struct ResetRow {
     const char* button;
-    std::function<QWidget*(TFAtivacao&)> page;
-    std::function<void(TFAtivacao&)> dirty;
-    std::function<void(TFAtivacao&)> check;
-    std::function<QWidget*(TFAtivacao&)> focus; // nullptr: nothing in particular
+    std::function<QWidget*(MainWindow&)> page;
+    std::function<void(MainWindow&)> dirty;
+    std::function<void(MainWindow&)> check;
+    std::function<QWidget*(MainWindow&)> focus; // nullptr: nothing in particular
 };
 
 TEST(SideBar, EachEntryResetsItsPage)
 {
     const ResetRow rows[] = {
-        {"BtnAtivacao", [](TFAtivacao& w) -> QWidget* { return w.tabAtivar; },
-         [](TFAtivacao& w) {
+        {"BtnAtivacao", [](MainWindow& w) -> QWidget* { return w.tabAtivar; },
+         [](MainWindow& w) {
              w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("sujo1234"));
              w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("sujo1234"));
              w.tabAtivar->rgTipoCertItems->button(2)->setChecked(true);
              w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("99999999999999"));
              w.tabAtivar->cbo->setCurrentIndex(3);
          },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) {
              EXPECT_EQ(w.tabAtivar->EdtCodAtiv2->text(), QString());
              EXPECT_EQ(w.tabAtivar->EdtCodAtiv2Conf->text(), QString());
              EXPECT_EQ(w.tabAtivar->rgTipoCertItems->checkedId(), 0);
              EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
              EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("RJ"));
          },
-         [](TFAtivacao& w) -> QWidget* { return w.tabAtivar->EdtCodAtiv2; }},
-        {"BtnAssocAssin", [](TFAtivacao& w) -> QWidget* { return w.tabAssocAss; },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) -> QWidget* { return w.tabAtivar->EdtCodAtiv2; }},
+        {"BtnAssocAssin", [](MainWindow& w) -> QWidget* { return w.tabAssocAss; },
+         [](MainWindow& w) {
              w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("sujo1234"));
              w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("99999999999999"));
              w.tabAssocAss->EdtCNPJSw->setValue(QStringLiteral("99999999999999"));
              w.tabAssocAss->EdtAssinatura->setText(QStringLiteral("suja"));
          },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) {
              EXPECT_EQ(w.tabAssocAss->EdtCodAtiv3->text(), QString());
              EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), QStringLiteral("11222333000181"));
              EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), QStringLiteral("16716114000172"));
              EXPECT_EQ(w.tabAssocAss->EdtAssinatura->text(), QStringLiteral("assinatura guardada"));
          },
-         [](TFAtivacao& w) -> QWidget* { return w.tabAssocAss->EdtCodAtiv3; }},
-        {"BtnTestefimafim", [](TFAtivacao& w) -> QWidget* { return w.tabTeste; },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) -> QWidget* { return w.tabAssocAss->EdtCodAtiv3; }},
+        {"BtnTestefimafim", [](MainWindow& w) -> QWidget* { return w.tabTeste; },
+         [](MainWindow& w) {
              w.tabTeste->setCaption(QStringLiteral("FimAFim Ativação"));
              w.tabTeste->MemoCFe->setPlainText(QStringLiteral("<CFe/>"));
              w.tabTeste->BtnNaveg->setEnabled(true);
              w.mostrastatus("1|09000|Emitido com sucesso||");
          },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) {
              EXPECT_EQ(w.tabTeste->caption(), QString());
              EXPECT_EQ(w.tabTeste->MemoCFe->toPlainText(), QString());
              EXPECT_FALSE(w.tabTeste->BtnNaveg->isEnabled());
              EXPECT_EQ(w.StatusPanel0->text(), QString());
          },
          nullptr},
-        {"BtnCodAtivacao", [](TFAtivacao& w) -> QWidget* { return w.tabCodAtiva; },
-         [](TFAtivacao& w) {
+        {"BtnCodAtivacao", [](MainWindow& w) -> QWidget* { return w.tabCodAtiva; },
+         [](MainWindow& w) {
              w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("sujo1234"));
              w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("sujo1234"));
              w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("sujo1234"));
          },
-         [](TFAtivacao& w) {
+         [](MainWindow& w) {
              EXPECT_EQ(w.tabCodAtiva->EdtCodigo->text(), QString());
              EXPECT_EQ(w.tabCodAtiva->EdtNovoCodigo->text(), QString());
              EXPECT_EQ(w.tabCodAtiva->EdtNovoCodigo2->text(), QString());
          },
          nullptr},
-        {"BtnBloquearSAT", [](TFAtivacao& w) -> QWidget* { return w.tabBloq; },
-         [](TFAtivacao& w) { w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("sujo1234")); },
-         [](TFAtivacao& w) { EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString()); },
-         [](TFAtivacao& w) -> QWidget* { return w.tabBloq->EdtCodAtiv6; }},
-        {"BitAtualizaSW", [](TFAtivacao& w) -> QWidget* { return w.tavAtualizaSW; },
-         [](TFAtivacao& w) { w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("sujo1234")); },
-         [](TFAtivacao& w) { EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString()); },
-         [](TFAtivacao& w) -> QWidget* { return w.tavAtualizaSW->EdtCodAtiv7; }},
+        {"BtnBloquearSAT", [](MainWindow& w) -> QWidget* { return w.tabBloq; },
+         [](MainWindow& w) { w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("sujo1234")); },
+         [](MainWindow& w) { EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString()); },
+         [](MainWindow& w) -> QWidget* { return w.tabBloq->EdtCodAtiv6; }},
+        {"BitAtualizaSW", [](MainWindow& w) -> QWidget* { return w.tavAtualizaSW; },
+         [](MainWindow& w) { w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("sujo1234")); },
+         [](MainWindow& w) { EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString()); },
+         [](MainWindow& w) -> QWidget* { return w.tavAtualizaSW->EdtCodAtiv7; }},
     };
 
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.cds().Open();
     w.cds().First();
     w.cds().Edit();

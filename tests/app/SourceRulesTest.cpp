@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -18,15 +19,15 @@ TEST(SourceRules, OnlyThePlatformLayerOpensModalWindows)
     QStringList offenders;
     int scanned = 0;
     for (const QString& folder : {QStringLiteral("app"), QStringLiteral("cli"), QStringLiteral("pages"),
-                                  QStringLiteral("store"), QStringLiteral("support"), QStringLiteral("satlib"),
-                                  QStringLiteral("platform")}) {
+                                  QStringLiteral("widgets"), QStringLiteral("store"), QStringLiteral("device"),
+                                  QStringLiteral("satlib"), QStringLiteral("platform")}) {
         if (!root.exists(folder))
             continue;
         QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.endsWith(QLatin1String("platform/ModalInteraction.cpp")))
+            if (path.endsWith(QLatin1String("widgets/QtModalInteraction.cpp")))
                 continue;
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -40,15 +41,15 @@ TEST(SourceRules, OnlyThePlatformLayerOpensModalWindows)
 }
 
 // Each top-level folder is one floor and includes only headers of the floors below it, so the
-// folders read as the targets link: app on top; cli and pages (never each other); store;
-// support; satlib; platform.
+// folders read as the targets link: app on top; cli and pages (never each other); widgets;
+// store; device; satlib; platform.
 TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
 {
     const QDir root(QStringLiteral(BREVANT_SOURCE_DIR));
     const QList<QPair<QString, int>> floors = {
-        {QStringLiteral("app"), 6},     {QStringLiteral("cli"), 5},    {QStringLiteral("pages"), 5},
-        {QStringLiteral("store"), 4},   {QStringLiteral("support"), 3}, {QStringLiteral("satlib"), 2},
-        {QStringLiteral("platform"), 1},
+        {QStringLiteral("app"), 7},    {QStringLiteral("cli"), 6},     {QStringLiteral("pages"), 6},
+        {QStringLiteral("widgets"), 5}, {QStringLiteral("store"), 4},  {QStringLiteral("device"), 3},
+        {QStringLiteral("satlib"), 2},  {QStringLiteral("platform"), 1},
     };
     // Which folder owns each header, by its file name (headers are included by name alone).
     QHash<QString, QString> owner;
@@ -91,6 +92,60 @@ TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
         }
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+// The command line and every floor below the widgets are Qt Core only: no header of Qt's
+// widget or drawing modules is reachable from them (their own headers included), so the
+// command line runs without a display and its targets link no Qt Widgets.
+TEST(SourceRules, CommandLineAndDeviceReachNoWidgetHeader)
+{
+    const QDir root(QStringLiteral(BREVANT_SOURCE_DIR));
+    // Qt's module headers by name ("QWidget", "QPalette"), from the installed module folders.
+    QSet<QString> guiHeaders;
+    for (const char* folder : {BREVANT_QT_WIDGETS_INCLUDE, BREVANT_QT_GUI_INCLUDE}) {
+        const QDir dir(QString::fromUtf8(folder));
+        ASSERT_TRUE(dir.exists()) << folder;
+        for (const QString& name : dir.entryList(QDir::Files))
+            if (!name.endsWith(QLatin1String(".h")) && !name.contains(QLatin1Char('.')))
+                guiHeaders.insert(name);
+    }
+    ASSERT_TRUE(guiHeaders.contains(QStringLiteral("QWidget")));
+    ASSERT_TRUE(guiHeaders.contains(QStringLiteral("QColor")));
+    const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*<(?:Qt\w+/)?(\w+)(?:\.h)?>)re"),
+                                     QRegularExpression::MultilineOption);
+    QStringList offenders;
+    int scanned = 0;
+    for (const QString& folder : {QStringLiteral("cli"), QStringLiteral("store"), QStringLiteral("device"),
+                                  QStringLiteral("satlib"), QStringLiteral("platform")}) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            ++scanned;
+            auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString header = matches.next().captured(1);
+                if (guiHeaders.contains(header) || header.startsWith(QLatin1String("QtWidgets"))
+                    || header.startsWith(QLatin1String("QtGui")))
+                    offenders << root.relativeFilePath(path) + QStringLiteral(" -> <") + header + QLatin1Char('>');
+            }
+        }
+    }
+    EXPECT_GT(scanned, 30);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+// The same floors as the linker sees them: the command line's and the device's targets name no
+// Qt module but Core, directly or through the project's targets they link.
+TEST(SourceRules, CommandLineAndDeviceTargetsLinkQtCoreOnly)
+{
+    const QString links = QString::fromUtf8(BREVANT_CORE_TARGET_LINKS);
+    ASSERT_FALSE(links.isEmpty());
+    EXPECT_TRUE(links.contains(QLatin1String("Qt6::Core")));
+    EXPECT_FALSE(links.contains(QLatin1String("Qt6::Widgets"))) << links.toStdString();
+    EXPECT_FALSE(links.contains(QLatin1String("Qt6::Gui"))) << links.toStdString();
 }
 
 } // namespace

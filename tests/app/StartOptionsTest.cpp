@@ -1,5 +1,5 @@
 #include "StartOptions.h"
-#include "TabVorla.h"
+#include "HomePage.h"
 #include "TestProgram.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ protected:
     QTemporaryDir elsewhere; // where a maker puts a library and where the user's data folder would go
     QString dataDir = elsewhere.filePath(QStringLiteral("dados/brevant"));
 
-    std::unique_ptr<TFAtivacao> start(const StartOptions& options)
+    std::unique_ptr<MainWindow> start(const StartOptions& options)
     {
         AppContext context;
         context.exeDir = program.exeDir.path();
@@ -162,7 +162,7 @@ protected:
     TestProgram program;
     QTemporaryDir data;
 
-    std::unique_ptr<TFAtivacao> start()
+    std::unique_ptr<MainWindow> start()
     {
         AppContext context;
         context.exeDir = program.exeDir.path();

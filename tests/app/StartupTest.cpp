@@ -1,13 +1,13 @@
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabLog.h"
-#include "TabStatus.h"
-#include "TavAtualizaSW.h"
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabConfRede.h"
-#include "TabTeste.h"
-#include "TabVorla.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "LogPage.h"
+#include "StatusPage.h"
+#include "SoftwareUpdatePage.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "NetworkPage.h"
+#include "TestsPage.h"
+#include "HomePage.h"
 #include "TestProgram.h"
 
 #include <QApplication>
@@ -85,7 +85,7 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
     for (const QString& text : expectedMessages)
         program.ui.expectMessage(text);
 
-    TFAtivacao& w = program.start(c.flavor);
+    MainWindow& w = program.start(c.flavor);
 
     const QString bits = c.flavor.bitsCaption();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("SAT - VORLA Ativação %1 - Versão: 4.0.0.0").arg(bits));
@@ -146,7 +146,7 @@ TEST(Startup, NoLibraryEndsTheProgramAsSoonAsTheMessageLoopStarts)
 {
     TestProgram program;
     program.ui.expectMessage(QStringLiteral("Erro: DLL não foi encotrada."));
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     ASSERT_TRUE(w.terminateRequested());
     bool timedOut = false;
     QTimer::singleShot(3000, [&] {
@@ -163,7 +163,7 @@ TEST(Startup, LibraryLackingSomeNamesLoadsWithOnlyThoseEntriesEmpty)
 {
     TestProgram program;
     QFile::copy(QStringLiteral(PARTIAL_SAT_PATH), program.path("SAT_x64.DLL"));
-    TFAtivacao& w = program.start(BuildFlavor::build64());
+    MainWindow& w = program.start(BuildFlavor::build64());
     EXPECT_TRUE(program.ui.messages().isEmpty());
     ASSERT_TRUE(w.sat.loaded());
     // No version note: the version is empty, nothing after "Versão: ".
@@ -207,7 +207,7 @@ TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
 
     const QList<QPair<QString, QString>> expected = {
         {"BtnPrincipal", "SAT - VORLA"},
@@ -252,7 +252,7 @@ TEST(MainWindow, SideBarButtonsShowTheirPages)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     const QList<QPair<QPushButton*, int>> buttons = {
         {w.BtnConfRede, 6}, {w.BtnAtivacao, 2}, {w.BtnAssocAssin, 3}, {w.BtnTestefimafim, 5},
         {w.BtnCodAtivacao, 1}, {w.BtnBloquearSAT, 4}, {w.BitAtualizaSW, 9},
@@ -267,7 +267,7 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
 
     const QStringList afterActivation = {"", "ATENÇÃO:", " ", "ESTA FUNÇÃO DEVE SER UTILIZADA APENAS APÓS O SAT ESTAR ATIVADO. ", ""};
     struct Row {
@@ -319,7 +319,7 @@ TEST(MainWindow, FormCreatePreparesThePages)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_EQ(w.tabVorla->lblEmpresa->text(), QStringLiteral("Vorla Informática"));
     ASSERT_EQ(w.tabAtivar->cbo->count(), 27);
     EXPECT_EQ(w.tabAtivar->cbo->itemText(0), QStringLiteral("AC"));
@@ -339,7 +339,7 @@ TEST(MainWindow, ResizeCentresPictureAndButton)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     struct Row {
         QSize page;
         QPoint picture;
@@ -366,7 +366,7 @@ TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     // The placement itself is held by the table above; here the window's own resizing must
     // bring it about, so placing again changes nothing.
@@ -392,7 +392,7 @@ TEST(MainWindow, WaitCursorShowsTheWaitingTextAndDefaultClearsIt)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.CursorWait();
     EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Aguardando retorno do SAT ..."));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -406,7 +406,7 @@ TEST(MainWindow, OpenUrlGoesToTheShell)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.OpenURL(program.path("CFe.xml"));
     ASSERT_EQ(program.ui.shown.size(), 1);
     EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("url"));
@@ -421,7 +421,7 @@ TEST(MainWindow, EnterOnAPagePressesItsDefaultButton)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     w.BtnBloquearSAT->click();
     QApplication::processEvents();

@@ -1,8 +1,8 @@
 #include "ParameterStore.h"
 #include "StoreTestSupport.h"
-#include "TabAtivar.h"
+#include "ActivationPage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +24,7 @@ TEST(StoreThroughTheWindow, FirstStartWritesTheDefaultsAndAQuietRunLeavesThemAlo
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParametros);
     EXPECT_EQ(program.fileBytes("ConfRede.xml"), kDefaultConfRede);
     EXPECT_EQ(w.cds().FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
@@ -43,7 +43,7 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
     TestProgram program;
     program.addEmulator();
     {
-        TFAtivacao& w = program.start();
+        MainWindow& w = program.start();
         w.cds().Open();
         w.cds().First();
         w.cds().Edit();
@@ -53,7 +53,7 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
         program.finish();
     }
     EXPECT_TRUE(program.fileBytes("Parametros.xml").contains("CNPJContribuinte=\"16716114000172\" uf=\"25\""));
-    TFAtivacao& again = program.start();
+    MainWindow& again = program.start();
     again.BtnAtivacao->click();
     EXPECT_EQ(again.tabAtivar->cbo->currentText(), QStringLiteral("SP"));
     EXPECT_EQ(again.tabAtivar->EdtCNPJContrib->text(), QStringLiteral("16.716.114/0001-72"));
@@ -66,7 +66,7 @@ TEST(StoreThroughTheWindow, DamagedParametersEndTheProgramAndStayUntouched)
     const QByteArray damaged = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     program.addFile("Parametros.xml", damaged);
     program.ui.expectAnyMessage();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_TRUE(w.terminateRequested());
     ASSERT_EQ(program.ui.messages().size(), 1);
     EXPECT_EQ(program.ui.messages().first(),
@@ -87,7 +87,7 @@ TEST(StoreThroughTheWindow, UfWithoutDecimalTextChoosesNothing)
     QByteArray file = kDefaultParametros;
     file.replace("uf=\"35\"", "uf=\"SP\"");
     program.addFile("Parametros.xml", file);
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.BtnAtivacao->click();
     EXPECT_EQ(w.tabAtivar->cbo->currentIndex(), -1);
     EXPECT_TRUE(program.ui.messages().isEmpty());
@@ -106,7 +106,7 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
     w.cds().Open();

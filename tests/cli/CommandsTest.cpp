@@ -361,8 +361,10 @@ TEST(Sessao, RefusalsOfTheDeviceAndBadInput)
          QStringLiteral("chave de acesso"), false},
         {"letters", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("12a")}, 3,
          QStringLiteral("Número de sessão consultada inválida."), false},
-        {"seven_digits", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("1234567")}, 3,
-         QStringLiteral("Número de sessão consultada inválida."), false},
+        // Any whole number goes to the device, as the session query page sends it: the device
+        // judges a number it never gave (here it answers about the query itself).
+        {"seven_digits", std::nullopt, {QStringLiteral("sessao"), QStringLiteral("1234567")}, 2,
+         QStringLiteral("11002: SAT ainda não ativado"), false},
         {"no_number", std::nullopt, {QStringLiteral("sessao")}, 3, QStringLiteral("Número de sessão consultada inválida."),
          false},
     };

@@ -50,7 +50,7 @@ void TestProgram::addFile(const QString& name, const QByteArray& bytes)
         ADD_FAILURE() << "cannot write " << name.toStdString();
 }
 
-TFAtivacao& TestProgram::start(const BuildFlavor& flavor)
+MainWindow& TestProgram::start(const BuildFlavor& flavor)
 {
     flavor_ = flavor;
     AppContext context;

@@ -5,7 +5,7 @@
 #include "PasswordVault.h"
 #include "ScriptedInteraction.h"
 #include "SessionNumbers.h"
-#include "UAtivacao_V4.h"
+#include "MainWindow.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -38,11 +38,11 @@ public:
     // Any other file in the exe folder (a broken library, a prepared Parametros.xml, ...).
     void addFile(const QString& name, const QByteArray& bytes);
     // Runs start-up: the configuration check, the main window and its dialogs.
-    TFAtivacao& start(const BuildFlavor& flavor = BuildFlavor::current());
+    MainWindow& start(const BuildFlavor& flavor = BuildFlavor::current());
     // Destroys the window as the end of the program does (the parameters are written back).
     void finish();
 
-    TFAtivacao& window() { return *window_; }
+    MainWindow& window() { return *window_; }
     // The control interface of the device copied as `name` (the one the window loaded).
     EmulatorControl& device(const QString& name = QString());
 
@@ -56,7 +56,7 @@ public:
     std::unique_ptr<SodiumPasswordVault> vault;
 
 private:
-    std::unique_ptr<TFAtivacao> window_;
+    std::unique_ptr<MainWindow> window_;
     QMap<QString, std::shared_ptr<EmulatorControl>> devices_;
     BuildFlavor flavor_ = BuildFlavor::current();
 };

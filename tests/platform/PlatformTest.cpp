@@ -1,4 +1,5 @@
 #include "AnsiCodePage.h"
+#include "QtModalInteraction.h"
 #include "DynamicLibrary.h"
 #include "StoreTestSupport.h"
 #include "SystemError.h"

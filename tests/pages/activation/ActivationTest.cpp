@@ -1,9 +1,9 @@
 #include "ParameterStore.h"
 #include "PageContext.h"
-#include "TabAtivar.h"
-#include "TabTeste.h"
+#include "ActivationPage.h"
+#include "TestsPage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,12 +24,12 @@ const QString kSuccess = QStringLiteral("SAT Ativado corretamente, faltando asso
 
 // A program on the simulated device, activation without its simulated wait, the window shown
 // (so focus can be seen) and the activation page open.
-struct ActivationPage {
+struct ActivationFixture {
     TestProgram program;
-    TFAtivacao* w = nullptr;
-    TabAtivar* page = nullptr;
+    MainWindow* w = nullptr;
+    ActivationPage* page = nullptr;
 
-    ActivationPage()
+    ActivationFixture()
     {
         program.addEmulator();
         program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
@@ -69,7 +69,7 @@ class ActivationRefused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(ActivationRefused, ShowsItsMessageAndSendsNothing)
 {
     const RefusedCase& c = GetParam();
-    ActivationPage a;
+    ActivationFixture a;
     a.fill(QString::fromLatin1(c.code), QString::fromLatin1(c.conf), QString::fromLatin1(c.cnpj), c.uf);
     a.program.ui.expectMessage(QString::fromUtf8(c.message));
     a.page->BtnAtivar->click();
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Activation, ActivationRefused, ::testing::ValuesIn(kRef
 
 TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
 {
-    ActivationPage a;
+    ActivationFixture a;
     a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 26);
     a.program.ui.answerConfirm(false);
     a.page->BtnAtivar->click();
@@ -139,7 +139,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         const char* codigo;
     };
     for (const Row r : {Row{0, "AC", "12"}, Row{26, "TO", "17"}, Row{25, "SP", "35"}}) {
-        ActivationPage a;
+        ActivationFixture a;
         EXPECT_EQ(a.page->cbo->itemText(r.position), QLatin1String(r.sigla));
         a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), QStringLiteral("11222333000181"),
                r.position);
@@ -165,7 +165,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
 
 TEST(Activation, ThirtyTwoCharacterCodesAreAcceptedAndTheThirtyThirdCannotBeTyped)
 {
-    ActivationPage a;
+    ActivationFixture a;
     const QString code = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
     a.fill(QString(), QString(), QStringLiteral("16716114000172"), 25);
     QTest::keyClicks(a.page->EdtCodAtiv2, code + QStringLiteral("6"));
@@ -188,7 +188,7 @@ class ActivationAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(ActivationAnswer, ReactsToTheReturnCode)
 {
     const AnswerCase& c = GetParam();
-    ActivationPage a;
+    ActivationFixture a;
     a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 25);
     a.program.device().forceNext("AtivarSAT", c.answer);
     a.program.ui.answerConfirm(true);

@@ -1,8 +1,8 @@
-#include "LeAssinatura.h"
+#include "SignatureFile.h"
 #include "ParameterStore.h"
-#include "TabAssocAss.h"
+#include "AssociationPage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,12 +27,12 @@ const QByteArray kRegistered = "123456|13000|0000|Assinatura do AC Registrada||"
 const QString kSoftwareHouse = QStringLiteral("16716114000172");
 const QString kTaxpayer = QStringLiteral("11222333000181");
 
-struct AssociationPage {
+struct AssociationFixture {
     TestProgram program;
-    TFAtivacao* w = nullptr;
-    TabAssocAss* page = nullptr;
+    MainWindow* w = nullptr;
+    AssociationPage* page = nullptr;
 
-    AssociationPage()
+    AssociationFixture()
     {
         program.addEmulator();
         w = &program.start();
@@ -62,7 +62,7 @@ struct AssociationPage {
 
 TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fill(QStringLiteral("12345678"), QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
            QStringLiteral("assinatura"));
     a.program.ui.expectMessage(QStringLiteral("CNPJ Contribuinte inválido."));
@@ -80,7 +80,7 @@ TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 
 TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fill(QStringLiteral("  12345678  "), kTaxpayer, kSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
@@ -110,7 +110,7 @@ class AssociationAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
 {
     const AnswerCase& c = GetParam();
-    AssociationPage a;
+    AssociationFixture a;
     a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("ASSINATURA"));
     a.program.device().forceNext("AssociarAssinatura", c.answer);
     if (c.message)
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Association, AssociationAnswer, ::testing::ValuesIn(kAn
 
 TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "AB\r\nCD \nEF");
     a.fill(QStringLiteral("1234567"), kTaxpayer, kSoftwareHouse, path);
@@ -158,7 +158,7 @@ TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
 
 TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "Jos\xe9\r\n");
     a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
@@ -171,7 +171,7 @@ TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
 
 TEST(Association, EmptySignatureFileSendsAnEmptySignature)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("vazio.txt"), "");
     a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
@@ -195,7 +195,7 @@ TEST(Association, BadSignatureFilesAreRefused)
                                             "(mais de 64 KB)!");
     for (const Row& r : {Row{"missing", kNotFound}, Row{"folder", kNotFound}, Row{"empty_name", kNotFound},
                          Row{"megabytes", tooLarge}}) {
-        AssociationPage a;
+        AssociationFixture a;
         a.fileMode();
         QString path = a.program.path(QStringLiteral("nada.txt"));
         if (QLatin1String(r.name) == QLatin1String("folder")) {
@@ -223,7 +223,7 @@ TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
 {
     // A file that opens but cannot be read, even by root: reading a process's memory at
     // address zero fails.
-    AssociationPage a;
+    AssociationFixture a;
     a.fileMode();
     const QString path = QStringLiteral("/proc/self/mem");
     a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
@@ -234,7 +234,7 @@ TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
 
 TEST(Association, EmptySignatureFieldIsRefused)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("   "));
     a.program.ui.expectMessage(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
     a.page->BitAssociar->click();
@@ -244,7 +244,7 @@ TEST(Association, EmptySignatureFieldIsRefused)
 
 TEST(Association, SwitchingTheFormEmptiesTheFieldAndShowsTheChooser)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.page->EdtAssinatura->setText(QStringLiteral("digitada"));
     a.fileMode();
     EXPECT_EQ(a.page->EdtAssinatura->text(), QString());
@@ -270,7 +270,7 @@ TEST(Association, SwitchingTheFormEmptiesTheFieldAndShowsTheChooser)
 
 TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
 {
-    AssociationPage a;
+    AssociationFixture a;
     a.w->cds().Open();
     a.w->cds().First();
     a.w->cds().Edit();

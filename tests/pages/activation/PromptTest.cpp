@@ -1,5 +1,5 @@
 #include "TestProgram.h"
-#include "UValida.h"
+#include "CodePromptDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,17 +12,17 @@
 
 namespace {
 
-TFValida& prompt(QDialog& d)
+CodePromptDialog& prompt(QDialog& d)
 {
-    return static_cast<TFValida&>(d);
+    return static_cast<CodePromptDialog&>(d);
 }
 
 TEST(CodePrompt, LooksAsTheUserExpects)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
-    TFValida& v = *w.FValida;
+    MainWindow& w = program.start();
+    CodePromptDialog& v = *w.FValida;
     EXPECT_EQ(v.objectName(), QStringLiteral("TFValida"));
     EXPECT_EQ(v.windowTitle(), QStringLiteral("SAT - VORLA (Valida Cód. Ativação)"));
     EXPECT_EQ(v.size(), QSize(372, 90));
@@ -57,12 +57,12 @@ TEST_P(CodePromptTable, LeavesTheCodeAndTheOutcome)
     const PromptCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.state.codigoValidado = QStringLiteral("left over");
     w.state.dialogoCancelado = 0;
     QString fieldOnShow = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        TFValida& v = prompt(d);
+        CodePromptDialog& v = prompt(d);
         fieldOnShow = v.EdtCodigo->text();
         EXPECT_EQ(w.state.dialogoCancelado, 1);
         EXPECT_EQ(w.state.codigoValidado, QString());
@@ -101,10 +101,10 @@ TEST(CodePrompt, RestoredFromMinimisedKeepsWhatWasTyped)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     QString afterRestore = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        TFValida& v = prompt(d);
+        CodePromptDialog& v = prompt(d);
         QTest::keyClicks(v.EdtCodigo, QStringLiteral("abc12345"));
         v.setWindowState(Qt::WindowMinimized);
         QApplication::processEvents();

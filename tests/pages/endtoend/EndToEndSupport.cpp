@@ -1,8 +1,8 @@
 #include "EndToEndSupport.h"
 
-#include "TabTeste.h"
-#include "UFimaFim.h"
-#include "UValida.h"
+#include "TestsPage.h"
+#include "EndToEndDataDialog.h"
+#include "CodePromptDialog.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ const DadosVendaTeste kProducao{
     .assinatura = QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT ").repeated(8).left(344),
 };
 
-TFAtivacao& startWithDevice(TestProgram& program)
+MainWindow& startWithDevice(TestProgram& program)
 {
     program.addEmulator();
     const QString library = BuildFlavor::current().libraryFiles.first();
@@ -45,7 +45,7 @@ TFAtivacao& startWithDevice(TestProgram& program)
 
 void activateDevice(TestProgram& program)
 {
-    TFAtivacao& w = program.window();
+    MainWindow& w = program.window();
     QByteArray code = kCodigo;
     QByteArray cnpj = kCnpjAtivado.toLatin1();
     const QByteArray answer = w.sat.AtivarSAT(1, 1, code.data(), cnpj.data(), 35);
@@ -55,16 +55,16 @@ void activateDevice(TestProgram& program)
 void answerCode(TestProgram& program, const QString& code)
 {
     program.ui.answerDialog(QStringLiteral("TFValida"), [code](QDialog& d) {
-        auto& v = static_cast<TFValida&>(d);
+        auto& v = static_cast<CodePromptDialog&>(d);
         v.EdtCodigo->setText(code);
         v.BtnTrocarCod->click();
     });
 }
 
-void answerTestData(TestProgram& program, std::function<void(TFFimAFim&)> fill, bool ok)
+void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&)> fill, bool ok)
 {
     program.ui.answerDialog(QStringLiteral("TFFimAFim"), [fill, ok](QDialog& d) {
-        auto& f = static_cast<TFFimAFim&>(d);
+        auto& f = static_cast<EndToEndDataDialog&>(d);
         if (fill)
             fill(f);
         if (ok)
@@ -74,7 +74,7 @@ void answerTestData(TestProgram& program, std::function<void(TFFimAFim&)> fill, 
     });
 }
 
-QStringList memoLines(const TFAtivacao& w)
+QStringList memoLines(const MainWindow& w)
 {
     const QString text = w.tabTeste->MemoCFe->toPlainText();
     return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GeraVendaTeste.h"
+#include "TestSale.h"
 #include "TestProgram.h"
 
 #include <QByteArray>
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class TFFimAFim;
+class EndToEndDataDialog;
 
 // A file of this folder's fixtures, as bytes.
 QByteArray fixtureBytes(const char* name);
@@ -26,7 +26,7 @@ inline const QString kCnpjAtivado = QStringLiteral("11222333000181");
 inline const QByteArray kCodigo = "12345678";
 
 // Starts the program on a fresh simulated device without its simulated waits.
-TFAtivacao& startWithDevice(TestProgram& program);
+MainWindow& startWithDevice(TestProgram& program);
 // Activates the device for kCnpjAtivado with kCodigo, straight through the library.
 void activateDevice(TestProgram& program);
 
@@ -34,7 +34,7 @@ void activateDevice(TestProgram& program);
 void answerCode(TestProgram& program, const QString& code = QString::fromLatin1(kCodigo));
 // The test data dialog: `fill` sets its fields, then "Ok" is pressed (unless `ok` is false:
 // the dialog is then closed with its close box).
-void answerTestData(TestProgram& program, std::function<void(TFFimAFim&)> fill, bool ok = true);
+void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&)> fill, bool ok = true);
 
 // The lines of the memo.
-QStringList memoLines(const TFAtivacao& w);
+QStringList memoLines(const MainWindow& w);

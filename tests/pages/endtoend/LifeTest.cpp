@@ -1,14 +1,14 @@
 #include "EndToEndSupport.h"
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabConfRede.h"
-#include "TabLog.h"
-#include "TabStatus.h"
-#include "TabTeste.h"
-#include "UFimaFim.h"
-#include "Widgets.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "NetworkPage.h"
+#include "LogPage.h"
+#include "StatusPage.h"
+#include "TestsPage.h"
+#include "EndToEndDataDialog.h"
+#include "Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,7 +27,7 @@ namespace {
 TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
 {
     TestProgram program;
-    TFAtivacao& w = startWithDevice(program);
+    MainWindow& w = startWithDevice(program);
     ScriptedInteraction& ui = program.ui;
 
     // Activation.
@@ -77,7 +77,7 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     EXPECT_TRUE(w.tabTeste->BtnNaveg->isEnabled());
 
     answerCode(program);
-    answerTestData(program, [](TFFimAFim& f) { f.EdtIEContrib->setValue(kProducao.ie); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtIEContrib->setValue(kProducao.ie); });
     ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     w.tabTeste->BtnTesteProducao->click();
     const QByteArray cfe = program.fileBytes(QStringLiteral("CFe.xml"));

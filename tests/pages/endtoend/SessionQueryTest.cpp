@@ -1,7 +1,7 @@
 #include "EndToEndSupport.h"
-#include "TabTeste.h"
-#include "UFimaFim.h"
-#include "Widgets.h"
+#include "TestsPage.h"
+#include "EndToEndDataDialog.h"
+#include "Controls.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -38,12 +38,12 @@ protected:
         program.addFile(QStringLiteral("CFe.xml"), kAnterior);
         program.ui.clearShown();
     }
-    TabTeste& page() { return *w->tabTeste; }
+    TestsPage& page() { return *w->tabTeste; }
     QByteArray cfeFile() { return program.fileBytes(QStringLiteral("CFe.xml")); }
     bool cfeExists() { return QFile::exists(program.path(QStringLiteral("CFe.xml"))); }
 
     TestProgram program;
-    TFAtivacao* w = nullptr;
+    MainWindow* w = nullptr;
 };
 
 // ---- stored answers, as one table ---------------------------------------------------------
@@ -192,7 +192,7 @@ TEST_F(SessionQuery, EarlierTestFetchedFromTheDevice)
 {
     activateDevice(program);
     answerCode(program);
-    answerTestData(program, [](TFFimAFim& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
     const QString testSession = w->state.sessaoAtual;

@@ -1,7 +1,7 @@
 #include "MaintenanceProgram.h"
-#include "TabBloq.h"
-#include "TabTeste.h"
-#include "UMSefaz.h"
+#include "BlockPage.h"
+#include "TestsPage.h"
+#include "SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,7 +38,7 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
 {
     const BlockCase& c = GetParam();
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     const char* called = c.command == Command::Block ? "BloquearSAT" : "DesbloquearSAT";
     const char* other = c.command == Command::Block ? "DesbloquearSAT" : "BloquearSAT";
     if (c.answer)
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockAndUnblock, ::testing::ValuesIn(kBlockCases
 TEST(BlockPage, EnterInTheCodeFieldUnblocks)
 {
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     QApplication::processEvents();
     m.device().forceNext("DesbloquearSAT", "123456|17000|Equipamento SAT desbloqueado com sucesso||");
@@ -130,7 +130,7 @@ const QString kDeactivation = QStringLiteral(
 // Enter, or Space), never the page's default "Desbloquear" in its place.
 struct KeyOnButtonCase {
     const char* name;
-    QPushButton* TabBloq::*button;
+    QPushButton* BlockPage::*button;
     Qt::Key key;
     const char* called; // the library function the key must reach; nullptr: the confirmation
     const char* answer;
@@ -147,7 +147,7 @@ TEST_P(KeyOnAFocusedButton, PressesThatButton)
 {
     const KeyOnButtonCase& c = GetParam();
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     QApplication::processEvents();
     w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
@@ -178,14 +178,14 @@ const char* const kBlocked = "123456|16000|Equipamento SAT bloqueado com sucesso
 const char* const kUnblocked = "123456|17000|Equipamento SAT desbloqueado com sucesso||";
 
 const KeyOnButtonCase kKeyOnButtonCases[] = {
-    {"enter_on_block", &TabBloq::BitBloquSAT, Qt::Key_Return, "BloquearSAT", kBlocked},
-    {"keypad_enter_on_block", &TabBloq::BitBloquSAT, Qt::Key_Enter, "BloquearSAT", kBlocked},
-    {"space_on_block", &TabBloq::BitBloquSAT, Qt::Key_Space, "BloquearSAT", kBlocked},
-    {"enter_on_unblock", &TabBloq::BitBtn5, Qt::Key_Return, "DesbloquearSAT", kUnblocked},
-    {"space_on_unblock", &TabBloq::BitBtn5, Qt::Key_Space, "DesbloquearSAT", kUnblocked},
-    {"enter_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Return, nullptr, nullptr},
-    {"keypad_enter_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Enter, nullptr, nullptr},
-    {"space_on_deactivate", &TabBloq::BitDesatSAT, Qt::Key_Space, nullptr, nullptr},
+    {"enter_on_block", &BlockPage::BitBloquSAT, Qt::Key_Return, "BloquearSAT", kBlocked},
+    {"keypad_enter_on_block", &BlockPage::BitBloquSAT, Qt::Key_Enter, "BloquearSAT", kBlocked},
+    {"space_on_block", &BlockPage::BitBloquSAT, Qt::Key_Space, "BloquearSAT", kBlocked},
+    {"enter_on_unblock", &BlockPage::BitBtn5, Qt::Key_Return, "DesbloquearSAT", kUnblocked},
+    {"space_on_unblock", &BlockPage::BitBtn5, Qt::Key_Space, "DesbloquearSAT", kUnblocked},
+    {"enter_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Return, nullptr, nullptr},
+    {"keypad_enter_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Enter, nullptr, nullptr},
+    {"space_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Space, nullptr, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyOnAFocusedButton, ::testing::ValuesIn(kKeyOnButtonCases),
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyOnAFocusedButton, ::testing::ValuesIn(kKeyOnBu
 TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
 {
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
     w.BtnConfRede->click();
@@ -236,7 +236,7 @@ TEST_P(Deactivation, AsksFirstThenSendsExactlyTheBlockRequest)
 {
     const DeactivationCase& c = GetParam();
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     if (c.answer)
         m.device().forceNext("BloquearSAT", c.answer);
     m.program.ui.answerConfirm(c.ok);
@@ -277,7 +277,7 @@ TEST(BlockPage, BlocksAndUnblocksTheSimulatedDevice)
 {
     MaintenanceProgram m;
     m.activate(QStringLiteral("12345678"));
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     struct Step {
         QPushButton* button;

@@ -1,7 +1,7 @@
 #include "MaintenanceProgram.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "UMSefaz.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@ const QString kCurrentLabel = QStringLiteral("Digite o Código de Ativação atu
 const QString kEmergencyLabel = QStringLiteral("Digite o Código de Ativação de Emergência:");
 
 // The five controls the first box unlocks, all in one state.
-void expectUnlocked(TabCodAtiva* p, bool unlocked)
+void expectUnlocked(CodeChangePage* p, bool unlocked)
 {
     EXPECT_EQ(p->CheckMudaCodigo->isChecked(), unlocked);
     EXPECT_TRUE(p->CheckMudaCodigo->isEnabled());
@@ -56,8 +56,8 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
 {
     const ChangeCase& c = GetParam();
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
-    TabCodAtiva* p = w.tabCodAtiva;
+    MainWindow& w = *m.w;
+    CodeChangePage* p = w.tabCodAtiva;
     if (c.answer)
         m.device().forceNext("TrocarCodigoDeAtivacao", c.answer);
     QString memo;
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CodeChange, ::testing::ValuesIn(kChangeCases),
 TEST(CodeChangePage, LockedUntilTheFirstBoxIsTickedAndKeepsItsState)
 {
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
-    TabCodAtiva* p = w.tabCodAtiva;
+    MainWindow& w = *m.w;
+    CodeChangePage* p = w.tabCodAtiva;
     w.BtnCodAtivacao->click();
     EXPECT_EQ(w.PageControl->currentWidget(), p);
     expectUnlocked(p, false);
@@ -182,8 +182,8 @@ TEST(CodeChangePage, LockedUntilTheFirstBoxIsTickedAndKeepsItsState)
 TEST(CodeChangePage, EmergencyBoxTurnsTheLabelRedAndBack)
 {
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
-    TabCodAtiva* p = w.tabCodAtiva;
+    MainWindow& w = *m.w;
+    CodeChangePage* p = w.tabCodAtiva;
     w.BtnCodAtivacao->click();
     p->CheckMudaCodigo->click();
     const QColor normal = p->lblEdtCodigo->palette().color(QPalette::WindowText);
@@ -204,8 +204,8 @@ TEST(CodeChangePage, EmergencyBoxTurnsTheLabelRedAndBack)
 TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
 {
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
-    TabCodAtiva* p = w.tabCodAtiva;
+    MainWindow& w = *m.w;
+    CodeChangePage* p = w.tabCodAtiva;
     w.BtnCodAtivacao->click();
     p->CheckMudaCodigo->click();
     p->EdtCodigo->setText(QStringLiteral("12345678"));
@@ -224,8 +224,8 @@ TEST(CodeChangePage, TheNewCodeWorksOnTheDeviceAndTheOldOneIsRefused)
 {
     MaintenanceProgram m;
     m.activate(QStringLiteral("12345678"));
-    TFAtivacao& w = *m.w;
-    TabCodAtiva* p = w.tabCodAtiva;
+    MainWindow& w = *m.w;
+    CodeChangePage* p = w.tabCodAtiva;
 
     struct Change {
         bool emergency;

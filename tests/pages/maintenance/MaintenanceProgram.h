@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TabAtivar.h"
+#include "ActivationPage.h"
 #include "TestProgram.h"
-#include "UMSefaz.h"
-#include "Widgets.h"
+#include "SefazMessageDialog.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,5 +84,5 @@ public:
     }
 
     TestProgram program;
-    TFAtivacao* w = nullptr;
+    MainWindow* w = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "MaintenanceProgram.h"
-#include "TabTeste.h"
-#include "TavAtualizaSW.h"
-#include "UMSefaz.h"
+#include "TestsPage.h"
+#include "SoftwareUpdatePage.h"
+#include "SefazMessageDialog.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +30,7 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
 {
     const UpdateCase& c = GetParam();
     MaintenanceProgram m;
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     if (c.answer)
         m.device().forceNext("AtualizarSoftwareSAT", c.answer);
     QString memo;
@@ -80,7 +80,7 @@ TEST(SoftwareUpdatePage, UpdatesTheSimulatedDevice)
 {
     MaintenanceProgram m;
     m.activate(QStringLiteral("12345678"));
-    TFAtivacao& w = *m.w;
+    MainWindow& w = *m.w;
     w.BitAtualizaSW->click();
     EXPECT_EQ(w.tavAtualizaSW->caption(), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"));
     EXPECT_TRUE(w.tavAtualizaSW->BtnAtualizarSW->isDefault());

@@ -1,8 +1,8 @@
 #include "ParameterStore.h"
 #include "SatLibrary.h"
-#include "TabConfRede.h"
+#include "NetworkPage.h"
 #include "TestProgram.h"
-#include "UMSefaz.h"
+#include "SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +26,7 @@ const QString kCodigoCurtoText = QStringLiteral("Código de Ativação deve ter 
 using Fields = std::vector<std::pair<const char*, const char*>>;
 
 // Puts values into the store's record as a Parametros.xml of an earlier run would.
-void storeRecord(TFAtivacao& w, const Fields& fields)
+void storeRecord(MainWindow& w, const Fields& fields)
 {
     ParameterStore& cds = w.cds();
     cds.Open();
@@ -37,7 +37,7 @@ void storeRecord(TFAtivacao& w, const Fields& fields)
     cds.Post();
 }
 
-QString stored(TFAtivacao& w, const char* name)
+QString stored(MainWindow& w, const char* name)
 {
     return w.cds().FieldAsString(QString::fromLatin1(name));
 }
@@ -51,17 +51,17 @@ int enabled(std::initializer_list<QWidget*> widgets)
     return on == int(widgets.size()) ? 1 : on == 0 ? 0 : -1;
 }
 
-int addressState(TabConfRede& p)
+int addressState(NetworkPage& p)
 {
     return enabled({p.EdtlanIP, p.EdtlanMask, p.EdtlanGW, p.EdtlanDNS1, p.EdtlanDNS2});
 }
 
-int proxyState(TabConfRede& p)
+int proxyState(NetworkPage& p)
 {
     return enabled({p.Edtproxy_ip, p.Edtproxy_porta, p.Edtproxy_user, p.Edtproxy_senha});
 }
 
-int wifiState(TabConfRede& p)
+int wifiState(NetworkPage& p)
 {
     return enabled({p.EdtSSID, p.Cboseg, p.lblSeg});
 }
@@ -75,15 +75,15 @@ QLabel* labelOf(QWidget* field)
 }
 
 // The window on the screen: the page fills itself when it comes into view.
-TFAtivacao& startShown(TestProgram& program)
+MainWindow& startShown(TestProgram& program)
 {
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     return w;
 }
 
 // The next opening of the page, coming from another page.
-void reopen(TFAtivacao& w)
+void reopen(MainWindow& w)
 {
     w.BtnAtivacao->click();
     w.BtnConfRede->click();
@@ -101,8 +101,8 @@ TEST(NetworkPage, DefaultRecordOpensAsEthernetDhcpWithoutProxy)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     p.LblEdtCodRede->setText(QStringLiteral("typed before"));
 
     w.BtnConfRede->click();
@@ -142,8 +142,8 @@ TEST(NetworkPage, UnsentEditsSurviveASecondPressAndARestore)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     w.BtnConfRede->click();
     ASSERT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
     choose(p.CbotipoLan, "IP FIXO");
@@ -179,8 +179,8 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     w.BtnConfRede->click();
     p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
     p.Edtproxy_ip->setText(QStringLiteral("10.0.0.5"));
@@ -224,8 +224,8 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     storeRecord(w, {{"tipoInter", "WIFI"}, {"SSID", "Loja & Cia"}, {"seg", "WEP"}, {"codigo", "chave01"},
                     {"tipoLan", "PPPoE"}, {"usuario", "cliente@isp"}, {"senha", "pw"}, {"proxy", "0"}});
 
@@ -274,8 +274,8 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     for (const char* proxy : {"7", "x"}) {
         SCOPED_TRACE(proxy);
         storeRecord(w, {{"tipoInter", "ETHE"}, {"seg", "WPA2"}, {"tipoLan", "DHCP"}, {"proxy", proxy},
@@ -319,8 +319,8 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     const CodeCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     w.BtnConfRede->click();
     choose(p.cboProxy, "TRANSPARENTE");
     p.LblEdtCodRede->setText(QString::fromUtf8(c.typed));
@@ -358,8 +358,8 @@ TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     w.BtnConfRede->click();
     choose(p.CbotipoLan, "IP FIXO");
     p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
@@ -403,7 +403,7 @@ TEST(NetworkPage, DefaultSettingsSendTheDefaultConfRedeText)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
+    MainWindow& w = startShown(program);
     w.BtnConfRede->click();
     w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
@@ -434,8 +434,8 @@ TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
     const AnswerCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = startShown(program);
-    TabConfRede& p = *w.tabConfRede;
+    MainWindow& w = startShown(program);
+    NetworkPage& p = *w.tabConfRede;
     w.BtnConfRede->click();
     program.device().forceNext("ConfigurarInterfaceDeRede", c.answer);
     if (c.message)

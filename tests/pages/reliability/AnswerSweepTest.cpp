@@ -1,16 +1,16 @@
 #include "EmulatorControl.h"
 #include "PasswordVault.h"
-#include "TabAssocAss.h"
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TabConfRede.h"
-#include "TabTeste.h"
-#include "TavAtualizaSW.h"
+#include "AssociationPage.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "NetworkPage.h"
+#include "TestsPage.h"
+#include "SoftwareUpdatePage.h"
 #include "TestProgram.h"
-#include "UFimaFim.h"
-#include "UValida.h"
-#include "Widgets.h"
+#include "EndToEndDataDialog.h"
+#include "CodePromptDialog.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,10 +40,10 @@ public:
     int showModal(QDialog& dialog) override
     {
         shown << dialog.objectName();
-        if (auto* prompt = qobject_cast<TFValida*>(&dialog)) {
+        if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
             prompt->EdtCodigo->setText(QStringLiteral("12345678"));
             prompt->BtnTrocarCod->click();
-        } else if (auto* data = qobject_cast<TFFimAFim*>(&dialog)) {
+        } else if (auto* data = qobject_cast<EndToEndDataDialog*>(&dialog)) {
             data->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
             data->BtnOk->click();
         }
@@ -58,13 +58,13 @@ struct Operation {
     const char* name;
     const char* function;
     bool writesCFe; // the operation writes or deletes CFe.xml by design
-    std::function<void(TFAtivacao&)> press;
+    std::function<void(MainWindow&)> press;
 };
 
 const Operation kOperations[] = {
-    {"home_query", "ConsultarSAT", false, [](TFAtivacao& w) { w.BtnPrincipal->click(); }},
+    {"home_query", "ConsultarSAT", false, [](MainWindow& w) { w.BtnPrincipal->click(); }},
     {"activation", "AtivarSAT", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnAtivacao->click();
          w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
          w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
@@ -73,7 +73,7 @@ const Operation kOperations[] = {
          w.tabAtivar->BtnAtivar->click();
      }},
     {"association", "AssociarAssinatura", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnAssocAssin->click();
          w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("12345678"));
          w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
@@ -82,25 +82,25 @@ const Operation kOperations[] = {
          w.tabAssocAss->BitAssociar->click();
      }},
     {"network", "ConfigurarInterfaceDeRede", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnConfRede->click();
          w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
          w.tabConfRede->BitBtn4->click();
      }},
     {"block", "BloquearSAT", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnBloquearSAT->click();
          w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
          w.tabBloq->BitBloquSAT->click();
      }},
     {"unblock", "DesbloquearSAT", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnBloquearSAT->click();
          w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
          w.tabBloq->BitBtn5->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnCodAtivacao->click();
          if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
              w.tabCodAtiva->CheckMudaCodigo->click();
@@ -110,30 +110,30 @@ const Operation kOperations[] = {
          w.tabCodAtiva->BtnTrocarCod->click();
      }},
     {"update", "AtualizarSoftwareSAT", false,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BitAtualizaSW->click();
          w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
          w.tavAtualizaSW->BtnAtualizarSW->click();
      }},
     {"end_to_end_test", "TesteFimAFim", true,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnTestefimafim->click();
          w.tabTeste->BtnTesteAtivacao->click();
      }},
     {"session_query", "ConsultarNumeroSessao", true,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnTestefimafim->click();
          w.tabTeste->Edit1->setText(QStringLiteral("000123"));
          w.tabTeste->BtnSessao->click();
      }},
     {"last_fiscal_session", "ConsultarUltimaSessaoFiscal", true,
-     [](TFAtivacao& w) {
+     [](MainWindow& w) {
          w.BtnTestefimafim->click();
          w.tabTeste->BtnSessaoFiscal->click();
      }},
-    {"status", "ConsultarStatusOperacional", false, [](TFAtivacao& w) { w.BitBtnStatus->click(); }},
-    {"logs", "ExtrairLogs", false, [](TFAtivacao& w) { w.BitLogs->click(); }},
-    {"superlog", "ExtrairLogs", false, [](TFAtivacao& w) { w.BitSuperLog->click(); }},
+    {"status", "ConsultarStatusOperacional", false, [](MainWindow& w) { w.BitBtnStatus->click(); }},
+    {"logs", "ExtrairLogs", false, [](MainWindow& w) { w.BitLogs->click(); }},
+    {"superlog", "ExtrairLogs", false, [](MainWindow& w) { w.BitSuperLog->click(); }},
 };
 
 struct Hostile {
@@ -216,7 +216,7 @@ TEST_P(AnswerSweep, SurvivesEveryHostileAnswer)
     context.ui = &ui;
     context.clock = &clock;
     context.vault = &vault;
-    std::unique_ptr<TFAtivacao> w = startProgram(context);
+    std::unique_ptr<MainWindow> w = startProgram(context);
     w->show();
     EmulatorControl device(QDir(exeDir.path()).filePath(library));
 

@@ -1,9 +1,9 @@
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabCodAtiva.h"
-#include "TavAtualizaSW.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "CodeChangePage.h"
+#include "SoftwareUpdatePage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +28,7 @@ struct BusyCase {
     // The page asks to confirm before it calls.
     bool confirmFirst;
     // Fills the page and presses its button.
-    std::function<void(TFAtivacao&)> press;
+    std::function<void(MainWindow&)> press;
 };
 
 class BusyAnswer : public ::testing::TestWithParam<BusyCase> {};
@@ -38,7 +38,7 @@ TEST_P(BusyAnswer, ShowsTheBusyTextAndNoCodeBox)
     const BusyCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     program.device().forceNext(c.function, c.answer);
     if (c.confirmFirst)
@@ -58,28 +58,28 @@ TEST_P(BusyAnswer, ShowsTheBusyTextAndNoCodeBox)
 const BusyCase kBusyCases[] = {
     {"block", "BloquearSAT", "005877|16098|0000|SAT em processamento. Tente novamente.||",
      "16098: SAT em processamento. Tente novamente.",
-     false, [](TFAtivacao& w) {
+     false, [](MainWindow& w) {
          w.BtnBloquearSAT->click();
          w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
          w.tabBloq->BitBloquSAT->click();
      }},
     {"unblock", "DesbloquearSAT", "040836|17098|0000|SAT em processamento. Tente novamente.||",
      "17098: SAT em processamento. Tente novamente.",
-     false, [](TFAtivacao& w) {
+     false, [](MainWindow& w) {
          w.BtnBloquearSAT->click();
          w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
          w.tabBloq->BitBtn5->click();
      }},
     {"update", "AtualizarSoftwareSAT", "005877|14098|0000|SAT em processamento. Tente novamente.||",
      "14098: SAT em processamento. Tente novamente.",
-     false, [](TFAtivacao& w) {
+     false, [](MainWindow& w) {
          w.BitAtualizaSW->click();
          w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
          w.tavAtualizaSW->BtnAtualizarSW->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", "005877|18098|0000|SAT em processamento. Tente novamente.||",
      "18098: SAT em processamento. Tente novamente.",
-     false, [](TFAtivacao& w) {
+     false, [](MainWindow& w) {
          w.BtnCodAtivacao->click();
          w.tabCodAtiva->CheckMudaCodigo->click();
          w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
@@ -89,7 +89,7 @@ const BusyCase kBusyCases[] = {
      }},
     {"activation", "AtivarSAT", "005877|04098|0000|SAT em processamento. Tente novamente.||",
      "04098: SAT em processamento. Tente novamente.",
-     true, [](TFAtivacao& w) {
+     true, [](MainWindow& w) {
          w.BtnAtivacao->click();
          w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
          w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));

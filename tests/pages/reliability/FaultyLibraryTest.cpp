@@ -1,9 +1,9 @@
-#include "TabAtivar.h"
-#include "TabBloq.h"
-#include "TabTeste.h"
-#include "TabVorla.h"
+#include "ActivationPage.h"
+#include "BlockPage.h"
+#include "TestsPage.h"
+#include "HomePage.h"
 #include "TestProgram.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,7 +36,7 @@ TEST(FaultyLibrary, NullAnswersAreEmptyAnswers)
 {
     TestProgram program;
     program.addFile(libraryName(), bytesOf(FAULTY_SAT_NULL));
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_TRUE(w.sat.loaded());
 
     w.BtnPrincipal->click();
@@ -57,7 +57,7 @@ TEST(FaultyLibrary, LibraryWithoutTheDeviceFunctions)
 {
     TestProgram program;
     program.addFile(libraryName(), bytesOf(FAULTY_SAT_NONE));
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_TRUE(w.sat.loaded());
     EXPECT_EQ(w.sat.ConsultarSAT, nullptr);
     EXPECT_EQ(w.sat.AtivarSAT, nullptr);
@@ -79,7 +79,7 @@ TEST(FaultyLibrary, LibraryThatDoesNotLoad)
         TestProgram program;
         program.addFile(libraryName(), bytes);
         program.ui.expectMessage(QStringLiteral("Erro ao carregar a DLL: ") + program.path(libraryName()));
-        TFAtivacao& w = program.start();
+        MainWindow& w = program.start();
         EXPECT_FALSE(w.sat.loaded());
         EXPECT_FALSE(w.terminateRequested());
         program.ui.expectMessage(kNoEntry);
@@ -95,7 +95,7 @@ TEST(FaultyLibrary, CrashInsideACallIsReportedAndLosesNothing)
 {
     TestProgram program;
     program.addFile(libraryName(), bytesOf(FAULTY_SAT_CRASH));
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     const QByteArray before = program.fileBytes(QStringLiteral("Parametros.xml"));
     ASSERT_FALSE(before.contains("11222333000181"));

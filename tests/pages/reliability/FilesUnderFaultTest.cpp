@@ -1,11 +1,11 @@
 #include "StoreTestSupport.h"
-#include "TabAtivar.h"
-#include "TabLog.h"
-#include "TabTeste.h"
+#include "ActivationPage.h"
+#include "LogPage.h"
+#include "TestsPage.h"
 #include "TestProgram.h"
-#include "UValida.h"
+#include "CodePromptDialog.h"
 #include "WholeFile.h"
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -42,14 +42,14 @@ void prepare(TestProgram& program, const QByteArray& parametros)
     program.addFile(QStringLiteral("Parametros.xml"), parametros);
 }
 
-TFAtivacao& startWith(TestProgram& program, const QByteArray& parametros)
+MainWindow& startWith(TestProgram& program, const QByteArray& parametros)
 {
     prepare(program, parametros);
     return program.start();
 }
 
 // Activates through the page: the store is committed before the call, whatever the answer.
-void activate(TFAtivacao& w, TestProgram& program)
+void activate(MainWindow& w, TestProgram& program)
 {
     w.BtnAtivacao->click();
     w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
@@ -76,7 +76,7 @@ TEST_P(DamagedParametros, AreRefusedAndLeftAsTheyAre)
     const DamagedCase& c = GetParam();
     TestProgram program;
     program.ui.expectAnyMessage();
-    TFAtivacao& w = startWith(program, c.bytes);
+    MainWindow& w = startWith(program, c.bytes);
     EXPECT_TRUE(w.terminateRequested());
     ASSERT_EQ(program.ui.messages().size(), 1);
     EXPECT_EQ(program.ui.messages().first(), kReadFailed + QString::fromUtf8(c.reason));
@@ -114,7 +114,7 @@ TEST(OddParametros, HugeAttributeIsCutToItsFieldAndTheRestStarts)
     QByteArray file = kDefault;
     file.replace("uf=\"35\"/>", "uf=\"35\" CNPJContribuinte=\"" + QByteArray(10 * 1024 * 1024, '7') + "\"/>");
     ASSERT_GT(file.size(), 10 * 1024 * 1024);
-    TFAtivacao& w = startWith(program, file);
+    MainWindow& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
     w.BtnAtivacao->click();
@@ -131,7 +131,7 @@ TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
     file.replace("<FIELD attrname=\"tipoInter\"", "<FIELD attrname=\"novoCampo\" fieldtype=\"string\" WIDTH=\"9\"/>"
                                                   "<FIELD attrname=\"tipoInter\"");
     file.replace("uf=\"35\"/>", "uf=\"35\" novoCampo=\"abc\" CNPJContribuinte=\"11222333000181\"/>");
-    TFAtivacao& w = startWith(program, file);
+    MainWindow& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
     w.BtnAtivacao->click();
@@ -145,7 +145,7 @@ TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
 TEST(FilesUnderFault, FullDiskAtTheEndKeepsTheOldParametersWhole)
 {
     TestProgram program;
-    TFAtivacao& w = startWith(program, kDefault);
+    MainWindow& w = startWith(program, kDefault);
     activate(w, program);
     program.ui.expectAnyMessage();
     {
@@ -180,7 +180,7 @@ TEST(FilesUnderFault, ReadOnlyFolderKeepsTheOldParametersAndSaysSo)
     TestProgram program;
     if (!permissionsHold(program.exeDir.path()))
         GTEST_SKIP() << "file permissions are not enforced for this user";
-    TFAtivacao& w = startWith(program, kDefault);
+    MainWindow& w = startWith(program, kDefault);
     activate(w, program);
     const QFile::Permissions before = QFile::permissions(program.exeDir.path());
     QFile::setPermissions(program.exeDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -201,7 +201,7 @@ TEST(FilesUnderFault, ReadOnlyParametersAreReadAndNotOverwritten)
         GTEST_SKIP() << "file permissions are not enforced for this user";
     prepare(program, kDefault);
     QFile::setPermissions(program.path(QStringLiteral("Parametros.xml")), QFileDevice::ReadOwner);
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     EXPECT_FALSE(w.terminateRequested());
     activate(w, program);
     program.ui.expectAnyMessage();
@@ -216,13 +216,13 @@ TEST(FilesUnderFault, ReadOnlyParametersAreReadAndNotOverwritten)
 TEST(FilesUnderFault, CFeThatCannotBeWrittenIsReported)
 {
     TestProgram program;
-    TFAtivacao& w = startWith(program, kDefault);
+    MainWindow& w = startWith(program, kDefault);
     ASSERT_TRUE(QDir(program.exeDir.path()).mkdir(QStringLiteral("CFe.xml")));
     w.BtnTestefimafim->click();
     program.device().forceNext("ConsultarNumeroSessao", "123004|08000|SAT em opera\xC3\xA7\xC3\xA3o|999|Mensagem");
     w.tabTeste->Edit1->setText(QStringLiteral("000123"));
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
-        auto& v = static_cast<TFValida&>(d);
+        auto& v = static_cast<CodePromptDialog&>(d);
         v.EdtCodigo->setText(QStringLiteral("12345678"));
         v.BtnTrocarCod->click();
     });
@@ -238,11 +238,11 @@ TEST(FilesUnderFault, CFeThatCannotBeWrittenIsReported)
 TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
 {
     TestProgram program;
-    TFAtivacao& w = startWith(program, kDefault);
+    MainWindow& w = startWith(program, kDefault);
     program.device().forceNext("ExtrairLogs", "123456|15000|Transfer\xc3\xaancia completa|||"
                                                   + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n").toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
-        auto& v = static_cast<TFValida&>(d);
+        auto& v = static_cast<CodePromptDialog&>(d);
         v.EdtCodigo->setText(QStringLiteral("12345678"));
         v.BtnTrocarCod->click();
     });
@@ -260,13 +260,13 @@ TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
 TEST(FilesUnderFault, LogSavedIntoAFolderWithoutCreateRights)
 {
     TestProgram program;
-    TFAtivacao& w = startWith(program, kDefault);
+    MainWindow& w = startWith(program, kDefault);
     program.device().forceNext("ExtrairLogs", "123456|15000|Transfer\xc3\xaancia completa|||"
                                                   + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n"
                                                                "2024-01-01 10:00:01.000|SAT|info|Pronto\n")
                                                         .toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
-        auto& v = static_cast<TFValida&>(d);
+        auto& v = static_cast<CodePromptDialog&>(d);
         v.EdtCodigo->setText(QStringLiteral("12345678"));
         v.BtnTrocarCod->click();
     });

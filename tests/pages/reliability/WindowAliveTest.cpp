@@ -1,5 +1,5 @@
-#include "TabBloq.h"
-#include "TabVorla.h"
+#include "BlockPage.h"
+#include "HomePage.h"
 #include "TestProgram.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ TEST(WindowAlive, PaintsAndRefusesInputDuringALongCall)
     TestProgram program;
     program.addEmulator();
     program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"), "atrasoDemaisMs=4000\n");
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EmulatorControl& device = program.device();

@@ -1,5 +1,5 @@
 #include "PromptScript.h"
-#include "TabLog.h"
+#include "LogPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,7 +148,7 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
     const LogCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", c.answer);
     if (c.code)
         confirmCode(program, QString::fromUtf8(c.code));
@@ -162,7 +162,7 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
     EXPECT_EQ(w.PageControl->currentWidget(), w.tabLog);
     EXPECT_EQ(w.tabLog->header()->text(), c.entry == Entry::Logs ? QStringLiteral("EXTRAÇÃO DOS LOGS")
                                                                  : QStringLiteral("SuperLog VORLA"));
-    EXPECT_EQ(w.tabLog->modo(), c.entry == Entry::Logs ? TabLog::LogCompleto : TabLog::SuperLog);
+    EXPECT_EQ(w.tabLog->modo(), c.entry == Entry::Logs ? LogPage::LogCompleto : LogPage::SuperLog);
     EXPECT_EQ(w.tabLog->MemoLogs->toPlainText().split(QLatin1Char('\n')), c.memo);
     EXPECT_TRUE(w.tabLog->MemoLogs->textCursor().atEnd());
     EXPECT_EQ(program.ui.messages(), c.messages);
@@ -203,7 +203,7 @@ TEST(LogPage, TheLastAnswerKeepsItsFieldsUpToAShownLog)
     for (const Row& r : rows) {
         TestProgram program;
         program.addEmulator();
-        TFAtivacao& w = program.start();
+        MainWindow& w = program.start();
         program.device().forceNext("ExtrairLogs", r.answer);
         confirmCode(program, QStringLiteral("12345678"));
         for (const QString& text : r.messages)
@@ -218,7 +218,7 @@ TEST(LogPage, SimulatedDeviceSuperLog)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     confirmCode(program, QStringLiteral("12345678"));
     w.BitSuperLog->click();
 
@@ -234,7 +234,7 @@ TEST(LogPage, ALongLogScrollsToItsEnd)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     w.show();
     QList<QByteArray> log;
     for (int i = 0; i < 2000; ++i)
@@ -254,7 +254,7 @@ TEST(LogPage, OpeningAgainClearsTheMemoAndTheStatusLineBeforeThePrompt)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
     confirmCode(program, QStringLiteral("12345678"));
     w.BitLogs->click();
@@ -302,7 +302,7 @@ protected:
 
     const QByteArray expected = "linha a\xE7\xE3o\r\n" + kRule.toLatin1() + "\r\n";
     TestProgram program;
-    TFAtivacao* w = nullptr;
+    MainWindow* w = nullptr;
 };
 
 TEST_F(LogSaving, EmptyPathAsksForANameAndFocusesTheChooser)
@@ -373,7 +373,7 @@ TEST(LogPage, EnterDoesNotRunTheHiddenExtraction)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
     confirmCode(program, QStringLiteral("12345678"));
     w.BitLogs->click();

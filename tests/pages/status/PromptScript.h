@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestProgram.h"
-#include "UValida.h"
+#include "CodePromptDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 inline void confirmCode(TestProgram& program, const QString& code)
 {
     program.ui.answerDialog(QStringLiteral("TFValida"), [code](QDialog& d) {
-        auto& prompt = static_cast<TFValida&>(d);
+        auto& prompt = static_cast<CodePromptDialog&>(d);
         prompt.EdtCodigo->setText(code);
         prompt.BtnTrocarCod->click();
     });

@@ -1,6 +1,6 @@
 #include "PromptScript.h"
-#include "TabStatus.h"
-#include "TabTeste.h"
+#include "StatusPage.h"
+#include "TestsPage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,7 +122,7 @@ TEST_P(Status, ListsTheAnswerOfTheDevice)
     const StatusCase& c = GetParam();
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", c.answer);
     if (c.code)
         confirmCode(program, QString::fromUtf8(c.code));
@@ -156,7 +156,7 @@ TEST(StatusPage, WorkedExampleLines)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
     confirmCode(program, QStringLiteral("12345678"));
     w.BitBtnStatus->click();
@@ -173,7 +173,7 @@ TEST(StatusPage, OpeningAgainClearsTheListingAndTheStatusLineBeforeThePrompt)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
     confirmCode(program, QStringLiteral("12345678"));
     w.BitBtnStatus->click();
@@ -204,7 +204,7 @@ TEST(StatusPage, TheSimulatedDeviceItselfAnswersWithTheFullListing)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     confirmCode(program, QStringLiteral("12345678"));
     w.BitBtnStatus->click();
 
@@ -219,7 +219,7 @@ TEST(StatusPage, EnterDoesNotRunTheHiddenRequest)
 {
     TestProgram program;
     program.addEmulator();
-    TFAtivacao& w = program.start();
+    MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
     confirmCode(program, QStringLiteral("12345678"));
     w.BitBtnStatus->click();

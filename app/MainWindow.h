@@ -1,0 +1,151 @@
+#pragma once
+
+#include "AppContext.h"
+#include "CallSequence.h"
+#include "DynamicLibrary.h"
+#include "LibraryLocation.h"
+#include "OnDemand.h"
+#include "PageContext.h"
+#include "PageStack.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class ModalInteraction;
+class ParameterStore;
+struct StartOptions;
+class QLabel;
+class QPushButton;
+class SefazMessageDialog;
+class CodePromptDialog;
+class EndToEndDataDialog;
+class Page;
+class HomePage;
+class CodeChangePage;
+class ActivationPage;
+class AssociationPage;
+class BlockPage;
+class TestsPage;
+class NetworkPage;
+class StatusPage;
+class LogPage;
+class SoftwareUpdatePage;
+
+// The main window: the side bar, the ten pages, the status bar, the shared state and the
+// dialogs. Start-up builds the side bar, the home page and the status bar; every other page and
+// dialog is built the first time it is reached, and then kept for the whole run.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(const AppContext& context);
+    ~MainWindow() override;
+
+    // Start-up found no library file (or could not read the parameters): the program ends as
+    // soon as its message loop starts, and the window is never shown.
+    bool terminateRequested() const { return terminateRequested_; }
+
+    void CursorWait();
+    void CursorDefault();
+    void mostrastatus(const QByteArray& mensagem);
+    void OpenURL(const QString& url);
+    void FormResize();
+
+    // Loads the device library at `fullPath`; the version label names its file.
+    bool CarregaDLL(const QString& fullPath);
+    void ShowPage(int index);
+    void ShowPage(QWidget* page);
+
+    // Side bar.
+    QWidget* Panel1;
+    QPushButton* BtnPrincipal;
+    QPushButton* BtnConfRede;
+    QPushButton* BtnAtivacao;
+    QPushButton* BtnAssocAssin;
+    QPushButton* BtnTestefimafim;
+    QPushButton* BitBtnStatus;
+    QPushButton* BitLogs;
+    QPushButton* BtnCodAtivacao;
+    QPushButton* BtnBloquearSAT;
+    QPushButton* BitAtualizaSW;
+    QLabel* Image1;
+    QPushButton* BitSuperLog;
+    QPushButton* BtnSair;
+
+    PageStack* PageControl;
+    QLabel* StatusPanel0;
+
+    HomePage* tabVorla;
+    OnDemand<CodeChangePage> tabCodAtiva;
+    OnDemand<ActivationPage> tabAtivar;
+    OnDemand<AssociationPage> tabAssocAss;
+    OnDemand<BlockPage> tabBloq;
+    OnDemand<TestsPage> tabTeste;
+    OnDemand<NetworkPage> tabConfRede;
+    OnDemand<StatusPage> tabStatus;
+    OnDemand<LogPage> tabLog;
+    OnDemand<SoftwareUpdatePage> tavAtualizaSW;
+
+    SatLibrary sat;
+    SharedState state;
+    ParameterStore& cds() { return *cds_; }
+    // Made with the first operation or page that calls the device.
+    CallSequence& calls();
+
+    // Dialogs, built before the first page or operation that uses them, kept for the whole run.
+    OnDemand<CodePromptDialog> FValida;
+    OnDemand<EndToEndDataDialog> FFimAFim;
+    OnDemand<SefazMessageDialog> FMSefaz;
+
+    void BtnPrincipalClick();
+    void BtnSairClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    QPushButton* addSideButton(const QString& name, const QString& caption);
+    // A side-bar button that prepares its page (by default its open()) inside the error guard,
+    // then shows it.
+    template <class T>
+    void addSideEntry(QPushButton* button, OnDemand<T>& page, std::function<void()> prepare = {});
+    // The page at `index` of the stack, built when first reached.
+    template <class T>
+    T* pageAt(int index) { return static_cast<T*>(PageControl->widget(index)); }
+    const PageContext& pageContext();
+    void FormCreate();
+    void openParameters();
+    void requestTerminate();
+    void message(const QString& text);
+
+    AppContext context_;
+    std::unique_ptr<ParameterStore> cds_;
+    std::unique_ptr<CodePromptDialog> validaDialog_;
+    std::unique_ptr<EndToEndDataDialog> fimAFimDialog_;
+    std::unique_ptr<SefazMessageDialog> sefazDialog_;
+    std::unique_ptr<CallSequence> calls_;
+    std::unique_ptr<PageContext> pageContext_;
+    bool terminateRequested_ = false;
+    bool sized_ = false;
+    LibraryLocation library_; // the device library the window loads, found once at start
+    LibraryPreload preload_;
+    bool pagesPrepared_ = false; // the form's creation reached the preparation of the pages
+};
+
+// Start-up after the application object exists: the configuration check, then the main window
+// with its dialogs.
+std::unique_ptr<MainWindow> startProgram(const AppContext& context);
+
+// Start-up as the command line asks: the folder for the program's files, the device library,
+// then the start-up above. Nothing, after telling the user, when the library named at start does
+// not load or the user's data folder cannot be made; nothing is written then.
+std::unique_ptr<MainWindow> startProgram(AppContext context, const StartOptions& options, const QString& dataDir);
+
+// The library load error ("Erro!"), with the full path of the file.
+void showLoadError(ModalInteraction& ui, const QString& fullPath);

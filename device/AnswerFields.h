@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+// The "|"-separated fields of one answer. Reading a field the answer does not have throws,
+// which ends an operation's reaction inside its guard.
+class AnswerFields {
+public:
+    class MissingField : public std::out_of_range {
+    public:
+        explicit MissingField(int index);
+    };
+
+    const QByteArray& operator[](int index) const
+    {
+        if (index < 0 || index >= items.size())
+            throw MissingField(index);
+        return items.at(index);
+    }
+    int count() const { return int(items.size()); }
+    // Field 2 is exactly four digits: the answer carries an extra code after the return code
+    // (the association's, and a busy device's "0000"), so every later field sits one further on.
+    bool hasExtraCode() const
+    {
+        if (items.size() < 3 || items.at(2).size() != 4)
+            return false;
+        for (const char c : items.at(2))
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    void clear() { items.clear(); }
+
+    QList<QByteArray> items;
+};
+
+// The return code and its message, as every operation shows them: field 1, ": " and field 2
+// (field 3 after an extra four-digit code), decoded from UTF-8. Throws when a field is missing.
+QString mensagemComum(const AnswerFields& campos);

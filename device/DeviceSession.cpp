@@ -1,0 +1,174 @@
+#include "DeviceSession.h"
+
+#include "CrashGuard.h"
+#include "DeviceLock.h"
+#include "DeviceThread.h"
+#include "ExtractStrings.h"
+#include "StatusLine.h"
+#include "Text.h"
+
+#include <cstring>
+
+namespace {
+
+CallOutcome failure(CallOutcome::Status status, QString message)
+{
+    CallOutcome outcome;
+    outcome.status = status;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+// The call itself: only while this process holds the device's lock, guarded so that a crash
+// inside the library ends the call and not the program.
+CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, int sessao, std::chrono::milliseconds wait)
+{
+    CallOutcome outcome;
+    QString error;
+    DeviceLock lock(sat.path);
+    switch (lock.take(wait, &error)) {
+    case DeviceLock::Result::Taken: break;
+    case DeviceLock::Result::Busy: return failure(CallOutcome::Status::Busy, kSatOcupado);
+    case DeviceLock::Result::Failed:
+        return failure(CallOutcome::Status::LockFailed,
+                       QStringLiteral("Não foi possível obter o bloqueio do SAT: ") + error);
+    }
+    struct Guarded {
+        const SatCall& call;
+        const SatLibrary& sat;
+        int sessao;
+        const char* answer = nullptr;
+        size_t length = 0;
+    } guarded{call, sat, sessao};
+    const int fault = runCatchingCrash(
+        [](void* p) {
+            auto& g = *static_cast<Guarded*>(p);
+            g.answer = g.call(g.sat, g.sessao);
+            g.length = g.answer ? std::strlen(g.answer) : 0;
+        },
+        &guarded);
+    if (fault) {
+        outcome.status = CallOutcome::Status::Crashed;
+        outcome.fault = fault;
+        return outcome;
+    }
+    // Before anything else calls the library, which may reuse its buffer.
+    outcome.nullAnswer = guarded.answer == nullptr;
+    if (guarded.answer)
+        outcome.answer = QByteArray(guarded.answer, qsizetype(guarded.length));
+    return outcome;
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(const SatLibrary& library, Options options)
+    : library_(library), options_(std::move(options))
+{
+    if (options_.callThread)
+        thread_ = std::make_unique<DeviceThread>();
+}
+
+DeviceSession::~DeviceSession() = default;
+
+bool DeviceSession::busy() const
+{
+    return calling_;
+}
+
+std::optional<CallOutcome> DeviceSession::refusal(SatFunction function) const
+{
+    // The window refuses input during a call, so only a posted event could get here: never
+    // two calls at once.
+    if (calling_)
+        return failure(CallOutcome::Status::Refused, QString());
+    if (libraryFault_) {
+        // Its memory may be damaged and its locks held: another call could hang or do harm.
+        return failure(CallOutcome::Status::FailedBefore,
+                       options_.adviseRestart
+                           ? QStringLiteral("A DLL do SAT falhou numa chamada anterior e não será mais chamada. "
+                                            "Feche o programa e abra-o novamente.")
+                           : QStringLiteral("A DLL do SAT falhou numa chamada anterior e não será mais chamada."));
+    }
+    if (!library_.loaded() || !library_.entry(function)) {
+        // Calling through an empty entry would crash the program: say what is missing instead.
+        return failure(CallOutcome::Status::Missing, QStringLiteral("Função \"%1\" não encontrada na DLL do SAT.")
+                                                         .arg(QLatin1String(satFunctionName(function))));
+    }
+    return std::nullopt;
+}
+
+CallOutcome DeviceSession::call(SatFunction function, const SatCall& call, const std::function<void()>& beforeCall)
+{
+    if (std::optional<CallOutcome> refused = refusal(function))
+        return *refused;
+    if (beforeCall)
+        beforeCall();
+    sessaoAtual_ = options_.nextSessionNumber();
+    const int sessao = sessaoAtual_.toInt();
+    CallOutcome outcome;
+    calling_ = true;
+    try {
+        // The wait for another process's call happens on the call thread too: the window
+        // keeps painting meanwhile.
+        const auto job = [&] { outcome = callLocked(library_, call, sessao, lockWait_); };
+        if (thread_)
+            thread_->run(job);
+        else
+            job();
+    } catch (...) {
+        calling_ = false;
+        throw;
+    }
+    calling_ = false;
+    if (outcome.status == CallOutcome::Status::Crashed) {
+        libraryFault_ = outcome.fault;
+        outcome.message = QStringLiteral("A DLL do SAT falhou durante \"%1\" (sinal %2). Nenhuma resposta foi recebida")
+                              .arg(QLatin1String(satFunctionName(function)))
+                              .arg(outcome.fault)
+                          + (options_.adviseRestart ? QStringLiteral("; feche o programa e abra-o novamente.")
+                                                    : QStringLiteral("."));
+    }
+    return outcome;
+}
+
+QString Resposta::texto() const
+{
+    try {
+        return mensagemComum(campos);
+    } catch (const AnswerFields::MissingField&) {
+        return fromUtf8(codigo());
+    }
+}
+
+Resposta lerResposta(const QByteArray& bruta)
+{
+    Resposta r;
+    r.bruta = bruta;
+    ExtractStrings2(CharSet{'|'}, CharSet{}, r.bruta.constData(), &r.campos.items);
+    const QByteArray codigo = r.codigo();
+    bool digitos = codigo.size() == 5;
+    for (const char c : codigo)
+        digitos = digitos && c >= '0' && c <= '9';
+    if (!digitos) {
+        r.motivo = QStringLiteral("Resposta do SAT ilegível: \"%1\"").arg(statusLineText(r.bruta));
+        return r;
+    }
+    r.obtida = true;
+    return r;
+}
+
+Resposta lerResposta(const CallOutcome& outcome, SatFunction function)
+{
+    if (!outcome.answered()) {
+        Resposta r;
+        r.motivo = outcome.message;
+        return r;
+    }
+    if (outcome.nullAnswer) {
+        Resposta r;
+        r.motivo = QStringLiteral("A DLL do SAT não devolveu resposta a \"%1\".")
+                       .arg(QLatin1String(satFunctionName(function)));
+        return r;
+    }
+    return lerResposta(outcome.answer);
+}

@@ -1,0 +1,89 @@
+#include "TestSale.h"
+
+namespace {
+
+const QString kZerosCnpj(14, QLatin1Char('0'));
+const QString kZerosAssinatura(344, QLatin1Char('0'));
+const QString kZerosIe(12, QLatin1Char('0'));
+
+} // namespace
+
+QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados)
+{
+    const bool producao = variante == VendaTeste::Producao;
+    QString x;
+    x.reserve(1300 + dados.assinatura.size());
+    x += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    x += u"<CFe>";
+    x += u"<infCFe versaoDadosEnt=\"0.08\">";
+    x += u"<ide>";
+    x += u"<CNPJ>";
+    x += producao ? dados.cnpjSoftwareHouse : kZerosCnpj;
+    x += u"</CNPJ>";
+    x += u"<signAC>";
+    x += producao ? dados.assinatura : kZerosAssinatura;
+    x += u"</signAC>";
+    x += u"<numeroCaixa>099</numeroCaixa>";
+    x += u"</ide>";
+    x += u"<emit>";
+    x += u"<CNPJ>";
+    x += dados.cnpjContribuinte;
+    x += u"</CNPJ>";
+    x += u"<IE>";
+    x += producao ? dados.ie : kZerosIe;
+    x += u"</IE>";
+    x += u"<cRegTribISSQN>1</cRegTribISSQN>";
+    x += u"<indRatISSQN>N</indRatISSQN>";
+    x += u"</emit>";
+    if (producao)
+        x += u"<dest><CNPJ>16716114000172</CNPJ></dest>";
+    else
+        x += u"<dest/>";
+    x += u"<det nItem=\"1\">";
+    x += u"<prod>";
+    x += u"<cProd>001</cProd>";
+    x += u"<xProd>MiniPc Vorla</xProd>";
+    x += u"<CFOP>5001</CFOP>";
+    x += u"<uCom>UN</uCom>";
+    x += u"<qCom>1.0000</qCom>";
+    x += u"<vUnCom>654.320</vUnCom>";
+    x += u"<indRegra>A</indRegra>";
+    x += u"</prod>";
+    x += u"<imposto>";
+    x += u"<vItem12741>1.00</vItem12741>";
+    x += u"<ICMS>";
+    x += u"<ICMS00>";
+    x += u"<Orig>0</Orig>";
+    x += u"<CST>00</CST>";
+    x += u"<pICMS>12.00</pICMS>";
+    x += u"</ICMS00>";
+    x += u"</ICMS>";
+    x += u"<PIS>";
+    x += u"<PISAliq>";
+    x += u"<CST>01</CST>";
+    x += u"<vBC>654.32</vBC>";
+    x += u"<pPIS>0.0600</pPIS>";
+    x += u"</PISAliq>";
+    x += u"</PIS>";
+    x += u"<COFINS>";
+    x += u"<COFINSAliq>";
+    x += u"<CST>01</CST>";
+    x += u"<vBC>654.32</vBC>";
+    x += u"<pCOFINS>0.0400</pCOFINS>";
+    x += u"</COFINSAliq>";
+    x += u"</COFINS>";
+    x += u"</imposto>";
+    x += u"</det>";
+    x += u"<total>";
+    x += u"<vCFeLei12741>1.00</vCFeLei12741>";
+    x += u"</total>";
+    x += u"<pgto>";
+    x += u"<MP>";
+    x += u"<cMP>01</cMP>";
+    x += u"<vMP>2000.00</vMP>";
+    x += u"</MP>";
+    x += u"</pgto>";
+    x += u"</infCFe>";
+    x += u"</CFe>";
+    return x;
+}

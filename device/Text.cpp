@@ -1,0 +1,24 @@
+#include "Text.h"
+
+#include "AnsiCodePage.h"
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString fromUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray ansi(const QString& text)
+{
+    return AnsiCodePage::encode(text);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PageFrame.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class MaskedEdit;
+class QPushButton;
+
+// Page 2: activation of a new device for a taxpayer.
+class ActivationPage : public Page {
+    Q_OBJECT
+public:
+    explicit ActivationPage(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
+    void pageShown() override;
+
+    QLineEdit* EdtCodAtiv2;
+    QLineEdit* EdtCodAtiv2Conf;
+    QGroupBox* rgTipoCert;
+    QButtonGroup* rgTipoCertItems;
+    MaskedEdit* EdtCNPJContrib;
+    QComboBox* cbo;
+    QPushButton* BtnAtivar;
+
+private:
+    void BitAtivaSATClick();
+};

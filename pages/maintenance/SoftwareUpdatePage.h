@@ -1,0 +1,25 @@
+#pragma once
+
+#include "PageFrame.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Page 9: the basic software update.
+class SoftwareUpdatePage : public Page {
+    Q_OBJECT
+public:
+    explicit SoftwareUpdatePage(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
+    void pageShown() override;
+
+    QLineEdit* EdtCodAtiv7;
+    QPushButton* BtnAtualizarSW;
+
+private:
+    void TavAtualizaSWShow();
+    void BtnAtualizarSWClick();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PageFrame.h"
+
+class AnswerFields;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Page 7: the operational status listing. The side-bar entry asks for the activation code and
+// runs the request by itself.
+class StatusPage : public Page {
+    Q_OBJECT
+public:
+    explicit StatusPage(const PageContext& context, QWidget* parent = nullptr);
+    void open() override;
+
+    QLineEdit* EdtCodAtiv4;
+    QPushButton* BtnStatus;
+    QPlainTextEdit* MemoStatus;
+
+private:
+    void BitBtnStatusClick();
+    void BtnStatusClick();
+    void listStatus(const AnswerFields& campos);
+};

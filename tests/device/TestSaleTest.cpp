@@ -1,0 +1,91 @@
+#include "EndToEndSupport.h"
+#include "TestSale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDestProducao = QStringLiteral("<dest><CNPJ>16716114000172</CNPJ></dest>");
+
+DadosVendaTeste soContribuinte(const QString& cnpj)
+{
+    DadosVendaTeste d;
+    d.cnpjContribuinte = cnpj;
+    return d;
+}
+
+TEST(GeraVendaTeste, ActivationVariantIsTheExpectedDocument)
+{
+    const QString doc = geravendateste(VendaTeste::Ativacao, soContribuinte(QStringLiteral("11222333000181")));
+    EXPECT_EQ(doc.size(), 1223);
+    EXPECT_EQ(doc.toUtf8(), fixtureBytes("venda-teste-ativacao.xml"));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<dest/>")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("<dest>")));
+}
+
+TEST(GeraVendaTeste, ActivationVariantIgnoresTheProductionValues)
+{
+    const QString doc = geravendateste(VendaTeste::Ativacao, {.cnpjContribuinte = QStringLiteral("11222333000181"),
+                                                              .ie = QStringLiteral("149626224113"),
+                                                              .cnpjSoftwareHouse = QStringLiteral("16716114000172"),
+                                                              .assinatura = QStringLiteral("ABC")});
+    EXPECT_EQ(doc.toUtf8(), fixtureBytes("venda-teste-ativacao.xml"));
+}
+
+TEST(GeraVendaTeste, ProductionVariantIsTheExpectedDocument)
+{
+    const QString doc = geravendateste(VendaTeste::Producao, kProducao);
+    EXPECT_EQ(doc.size(), 1256);
+    EXPECT_EQ(doc.toUtf8(), fixtureBytes("venda-teste-producao.xml"));
+    EXPECT_EQ(doc.count(kDestProducao), 1);
+    EXPECT_FALSE(doc.contains(QStringLiteral("<dest/>")));
+}
+
+// With the production values set to the activation variant's zeros, only the buyer differs:
+// every other piece is the same in both.
+TEST(GeraVendaTeste, VariantsDifferOnlyInTheFourPlaces)
+{
+    const QString cnpj = QStringLiteral("11222333000181");
+    const QString ativacao = geravendateste(VendaTeste::Ativacao, soContribuinte(cnpj));
+    QString producao = geravendateste(VendaTeste::Producao, {.cnpjContribuinte = cnpj,
+                                                             .ie = QStringLiteral("000000000000"),
+                                                             .cnpjSoftwareHouse = QStringLiteral("00000000000000"),
+                                                             .assinatura = QString(344, QLatin1Char('0'))});
+    EXPECT_NE(producao, ativacao);
+    EXPECT_EQ(producao.replace(kDestProducao, QStringLiteral("<dest/>")), ativacao);
+}
+
+struct Inserted {
+    const char* name;
+    DadosVendaTeste dados;
+    int length;
+    const char* contains;
+};
+
+class GeraVendaTesteValues : public ::testing::TestWithParam<Inserted> {};
+
+TEST_P(GeraVendaTesteValues, ValuesGoInVerbatim)
+{
+    const Inserted& c = GetParam();
+    const QString doc = geravendateste(VendaTeste::Producao, c.dados);
+    EXPECT_EQ(doc.size(), c.length);
+    EXPECT_TRUE(doc.contains(QString::fromUtf8(c.contains))) << doc.toStdString();
+}
+
+const Inserted kInserted[] = {
+    {"short_ie_not_padded",
+     {QStringLiteral("11222333000181"), QStringLiteral("123"), QStringLiteral("16716114000172"), QStringLiteral("SIG")},
+     872 + 14 + 3 + 14 + 3, "</CNPJ><IE>123</IE><cRegTribISSQN>"},
+    {"xml_special_characters_unchanged",
+     {QStringLiteral("11222333000181"), QStringLiteral("1"), QStringLiteral("16716114000172"),
+      QStringLiteral("a&b<c>\"d'")},
+     872 + 14 + 1 + 14 + 9, "<signAC>a&b<c>\"d'</signAC>"},
+    {"empty_values_give_empty_elements", {}, 872, "<ide><CNPJ></CNPJ><signAC></signAC><numeroCaixa>"},
+    {"accented_signature_kept", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Ação")},
+     872 + 1 + 1 + 1 + 4, "<signAC>Ação</signAC>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, GeraVendaTesteValues, ::testing::ValuesIn(kInserted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

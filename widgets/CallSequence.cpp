@@ -1,0 +1,112 @@
+#include "CallSequence.h"
+
+#include "DeviceSession.h"
+#include "DeviceLock.h"
+#include "DeviceThread.h"
+#include "ExtractStrings.h"
+#include "ModalInteraction.h"
+#include "SatLibrary.h"
+#include "SharedState.h"
+#include "Text.h"
+#include "SefazMessageDialog.h"
+
+#include <exception>
+
+CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
+                           SefazMessageDialog& sefaz, CallHooks hooks)
+    : state_(state), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
+      device_(sat, {[this] { return state_.sessoes.geranumsessao(); }, true, true})
+{
+}
+
+CallSequence::~CallSequence() = default;
+
+void CallSequence::message(const QString& text) const
+{
+    ui_.message(appTitle_, text);
+}
+
+void CallSequence::commonMessage(const AnswerFields& campos) const
+{
+    message(mensagemComum(campos));
+}
+
+void CallSequence::sefazMessage(const AnswerFields& campos) const
+{
+    MostraMSefaz(campos, sefaz_, ui_);
+}
+
+bool CallSequence::callOnly(SatFunction function, const Call& call, bool showStatus)
+{
+    if (const std::optional<CallOutcome> refused = device_.refusal(function)) {
+        if (refused->status != CallOutcome::Status::Refused)
+            message(refused->message);
+        return false;
+    }
+    CallOutcome outcome;
+    try {
+        outcome = device_.call(function, call, [this] { hooks_.cursorWait(); });
+    } catch (...) {
+        hooks_.cursorDefault();
+        throw;
+    }
+    state_.sessaoAtual = device_.sessaoAtual();
+    if (!outcome.answered()) {
+        hooks_.cursorDefault();
+        if (outcome.status == CallOutcome::Status::Crashed && hooks_.libraryFailed)
+            hooks_.libraryFailed();
+        message(outcome.message);
+        return false;
+    }
+    state_.retornoSat = outcome.answer;
+    hooks_.cursorDefault();
+    hooks_.showSession(state_.sessaoAtual);
+    if (showStatus)
+        hooks_.showStatus(state_.retornoSat);
+    return true;
+}
+
+AnswerFields& CallSequence::split()
+{
+    state_.camposRetorno.emplace();
+    ExtractStrings2(CharSet{'|'}, CharSet{}, state_.retornoSat.constData(), &state_.camposRetorno->items);
+    return *state_.camposRetorno;
+}
+
+void CallSequence::release()
+{
+    state_.camposRetorno.reset();
+}
+
+bool CallSequence::run(SatFunction function, const Call& call, const Reaction& reaction, const CallOptions& options)
+{
+    if (!callOnly(function, call, !options.statusAfterRelease))
+        return false;
+    AnswerFields& campos = split();
+    std::exception_ptr escaped;
+    try {
+        reaction(campos);
+    } catch (...) {
+        if (options.letReactionErrorThrough)
+            escaped = std::current_exception();
+        else if (options.onReactionError)
+            options.onReactionError();
+    }
+    if (options.showSefaz)
+        MostraMSefaz(campos, sefaz_, ui_);
+    release();
+    if (options.statusAfterRelease)
+        hooks_.showStatus(state_.retornoSat);
+    if (escaped)
+        std::rethrow_exception(escaped);
+    return true;
+}
+
+void runHandler(ModalInteraction& ui, const QString& appTitle, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ui.message(appTitle, QString::fromUtf8(e.what()), ModalInteraction::Icon::Error);
+    }
+}

@@ -1,0 +1,73 @@
+#include "CodePromptDialog.h"
+
+#include "Fonts.h"
+#include "ModalInteraction.h"
+#include "PageFrame.h"
+#include "SharedState.h"
+#include "Text.h"
+#include "Controls.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+CodePromptDialog::CodePromptDialog(SharedState& state, QWidget* parent)
+    : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                 | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                 | Qt::WindowStaysOnTopHint),
+      state_(state)
+{
+    setObjectName(QStringLiteral("TFValida"));
+    setWindowTitle(QStringLiteral("SAT - VORLA (Valida Cód. Ativação)"));
+    setModal(true);
+    setFont(tahomaFont(11));
+    setAutoFillBackground(true);
+    QPalette bg = palette();
+    bg.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0)); // silver
+    setPalette(bg);
+    setFixedSize(372, 90);
+
+    EdtCodigo = makePasswordEdit(QStringLiteral("EdtCodigo"), 32, this);
+    BtnTrocarCod = makeButton(QStringLiteral("BtnTrocarCod"), QStringLiteral("Validar"), this);
+    BtnTrocarCod->setDefault(true);
+    BtnTrocarCod->setAutoDefault(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação atual:"), EdtCodigo);
+    column->addWidget(BtnTrocarCod, 0, Qt::AlignRight);
+
+    connect(BtnTrocarCod, &QPushButton::clicked, this, [this] { BtnTrocarCodClick(); });
+    state_.dialogoCancelado = 1;
+}
+
+bool CodePromptDialog::ask(ModalInteraction& ui)
+{
+    state_.codigoValidado.clear();
+    ui.showModal(*this);
+    return state_.dialogoCancelado == 0;
+}
+
+void CodePromptDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Opened, not restored from minimised (a spontaneous show): what was typed stays.
+    if (event->spontaneous())
+        return;
+    state_.codigoValidado.clear();
+    EdtCodigo->clear();
+    state_.dialogoCancelado = 1;
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    EdtCodigo->setFocus();
+}
+
+void CodePromptDialog::BtnTrocarCodClick()
+{
+    state_.codigoValidado = trimBlanks(EdtCodigo->text());
+    state_.dialogoCancelado = 0;
+    accept();
+}

@@ -1,0 +1,27 @@
+#include "PageContext.h"
+
+#include "DeviceRules.h"
+#include "ModalInteraction.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+void PageContext::message(const QString& text) const
+{
+    ui.message(appTitle, text);
+}
+
+QString PageContext::file(const QString& name) const
+{
+    return QDir(filesDir).filePath(name);
+}
+
+std::optional<QString> PageContext::codeFrom(QLineEdit* field) const
+{
+    if (std::optional<QString> code = activationCode(field->text()))
+        return code;
+    message(kCodigoCurto);
+    field->clear();
+    field->setFocus();
+    return std::nullopt;
+}
