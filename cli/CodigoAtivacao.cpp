@@ -1,6 +1,7 @@
 #include "CodigoAtivacao.h"
 
 #include "DeviceRules.h"
+#include "ProcessGuard.h"
 #include "Terminal.h"
 #include "Text.h"
 
@@ -19,19 +20,49 @@ CodigoAtivacao falta(const QString& erro)
     return {std::nullopt, erro};
 }
 
+// Why the file cannot hold the code, as ssh judges a key file: it must be a plain file of the
+// user's own that nobody else may read or change. Empty when it may.
+QString recusaDoArquivo(const QString& caminho, const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 é uma pasta, não um arquivo com o código de ativação.").arg(caminho);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("%1 não é um arquivo comum (FIFO, dispositivo ou socket): o código de ativação "
+                              "deve vir de um arquivo.")
+            .arg(caminho);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("O arquivo %1 pertence a outro usuário: o código de ativação deve estar num arquivo "
+                              "do próprio usuário (chmod 600).")
+            .arg(caminho);
+    if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        return QStringLiteral("O arquivo %1 pode ser lido por outros usuários: proteja-o com \"chmod 600\" "
+                              "antes de usá-lo para o código de ativação.")
+            .arg(caminho);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("O arquivo %1 pode ser alterado por outros usuários: proteja-o com \"chmod 600\" "
+                              "antes de usá-lo para o código de ativação.")
+            .arg(caminho);
+    return QString();
+}
+
 // The first line of the file, read through the descriptor whose permissions were checked.
 CodigoAtivacao doArquivo(const QString& caminho)
 {
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer before anything is checked.
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return falta(QStringLiteral("Não foi possível ler o arquivo %1: %2")
                          .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+    if (::fstat(fd, &st) != 0) {
+        const int erro = errno;
         ::close(fd);
-        return falta(QStringLiteral("O arquivo %1 pode ser lido por outros usuários: proteja-o com \"chmod 600\" "
-                                    "antes de usá-lo para o código de ativação.")
-                         .arg(caminho));
+        return falta(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                         .arg(caminho, QString::fromLocal8Bit(std::strerror(erro))));
+    }
+    if (const QString recusa = recusaDoArquivo(caminho, st); !recusa.isEmpty()) {
+        ::close(fd);
+        return falta(recusa);
     }
     QByteArray bytes;
     char buffer[4096];
@@ -54,9 +85,13 @@ CodigoAtivacao doArquivo(const QString& caminho)
 
 CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo)
 {
+    // From here on the process may hold the code: no core file, no peeking by another process.
+    ProcessGuard::keepMemoryPrivate();
     CodigoAtivacao lido;
     if (!qEnvironmentVariableIsEmpty(kVariavelCodigo)) {
         lido.codigo = qEnvironmentVariable(kVariavelCodigo);
+        // Nor left where the library, a child or /proc/PID/environ would find it.
+        ProcessGuard::eraseEnvironmentVariable(kVariavelCodigo);
     } else if (arquivo) {
         lido = doArquivo(*arquivo);
     } else if (Terminal::standardInputIsTerminal()) {

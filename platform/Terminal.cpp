@@ -9,14 +9,48 @@
 namespace {
 
 struct termios savedMode;
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct termios quietMode;
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 struct sigaction savedActions[sizeof kSignals / sizeof kSignals[0]];
 
-void restoreAndReraise(int signal)
+void onSignal(int signal);
+
+void catchSignal(int signal, struct sigaction* saved)
 {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedMode);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, saved);
+}
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    switch (signal) {
+    case SIGCONT:
+        // Back in the foreground after a stop: the shell turned echo on meanwhile.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quietMode);
+        break;
+    case SIGTSTP: {
+        // Ctrl-Z: echo back for the shell, then stop as the signal means; once continued,
+        // the secret is typed without echo again.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+        ::signal(SIGTSTP, SIG_DFL);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        ::raise(SIGTSTP);
+        catchSignal(SIGTSTP, nullptr);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quietMode);
+        break;
+    }
+    default:
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedMode);
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+    errno = saved;
 }
 
 } // namespace
@@ -30,16 +64,12 @@ std::optional<QByteArray> Terminal::readSecretLine(const QByteArray& prompt)
 {
     if (::tcgetattr(STDIN_FILENO, &savedMode) != 0)
         return std::nullopt;
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        struct sigaction action {};
-        action.sa_handler = restoreAndReraise;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(kSignals[i], &action, &savedActions[i]);
-    }
-    struct termios quiet = savedMode;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ECHONL;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    quietMode = savedMode;
+    quietMode.c_lflag &= ~tcflag_t(ECHO);
+    quietMode.c_lflag |= ECHONL;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        catchSignal(kSignals[i], &savedActions[i]);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quietMode);
     (void)!::write(STDERR_FILENO, prompt.constData(), size_t(prompt.size()));
 
     QByteArray line;

@@ -11,10 +11,13 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
+#include <iostream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -385,6 +388,7 @@ TEST(Sessao, RefusalsOfTheDeviceAndBadInput)
 // from a terminal-less standard input; never shown.
 TEST(ActivationCode, SourcesInOrderAndRefusals)
 {
+    enum Kind { File, Folder, Fifo, OtherOwner };
     struct Row {
         const char* name;
         std::optional<QString> env;
@@ -393,8 +397,10 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
         int exit;
         std::optional<QByteArray> received; // what the library got; nothing: not called
         QString err;
+        Kind kind = File;
     };
     const QByteArray code = kCodigoTeste.toUtf8();
+    const QString alterado = QStringLiteral("pode ser alterado por outros usuários");
     const Row rows[] = {
         {"environment_trimmed", QStringLiteral("  ") + kCodigoTeste + QStringLiteral("\t"), std::nullopt, 0, 0, code,
          QString()},
@@ -407,12 +413,28 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
         {"nothing_and_no_terminal", std::nullopt, std::nullopt, -1, 3, std::nullopt,
          QStringLiteral("Código de ativação não informado")},
         {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kCodigoCurto},
+        // Someone else could put another code there: refused as ssh refuses such a key file.
+        {"file_writable_by_others", std::nullopt, code + "\n", 0602, 3, std::nullopt, alterado},
+        {"file_writable_by_group", std::nullopt, code + "\n", 0620, 3, std::nullopt, alterado},
+        {"file_writable_by_both", std::nullopt, code + "\n", 0622, 3, std::nullopt, alterado},
+        {"folder", std::nullopt, std::nullopt, 0700, 3, std::nullopt, QStringLiteral("é uma pasta"), Folder},
+        // Opening a FIFO waits for a writer: it must be refused without hanging.
+        {"fifo", std::nullopt, std::nullopt, 0600, 3, std::nullopt, QStringLiteral("não é um arquivo comum"), Fifo},
+        {"file_of_another_user", std::nullopt, code + "\n", 0600, 3, std::nullopt,
+         QStringLiteral("pertence a outro usuário"), OtherOwner},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
         folder.force("ConsultarStatusOperacional", statusAnswer());
         QStringList args{QStringLiteral("status")};
+        const QByteArray codeFile = QFile::encodeName(folder.path(QStringLiteral("codigo.txt")));
+        if (row.kind == Folder) {
+            ASSERT_EQ(::mkdir(codeFile.constData(), mode_t(row.mode)), 0);
+        }
+        if (row.kind == Fifo) {
+            ASSERT_EQ(::mkfifo(codeFile.constData(), mode_t(row.mode)), 0);
+        }
         if (row.mode >= 0) {
             args << QStringLiteral("--codigo-arquivo") << folder.path(QStringLiteral("codigo.txt"));
             if (row.file) {
@@ -422,6 +444,11 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
                 f.close();
                 ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(row.mode)), 0);
             }
+        }
+        if (row.kind == OtherOwner && ::chown(codeFile.constData(), ::geteuid() + 4242, ::getegid()) != 0) {
+            // Only root can give a file away.
+            std::cout << row.name << ": skipped, the test cannot give a file to another user\n";
+            continue;
         }
         const Execucao e = folder.run(args, row.env);
         EXPECT_EQ(e.codigo, row.exit) << row.name << ": " << e.erro.toStdString();
@@ -451,8 +478,13 @@ bool readTerminal(int master, QByteArray* seen, const QByteArray& until, int tim
     return true;
 }
 
-TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
+// Typed as asked, and typed after the program was stopped and continued: a shell turns echo back
+// on when a job stops (Ctrl-Z) and does not turn it off again on `fg`.
+class TerminalPrompt : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TerminalPrompt, AsksWithoutEcho)
 {
+    const bool stopAndContinue = GetParam();
     CliFolder folder;
     folder.addForcing();
     folder.force("ConsultarStatusOperacional", statusAnswer());
@@ -484,6 +516,26 @@ TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
     }
     QByteArray seen;
     const bool asked = readTerminal(master, &seen, "Código de ativação do SAT: ");
+    if (asked && stopAndContinue) {
+        ::kill(pid, SIGSTOP);
+        int stopped = 0;
+        ::waitpid(pid, &stopped, WUNTRACED);
+        EXPECT_TRUE(WIFSTOPPED(stopped));
+        // What the shell does to its terminal while the job is stopped.
+        termios mode{};
+        ::tcgetattr(master, &mode);
+        mode.c_lflag |= ECHO;
+        ::tcsetattr(master, TCSANOW, &mode);
+        ::kill(pid, SIGCONT);
+        // The program turns echo off again once it runs.
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            ::usleep(10000);
+            ::tcgetattr(master, &mode);
+        } while ((mode.c_lflag & ECHO) && timer.elapsed() < 10000);
+        EXPECT_FALSE(mode.c_lflag & ECHO) << "echo is still on after the program continued";
+    }
     if (asked) {
         const QByteArray typed = kCodigoTeste.toUtf8() + "\n";
         EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
@@ -498,6 +550,23 @@ TEST(ActivationCode, OnATerminalItIsAskedForWithoutEcho)
     // Not echoed: the terminal never shows what was typed.
     EXPECT_FALSE(seen.contains(kCodigoTeste.toUtf8())) << seen.toStdString();
     EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivationCode, TerminalPrompt, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "stopped_and_continued" : "typed_at_once");
+                         });
+
+// Once read, the code is not left where the library, a child process or another process of the
+// same user could read it: the variable is gone (from /proc/PID/environ too) and the process
+// cannot be dumped or traced.
+TEST(ActivationCode, TheCodeLeavesTheEnvironmentAndTheProcessCannotBeDumped)
+{
+    CliFolder folder;
+    folder.addLibrary(QStringLiteral(SPY_SAT_PATH));
+    const Execucao e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.codigo, 2) << e.erro.toStdString();
+    EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), QStringLiteral("10001: variavel=(nenhuma);despejavel=0;environ=0"));
 }
 
 TEST(ActivationCode, ChecksWithoutACodeSayUnknown)
