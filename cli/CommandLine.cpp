@@ -24,7 +24,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -36,21 +41,50 @@ enum Saida { Sucesso = 0, RecusadoPeloSat = 2, SemResposta = 3 };
 const QStringList kComandos = {QStringLiteral("consultar"), QStringLiteral("status"), QStringLiteral("logs"),
                                QStringLiteral("sessao"), QStringLiteral("verificar")};
 
+// The first error of writing standard output: the command then ends with 3, whatever it did.
+int erroDeSaida = 0;
+
 void escrever(FILE* f, const QString& texto)
 {
     const QByteArray bytes = texto.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
+    const bool escrito = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    if ((std::fflush(f) != 0 || !escrito) && f == stdout && !erroDeSaida)
+        erroDeSaida = errno ? errno : EIO;
 }
 
+// Lines for a person: the device's texts may not drive the terminal.
 void saida(const QString& linha)
 {
-    escrever(stdout, linha + QLatin1Char('\n'));
+    escrever(stdout, printable(linha) + QLatin1Char('\n'));
 }
 
 void erro(const QString& linha)
 {
-    escrever(stderr, linha + QLatin1Char('\n'));
+    escrever(stderr, printable(linha) + QLatin1Char('\n'));
+}
+
+// JSON for a program: Qt escapes the C0 controls; the C1 controls and the line separators,
+// which some terminals and JavaScript take for controls, are escaped here too.
+QString jsonSeguro(const QByteArray& json)
+{
+    QString texto = QString::fromUtf8(json);
+    QString out;
+    out.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (isControlCharacter(c) && c != QLatin1Char('\n'))
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An answer of 10000 without every field of the listing is not a status the command can give.
+QString camposFaltando(const AnswerFields& campos)
+{
+    if (campos.count() > StatusCampo::EstadoOperacao)
+        return QString();
+    return QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(rotuloStatus(campos.count()));
 }
 
 QString ajuda(const QString& comando)
@@ -115,10 +149,12 @@ QString ajuda(const QString& comando)
 // The command line's device: the library and one session over it.
 class Device {
 public:
+    // `espera` is the whole command's wait for other processes, over all its calls, so that a
+    // monitoring system's timeout can be set above it.
     explicit Device(std::chrono::milliseconds espera)
-        : session_(sat_, {[this] { return sessoes_.geranumsessao(); }, false, false})
+        : session_(sat_, {[this] { return sessoes_.geranumsessao(); }, false, false}),
+          prazo_(std::chrono::steady_clock::now() + espera)
     {
-        session_.setLockWait(espera);
     }
 
     // Loads the library at `caminho` and binds its functions; false with the reason.
@@ -137,6 +173,8 @@ public:
     template <SatFunction F, typename Fn>
     Resposta chamar(const Fn& call)
     {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo_ - std::chrono::steady_clock::now());
+        session_.setLockWait(std::max(resta, std::chrono::milliseconds(0)));
         return lerResposta(session_.callTyped<F>(call), F);
     }
 
@@ -147,6 +185,7 @@ private:
     SessionNumbers sessoes_{clock_};
     SatLibrary sat_;
     DeviceSession session_;
+    std::chrono::steady_clock::time_point prazo_;
 };
 
 class Comando {
@@ -170,7 +209,7 @@ public:
         if (p_.isSet(espera)) {
             bool ok = false;
             const double s = p_.value(espera).toDouble(&ok);
-            if (!ok || s < 0 || s > 86400) {
+            if (!ok || !std::isfinite(s) || s < 0 || s > 86400) {
                 *motivo = QStringLiteral("Valor inválido para --espera: \"%1\" (segundos).").arg(p_.value(espera));
                 return false;
             }
@@ -226,12 +265,15 @@ int status(Comando& c, const QByteArray& codigo, bool json)
         erro(resposta.texto());
         return RecusadoPeloSat;
     }
+    if (const QString falta = camposFaltando(resposta.campos); !falta.isEmpty())
+        return c.falha(falta);
     if (json) {
         QString motivo;
         const std::optional<QJsonObject> objeto = statusJson(resposta.campos, &motivo);
         if (!objeto)
             return c.falha(motivo);
-        escrever(stdout, QString::fromUtf8(QJsonDocument(*objeto).toJson(QJsonDocument::Indented)));
+        // The newlines between members are JSON's own; only the texts inside are escaped.
+        escrever(stdout, jsonSeguro(QJsonDocument(*objeto).toJson(QJsonDocument::Indented)));
         return Sucesso;
     }
     QString motivo;
@@ -320,6 +362,8 @@ bool isCommandLine(int argc, char* argv[])
 int runCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // A reader that went away (a closed pipe) is an error to report, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList args = QCoreApplication::arguments();
     const QString nome = args.takeAt(1);
 
@@ -336,6 +380,7 @@ int runCommandLine(int argc, char* argv[])
     struct Limite {
         QCommandLineOption opcao;
         double Limites::*campo;
+        double maximo = 1e9; // days and seconds; a percentage up to 100
     };
     const QList<Limite> limites = {
         {QCommandLineOption(QStringLiteral("cert-aviso"), QString(), QStringLiteral("DIAS")), &Limites::certAviso},
@@ -344,9 +389,10 @@ int runCommandLine(int argc, char* argv[])
          &Limites::comunicacaoAviso},
         {QCommandLineOption(QStringLiteral("comunicacao-critico"), QString(), QStringLiteral("DIAS")),
          &Limites::comunicacaoCritico},
-        {QCommandLineOption(QStringLiteral("memoria-aviso"), QString(), QStringLiteral("PCT")), &Limites::memoriaAviso},
+        {QCommandLineOption(QStringLiteral("memoria-aviso"), QString(), QStringLiteral("PCT")), &Limites::memoriaAviso,
+         100},
         {QCommandLineOption(QStringLiteral("memoria-critico"), QString(), QStringLiteral("PCT")),
-         &Limites::memoriaCritico},
+         &Limites::memoriaCritico, 100},
         {QCommandLineOption(QStringLiteral("relogio-aviso"), QString(), QStringLiteral("SEGUNDOS")),
          &Limites::relogioAviso},
     };
@@ -395,8 +441,10 @@ int runCommandLine(int argc, char* argv[])
         if (nome != QLatin1String("verificar") || !p.isSet(l.opcao))
             continue;
         bool ok = false;
-        valores.*l.campo = p.value(l.opcao).toDouble(&ok);
-        if (!ok)
+        const double valor = p.value(l.opcao).toDouble(&ok);
+        valores.*l.campo = valor;
+        // "nan" and "inf" read as numbers, and would make every comparison false.
+        if (!ok || !std::isfinite(valor) || valor < 0 || valor > l.maximo)
             return comando.falha(QStringLiteral("Valor inválido para --%1: \"%2\"")
                                      .arg(l.opcao.names().first(), p.value(l.opcao)));
     }
@@ -417,13 +465,21 @@ int runCommandLine(int argc, char* argv[])
     const auto opcional = [&](const QCommandLineOption& o) {
         return p.isSet(o) ? std::optional<QString>(p.value(o)) : std::nullopt;
     };
+    int codigoSaida = Sucesso;
     if (nome == QLatin1String("consultar"))
-        return consultar(comando);
-    if (nome == QLatin1String("status"))
-        return status(comando, codigo, p.isSet(json));
-    if (nome == QLatin1String("logs"))
-        return logs(comando, codigo, p.isSet(superlog), opcional(saidaArquivo));
-    if (nome == QLatin1String("sessao"))
-        return sessao(comando, codigo, numero, opcional(cfe));
-    return verificar(comando, codigo, valores);
+        codigoSaida = consultar(comando);
+    else if (nome == QLatin1String("status"))
+        codigoSaida = status(comando, codigo, p.isSet(json));
+    else if (nome == QLatin1String("logs"))
+        codigoSaida = logs(comando, codigo, p.isSet(superlog), opcional(saidaArquivo));
+    else if (nome == QLatin1String("sessao"))
+        codigoSaida = sessao(comando, codigo, numero, opcional(cfe));
+    else
+        codigoSaida = verificar(comando, codigo, valores);
+    // What could not be written is no answer, whatever the device said.
+    if (erroDeSaida) {
+        erro(QStringLiteral("Não foi possível escrever a saída: %1").arg(QString::fromLocal8Bit(std::strerror(erroDeSaida))));
+        return SemResposta;
+    }
+    return codigoSaida;
 }

@@ -37,11 +37,11 @@ QString palavra(EstadoMonitor e)
 }
 
 // The plugin's line is one line, and "|" starts its performance data: neither may come from
-// the device's texts.
+// the device's texts, nor anything a terminal or a web console would act on.
 QString limpo(QString texto)
 {
     for (QChar& c : texto) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (isControlCharacter(c))
             c = QLatin1Char(' ');
         else if (c == QLatin1Char('|'))
             c = QLatin1Char('/');
@@ -59,11 +59,16 @@ QString numero(double v)
     return QString::number(v, 'g', 10);
 }
 
+// However long the device's texts, the line keeps room for its performance data.
+constexpr int kMaxMensagem = 100;
+constexpr int kMaxValor = 40;
+
 QString ilegivel(int index, const AnswerFields& campos)
 {
     if (index >= campos.count())
         return rotuloStatus(index) + QStringLiteral(" ausente na resposta");
-    return QStringLiteral("%1 ilegível (\"%2\")").arg(rotuloStatus(index), fromUtf8(campos.items.at(index)));
+    return QStringLiteral("%1 ilegível (\"%2\")")
+        .arg(rotuloStatus(index), capped(fromUtf8(campos.items.at(index)), kMaxValor));
 }
 
 EstadoMonitor acima(double valor, double aviso, double critico)
@@ -91,6 +96,9 @@ public:
     void certificado()
     {
         const std::optional<QDate> vencimento = lerData(campo(StatusCampo::CertVencimento));
+        // A device not yet activated has no certificate and answers the date empty.
+        if (!vencimento && StatusCampo::CertVencimento < campos_.count() && campo(StatusCampo::CertVencimento).isEmpty())
+            return add(Unknown, QStringLiteral("sem certificado: SAT não ativado?"));
         if (!vencimento)
             return add(Unknown, ilegivel(StatusCampo::CertVencimento, campos_));
         const qint64 dias = agora_.date().daysTo(*vencimento);
@@ -187,7 +195,7 @@ Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDat
     if (!consulta.obtida)
         itens.append({Unknown, QStringLiteral("ConsultarSAT: ") + consulta.motivo});
     else if (consulta.codigo() != "08000")
-        itens.append({Critical, QStringLiteral("SAT fora de operação (%1)").arg(consulta.texto())});
+        itens.append({Critical, QStringLiteral("SAT fora de operação (%1)").arg(capped(consulta.texto(), kMaxMensagem))});
     else
         itens.append({Ok, QStringLiteral("em operação")});
 
@@ -196,7 +204,7 @@ Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDat
         return linha(itens, {});
     }
     if (status.codigo() != "10000") {
-        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + status.texto()});
+        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + capped(status.texto(), kMaxMensagem)});
         return linha(itens, {});
     }
     Avaliacao a(status.campos, agora, limites);

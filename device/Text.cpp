@@ -22,3 +22,28 @@ QByteArray ansi(const QString& text)
 {
     return AnsiCodePage::encode(text);
 }
+
+bool isControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+QString printable(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (isControlCharacter(c) && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            c = QChar::ReplacementCharacter;
+    return out;
+}
+
+QString capped(const QString& text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype keep = max - 3;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return text.left(keep) + QStringLiteral("...");
+}

@@ -179,11 +179,18 @@ TEST(Status, ErrorAnswersAndUnreadableValues)
     };
     QList<QByteArray> notANumber = statusFields();
     notANumber.last() = "X";
+    QList<QByteArray> withoutState = statusFields();
+    withoutState.removeLast();
     const Row rows[] = {
         {"wrong_code", "1|10001|Código de ativação inválido||", 2, 0, QStringLiteral("10001: Código de ativação inválido")},
         {"state_not_a_number", statusAnswer(notANumber), 3, 22,
          QStringLiteral("ESTADO_OPERACAO não é um número (\"X\")")},
         {"empty", "", 3, 0, QStringLiteral("Resposta do SAT ilegível")},
+        // A success that lacks the fields of the listing is no status.
+        {"success_without_fields", "1|10000|Resposta com Sucesso||", 3, 0,
+         QStringLiteral("Resposta do SAT incompleta: NSERIE ausente.")},
+        {"success_without_the_state", statusAnswer(withoutState), 3, 0,
+         QStringLiteral("Resposta do SAT incompleta: ESTADO_OPERACAO ausente.")},
     };
     for (const Row& row : rows) {
         CliFolder folder;
@@ -193,6 +200,65 @@ TEST(Status, ErrorAnswersAndUnreadableValues)
         EXPECT_EQ(e.codigo, row.exit) << row.name;
         EXPECT_EQ(e.texto().count(QLatin1Char('\n')), row.lines) << row.name;
         EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+    }
+}
+
+// What the device sends reaches a terminal only as text: escape sequences, C1 controls and line
+// separators become U+FFFD in what is printed for a person and \u escapes in JSON.
+TEST(Output, DeviceTextCannotDriveTheTerminal)
+{
+    const QByteArray hostile = "A\x1b[2JB\xc2\x9b" "31mC\xe2\x80\xa8" "D\xc2\x85" "E\x07";
+    QList<QByteArray> fields = statusFields();
+    fields[0] = hostile;
+    struct Row {
+        const char* name;
+        const char* function;
+        QByteArray answer;
+        QStringList args;
+    };
+    const Row rows[] = {
+        {"consultar", "ConsultarSAT", "1|08000|" + hostile + "||", {QStringLiteral("consultar")}},
+        {"consultar_refused", "ConsultarSAT", "1|08099|" + hostile + "||", {QStringLiteral("consultar")}},
+        {"status", "ConsultarStatusOperacional", statusAnswer(fields), {QStringLiteral("status")}},
+        {"status_json", "ConsultarStatusOperacional", statusAnswer(fields),
+         {QStringLiteral("status"), QStringLiteral("--json")}},
+        {"sessao", "ConsultarNumeroSessao", "654321|11000|" + hostile + "||", {QStringLiteral("sessao"), QStringLiteral("7")}},
+    };
+    for (const Row& row : rows) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force(row.function, row.answer);
+        const Execucao e = folder.run(row.args);
+        const QByteArray printed = e.saida + e.erro;
+        for (const QByteArray& control : {QByteArray("\x1b"), QByteArray("\xc2\x9b"), QByteArray("\xe2\x80\xa8"),
+                                          QByteArray("\xc2\x85"), QByteArray("\x07")})
+            EXPECT_FALSE(printed.contains(control)) << row.name << ": " << printed.toHex().toStdString();
+        // The rest of the text is still there.
+        EXPECT_TRUE(printed.contains("[2JB")) << row.name << ": " << printed.toStdString();
+        if (QByteArray(row.name) == "status_json")
+            EXPECT_TRUE(e.saida.contains("\\u009b31mC\\u2028D\\u0085E\\u0007")) << e.saida.toStdString();
+        else
+            EXPECT_TRUE(printed.contains("A\xef\xbf\xbd[2JB\xef\xbf\xbd" "31mC")) << row.name << ": " << printed.toStdString();
+    }
+}
+
+// Output that cannot be written is no answer: reported, exit 3.
+TEST(Output, WhatCannotBeWrittenEndsWithThree)
+{
+    for (const QString& command : {QStringLiteral("consultar"), QStringLiteral("logs")}) {
+        CliFolder folder;
+        folder.addEmulator();
+        QProcess process;
+        process.setProcessEnvironment(folder.environment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        QStringList words = programCommand(folder.path(QStringLiteral("brevant")));
+        const QString program = words.takeFirst();
+        process.start(program, words << command);
+        process.closeWriteChannel();
+        const Execucao e = CliFolder::wait(process);
+        EXPECT_TRUE(e.terminou) << command.toStdString();
+        EXPECT_EQ(e.codigo, 3) << command.toStdString();
+        EXPECT_TRUE(e.erro.contains("Não foi possível escrever a saída")) << e.erro.toStdString();
     }
 }
 

@@ -105,6 +105,24 @@ std::vector<Case> cases()
         {"a_text_that_would_break_the_line", with({{27, fixed("9")}}), QByteArray("1|08099|Erro\nde|linha||"), {}, 2,
          QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: Erro de\\); estado de operação "
                         "desconhecido \\(9\\); .*")},
+        // A device not yet activated answers its certificate dates empty.
+        {"empty_certificate_of_a_device_not_activated", with({{25, fixed("")}, {26, fixed("")}}), std::nullopt, {}, 3,
+         QStringLiteral("^SAT UNKNOWN - sem certificado: SAT não ativado\\?; em operação; desbloqueado; última "
+                        "comunicação .* \\| comunicacao_dias=")},
+        // Escape sequences, C1 controls and line separators reach no terminal or console.
+        {"controls_of_every_kind_are_neutralised", with({}), QByteArray("1|08099|A\x1b[31mB\xc2\x9b" "2JC\xe2\x80\xa8" "D\xc2\x85" "E||"),
+         {}, 2, QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: A \\[31mB 2JC D E\\); desbloqueado; .*")},
+        // However long the device's message, the performance data stays on the line.
+        {"a_long_message_keeps_the_performance_data", with({}), QByteArray("1|08099|") + QByteArray(5000, 'x') + "||",
+         {}, 2,
+         QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: x{90}\\.\\.\\.\\); desbloqueado; .* \\| "
+                        "certificado_dias=400;30:;0: .*relogio=-?[0-5]s;-300:300\n$")},
+        {"limit_that_is_not_a_number", with({}), std::nullopt, {QStringLiteral("--cert-critico"), QStringLiteral("nan")}, 3,
+         QStringLiteral("^SAT UNKNOWN - Valor inválido para --cert-critico: \"nan\"\n$")},
+        {"percentage_above_100", with({}), std::nullopt, {QStringLiteral("--memoria-aviso"), QStringLiteral("101")}, 3,
+         QStringLiteral("^SAT UNKNOWN - Valor inválido para --memoria-aviso: \"101\"\n$")},
+        {"wait_that_is_infinite", with({}), std::nullopt, {QStringLiteral("--espera"), QStringLiteral("inf")}, 3,
+         QStringLiteral("^SAT UNKNOWN - Valor inválido para --espera: \"inf\" \\(segundos\\)\\.\n$")},
         {"library_missing", nullptr, std::nullopt, {}, 3,
          QStringLiteral("^SAT UNKNOWN - Biblioteca do SAT não encontrada em .*\n$")},
     };
