@@ -7,7 +7,7 @@
 #include "LogView.h"
 #include "DeviceRules.h"
 #include "DeviceSession.h"
-#include "SessionNumbers.h"
+#include "RecentSessions.h"
 #include "ProgramFolders.h"
 #include "StatusListing.h"
 #include "StartOptions.h"
@@ -152,7 +152,7 @@ public:
     // `espera` is the whole command's wait for other processes, over all its calls, so that a
     // monitoring system's timeout can be set above it.
     explicit Device(std::chrono::milliseconds espera)
-        : session_(sat_, {[this] { return sessoes_.geranumsessao(); }, false, false}),
+        : session_(sat_, {[this] { return sessoes_.draw(); }, false, false, true}),
           prazo_(std::chrono::steady_clock::now() + espera)
     {
     }
@@ -181,8 +181,7 @@ public:
     const QString& sessaoAtual() const { return session_.sessaoAtual(); }
 
 private:
-    SystemClock clock_;
-    SessionNumbers sessoes_{clock_};
+    RecentSessions sessoes_{RecentSessions::defaultFile()};
     SatLibrary sat_;
     DeviceSession session_;
     std::chrono::steady_clock::time_point prazo_;

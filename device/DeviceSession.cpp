@@ -21,7 +21,8 @@ CallOutcome failure(CallOutcome::Status status, QString message)
 
 // The call itself: only while this process holds the device's lock, guarded so that a crash
 // inside the library ends the call and not the program.
-CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, int sessao, std::chrono::milliseconds wait)
+CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, const std::function<int()>& numero,
+                       std::chrono::milliseconds wait)
 {
     CallOutcome outcome;
     QString error;
@@ -39,7 +40,7 @@ CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, int sessao, s
         int sessao;
         const char* answer = nullptr;
         size_t length = 0;
-    } guarded{call, sat, sessao};
+    } guarded{call, sat, numero()};
     const int fault = runCatchingCrash(
         [](void* p) {
             auto& g = *static_cast<Guarded*>(p);
@@ -103,14 +104,19 @@ CallOutcome DeviceSession::call(SatFunction function, const SatCall& call, const
         return *refused;
     if (beforeCall)
         beforeCall();
-    sessaoAtual_ = options_.nextSessionNumber();
-    const int sessao = sessaoAtual_.toInt();
+    if (!options_.drawInsideLock)
+        sessaoAtual_ = options_.nextSessionNumber();
+    const auto numero = [this] {
+        if (options_.drawInsideLock)
+            sessaoAtual_ = options_.nextSessionNumber();
+        return sessaoAtual_.toInt();
+    };
     CallOutcome outcome;
     calling_ = true;
     try {
         // The wait for another process's call happens on the call thread too: the window
         // keeps painting meanwhile.
-        const auto job = [&] { outcome = callLocked(library_, call, sessao, lockWait_); };
+        const auto job = [&] { outcome = callLocked(library_, call, numero, lockWait_); };
         if (thread_)
             thread_->run(job);
         else

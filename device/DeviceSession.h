@@ -55,6 +55,9 @@ public:
         bool callThread = false;
         // The window can be closed and opened again: its messages about a failed library say so.
         bool adviseRestart = false;
+        // Draw the number once the device's lock is held (numbers kept in a file that other
+        // processes of the user share); otherwise before the wait for the lock.
+        bool drawInsideLock = false;
     };
 
     DeviceSession(const SatLibrary& library, Options options);

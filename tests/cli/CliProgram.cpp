@@ -110,6 +110,8 @@ QProcessEnvironment CliFolder::environment(const std::optional<QString>& codigo)
         env.remove(QLatin1String(name));
     if (codigo)
         env.insert(QStringLiteral("BREVANT_CODIGO_ATIVACAO"), *codigo);
+    // What the program keeps for the user (its recent session numbers) stays in the folder.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("estado")));
     return env;
 }
 

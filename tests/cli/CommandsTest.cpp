@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -633,6 +636,42 @@ TEST(ActivationCode, TheCodeLeavesTheEnvironmentAndTheProcessCannotBeDumped)
     const Execucao e = folder.run({QStringLiteral("status")});
     EXPECT_EQ(e.codigo, 2) << e.erro.toStdString();
     EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), QStringLiteral("10001: variavel=(nenhuma);despejavel=0;environ=0"));
+}
+
+// Each run is a new process: the numbers the device saw lately are kept for the user, so a run
+// never hands the device one of its last 100 numbers, whatever the time of day.
+TEST(Sessions, NumbersAreKeptAcrossRunsAndNeverRepeated)
+{
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ConsultarSAT", "1|08000|SAT em operação||");
+    // The file as an earlier run left it, and one more number a run received.
+    QStringList earlier;
+    for (int i = 1; i <= 100; ++i)
+        earlier << QStringLiteral("%1").arg(i * 9973, 6, 10, QLatin1Char('0'));
+    QDir().mkpath(folder.path(QStringLiteral("estado/brevant")));
+    QFile kept(folder.path(QStringLiteral("estado/brevant/sessoes-recentes")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write((earlier.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+    kept.close();
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(folder.run({QStringLiteral("consultar")}).codigo, 0);
+    QFile received(folder.path(QStringLiteral("chamadas/ConsultarSAT.sessoes")));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    const QStringList numbers = QString::fromLatin1(received.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(numbers.size(), 3);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QStringList now = QString::fromLatin1(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The last 100: the three new ones at the end, the oldest three gone.
+    ASSERT_EQ(now.size(), 100);
+    EXPECT_EQ(now.mid(97), numbers);
+    EXPECT_EQ(now.mid(0, 97), earlier.mid(3));
+    for (const QString& n : numbers)
+        EXPECT_FALSE(earlier.contains(n)) << n.toStdString();
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3);
+    // Only the user may read them.
+    EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("estado/brevant"))).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }
 
 TEST(ActivationCode, ChecksWithoutACodeSayUnknown)

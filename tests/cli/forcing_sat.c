@@ -37,7 +37,7 @@ static void* real(const char* name)
     return emulator ? dlsym(emulator, name) : NULL;
 }
 
-static void record(const char* name, const char* code)
+static void record(const char* name, const char* code, int session)
 {
     char path[4300];
     snprintf(path, sizeof path, "%s/chamadas/%s", here(), name);
@@ -46,6 +46,13 @@ static void record(const char* name, const char* code)
         return;
     if (code)
         fwrite(code, 1, strlen(code), f);
+    fclose(f);
+    /* Every session number the function received, one a line. */
+    snprintf(path, sizeof path, "%s/chamadas/%s.sessoes", here(), name);
+    f = fopen(path, "ab");
+    if (!f)
+        return;
+    fprintf(f, "%06d\n", session);
     fclose(f);
 }
 
@@ -79,7 +86,7 @@ static int forced(const char* name, char** answer)
     char* name params                                             \
     {                                                             \
         char* answer;                                             \
-        record(#name, code);                                      \
+        record(#name, code, s);                                   \
         if (forced(#name, &answer))                               \
             return answer;                                        \
         char*(*fn) params = (char*(*) params)real(#name);         \

@@ -1,6 +1,11 @@
+#include "RecentSessions.h"
 #include "SessionNumbers.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <deque>
@@ -106,3 +111,32 @@ TEST(SessionNumbers, RingOfOneHundredWrapsToSlotZero)
 }
 
 } // namespace
+
+// The command line's numbers: a draw that meets one of the kept numbers is drawn again, and the
+// file keeps the last 100; lines that are no session number are dropped.
+TEST(RecentSessions, DrawsAgainOnAKeptNumberAndKeepsTheLast100)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("brevant/sessoes-recentes"));
+    QDir().mkpath(dir.filePath(QStringLiteral("brevant")));
+    QByteArray text = "lixo\n12345\n";
+    for (int i = 1; i <= 100; ++i)
+        text += QByteArray::number(100000 + i) + '\n';
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    std::deque<std::uint32_t> draws{100050, 100100, 42};
+    RecentSessions recent(file, [&] {
+        const std::uint32_t n = draws.front();
+        draws.pop_front();
+        return n;
+    });
+    EXPECT_EQ(recent.draw(), QStringLiteral("000042"));
+    EXPECT_TRUE(draws.empty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 101); // 100 lines and the end
+    EXPECT_EQ(lines.first(), "100002");
+    EXPECT_EQ(lines.at(99), "000042");
+}
