@@ -18,13 +18,13 @@ struct CommandOption {
 // One command: all its help says, and what runs.
 struct Command {
     QString name{};
-    QString usage{};              // the usage line after "Uso: brevant NAME "
-    QString summary{};            // the lines between the usage line and the options
+    QString usage{};                // the usage line after "Uso: brevant NAME "
+    QString summary{};              // the lines between the usage line and the options
     QList<CommandOption> options{}; // its own, beside the common ones
-    QString outcome{};            // the lines after the options: what the exit codes say
-    bool needsCode = false;       // reads the activation code (and takes --codigo-arquivo)
-    bool takesArgument = false;   // `run` reads a positional argument; the others are refused one
-    bool monitoringLine = false;  // a failure is the monitoring line UNKNOWN, not a message on stderr
+    QString outcome{};              // the lines after the options: what the exit codes say
+    bool needsCode = false;         // reads the activation code (and takes --codigo-arquivo)
+    bool takesArgument = false;     // `run` reads a positional argument; the others are refused one
+    bool monitoringLine = false;    // a failure is the monitoring line UNKNOWN, not a message on stderr
     int (*run)(Invocation&) = nullptr; // reads its arguments, opens the device, does the work
 };
 

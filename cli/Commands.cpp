@@ -16,10 +16,21 @@
 
 namespace {
 
+const QString kSemNomeArquivo = QStringLiteral("O nome do arquivo não foi especificado");
+
 Resposta consultarStatus(Device& d, const QByteArray& codigo)
 {
     return d.chamar<SatFunction::ConsultarStatusOperacional>(
         [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+}
+
+// Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
+int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
+{
+    QString motivo;
+    if (!writeWholeFile(arquivo, bytes, &motivo))
+        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
+    return Sucesso;
 }
 
 } // namespace
@@ -67,7 +78,7 @@ int runLogs(Invocation& c)
         return SemResposta;
     const std::optional<QString> arquivo = c.optional(kSaidaArquivo);
     if (arquivo && arquivo->isEmpty())
-        return c.falha(QStringLiteral("O nome do arquivo não foi especificado"));
+        return c.falha(kSemNomeArquivo);
     const QByteArray& codigo = c.codigo();
     const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
         [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
@@ -88,10 +99,7 @@ int runLogs(Invocation& c)
         escrever(stdout, view.shown + QLatin1Char('\n'));
         return Sucesso;
     }
-    QString motivo;
-    if (!writeWholeFile(*arquivo, logFile(view), &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(*arquivo, motivo));
-    return Sucesso;
+    return gravar(c, *arquivo, logFile(view));
 }
 
 int runSessao(Invocation& c)
@@ -105,7 +113,7 @@ int runSessao(Invocation& c)
         return SemResposta;
     const std::optional<QString> cfe = c.optional(kCfe);
     if (cfe && cfe->isEmpty())
-        return c.falha(QStringLiteral("O nome do arquivo não foi especificado"));
+        return c.falha(kSemNomeArquivo);
     const QByteArray& codigo = c.codigo();
     const Resposta resposta = c.device().chamar<SatFunction::ConsultarNumeroSessao>(
         [&](auto fn, int s) { return fn(s, const_cast<char*>(codigo.constData()), numero); });
@@ -126,10 +134,7 @@ int runSessao(Invocation& c)
     }
     if (resposta.campos.count() < 9)
         return c.falha(QStringLiteral("Resposta do SAT ilegível: a venda não traz a chave de acesso (campo 8)."));
-    QString motivo;
-    if (!writeWholeFile(*cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)), &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(*cfe, motivo));
-    return Sucesso;
+    return gravar(c, *cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)));
 }
 
 int runVerificar(Invocation& c)
