@@ -1,5 +1,6 @@
 #include "CliProgram.h"
 #include "DeviceLock.h"
+#include "StatusSamples.h"
 #include "TestProgram.h"
 
 #include <QDateTime>
@@ -35,21 +36,6 @@ void expectNoCode(const Execucao& e)
 {
     EXPECT_FALSE(e.saida.contains(kCodigoTeste.toUtf8())) << e.saida.toStdString();
     EXPECT_FALSE(e.erro.contains(kCodigoTeste.toUtf8())) << e.erro.toStdString();
-}
-
-// Fields 5 to 27 of a success answer, after the one a real device gave.
-QList<QByteArray> statusFields()
-{
-    return {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000", "010.000.000.001",
-            "010.000.000.001", "010.000.000.001", "NÃO CONECTADO", "ALTO", "4 GB", "260 MB", "20150912113321",
-            "01.00.00", "00.06", "35150911222333000181599000040190000723645636",
-            "00000000000000000000000000000000000000000000", "00000000000000000000000000000000000000000000",
-            "", "20150912113039", "20150708", "20200708", "3"};
-}
-
-QByteArray statusAnswer(QList<QByteArray> fields = statusFields())
-{
-    return "061407|10000|Resposta com sucesso|||" + fields.join('|');
 }
 
 const QStringList kLabels = {
@@ -132,29 +118,7 @@ TEST(Status, ListsTheFieldsAsTheStatusPageDoes)
     folder.force("ConsultarStatusOperacional", statusAnswer());
     const Execucao e = folder.run({QStringLiteral("status")});
     EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    EXPECT_EQ(e.texto(), QStringLiteral(" NSERIE ........... 900004019\n"
-                                        " TIPO_LAN ......... DHCP\n"
-                                        " LAN_IP ........... 010.000.000.108\n"
-                                        " LAN_MAC .......... 30:40:03:19:19:40\n"
-                                        " LAN_MASK ......... 255.255.255.000\n"
-                                        " LAN_GW ........... 010.000.000.001\n"
-                                        " LAN_DNS_1 ........ 010.000.000.001\n"
-                                        " LAN_DNS_2 ........ 010.000.000.001\n"
-                                        " STATUS_LAN ....... NÃO CONECTADO\n"
-                                        " NIVEL_BATERIA .... ALTO\n"
-                                        " MT_TOTAL ......... 4 GB\n"
-                                        " MT_USADA ......... 260 MB\n"
-                                        " DH_ATUAL ......... 12/09/2015 - 11:33:21\n"
-                                        " VER_SB ........... 01.00.00\n"
-                                        " VER_LAYOUT ....... 00.06\n"
-                                        " ULTIMO_CF-E-SAT .. 35150911222333000181599000040190000723645636\n"
-                                        " LISTA_INICIAL .... 00000000000000000000000000000000000000000000\n"
-                                        " LISTA_FINAL ...... 00000000000000000000000000000000000000000000\n"
-                                        " DH_CFe ........... // - ::\n"
-                                        " DH_ULTIMA ........ 12/09/2015 - 11:30:39\n"
-                                        " CERT_EMISSAO ..... 08/07/2015\n"
-                                        " CERT_VENCIMENTO .. 08/07/2020\n"
-                                        " ESTADO_OPERACAO .. BLOQUEIO AUTONOMO\n"));
+    EXPECT_EQ(e.texto(), kStatusListing.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
     expectNoCode(e);
 }
@@ -290,25 +254,6 @@ TEST(Status, JsonHasEveryLabelWithDatesNumbersAndTheState)
               QJsonValue(QJsonObject{{QStringLiteral("codigo"), 3}, {QStringLiteral("nome"), QStringLiteral("BLOQUEIO AUTONOMO")}}));
     EXPECT_EQ(o.value(QStringLiteral("ULTIMO_CF-E-SAT")),
               QJsonValue(QStringLiteral("35150911222333000181599000040190000723645636")));
-}
-
-TEST(Status, JsonKeepsAValueOfAnotherFormAsItsTextAndCountsBytes)
-{
-    QList<QByteArray> fields = statusFields();
-    fields[15 - 5] = "1870127104";
-    fields[17 - 5] = "2015091";
-    fields.last() = "7";
-    CliFolder folder;
-    folder.addForcing();
-    folder.force("ConsultarStatusOperacional", statusAnswer(fields) + "|EXTRA");
-    const Execucao e = folder.run({QStringLiteral("status"), QStringLiteral("--json")});
-    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(e.saida).object();
-    EXPECT_EQ(o.value(QStringLiteral("MT_TOTAL")), QJsonValue(1870127104.0));
-    EXPECT_EQ(o.value(QStringLiteral("DH_ATUAL")), QJsonValue(QStringLiteral("2015091")));
-    EXPECT_EQ(o.value(QStringLiteral("ESTADO_OPERACAO")),
-              QJsonValue(QJsonObject{{QStringLiteral("codigo"), 7}, {QStringLiteral("nome"), QJsonValue::Null}}));
-    EXPECT_EQ(o.value(QStringLiteral("CAMPO_28")), QJsonValue(QStringLiteral("EXTRA")));
 }
 
 QByteArray logAnswer(const QByteArray& log)

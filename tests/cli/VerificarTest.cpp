@@ -1,30 +1,14 @@
-#include "CliProgram.h"
+#include "QtPrinters.h"
+#include "Verificar.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
-
-#include <functional>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A status answer of a device in good order at the machine's time `now`, with `changes`
-// (field index -> value) applied.
-QByteArray status(const QDateTime& now, const QMap<int, QByteArray>& changes = {})
-{
-    QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
-                           "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",
-                           "260 MB", now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(), "01.00.00", "00.08",
-                           QByteArray(44, '0'), QByteArray(44, '0'), QByteArray(44, '0'),
-                           now.addSecs(-7200).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.addSecs(-3600).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.date().addYears(-1).toString(QStringLiteral("yyyyMMdd")).toLatin1(),
-                           now.date().addDays(400).toString(QStringLiteral("yyyyMMdd")).toLatin1(), "0"};
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        f[it.key() - 5] = it.value();
-    return "123456|10000|Resposta com Sucesso|||" + f.join('|');
-}
+// The machine's time of every evaluation: away from the change of summer time in most zones.
+const QDateTime kNow(QDate(2024, 7, 10), QTime(12, 0));
 
 QByteArray stamp(const QDateTime& t)
 {
@@ -36,122 +20,240 @@ QByteArray day(const QDate& d)
     return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
 
+// A status answer of a device in good order at kNow, with `changes` (field index -> value)
+// applied; fields from `cut` on are left out.
+Resposta status(const QMap<int, QByteArray>& changes = {}, int cut = 28)
+{
+    QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
+                           "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",
+                           "260 MB", stamp(kNow), "01.00.00", "00.08", QByteArray(44, '0'), QByteArray(44, '0'),
+                           QByteArray(44, '0'), stamp(kNow.addSecs(-7200)), stamp(kNow.addSecs(-3600)),
+                           day(kNow.date().addYears(-1)), day(kNow.date().addDays(400)), "0"};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        f[it.key() - 5] = it.value();
+    return lerResposta("123456|10000|Resposta com Sucesso|||" + f.mid(0, cut - 5).join('|'));
+}
+
+Resposta answer(const QByteArray& bytes)
+{
+    return lerResposta(bytes);
+}
+
+// A call that gave no answer, for `motivo`.
+Resposta none(const QString& motivo)
+{
+    Resposta r;
+    r.motivo = motivo;
+    return r;
+}
+
+const Resposta kEmOperacao = answer("123456|08000|SAT em operação||");
+
+// The parts of the line of a device in good order, each after the worse ones.
+const QString kOperacao = QStringLiteral("em operação");
+const QString kDesbloqueado = QStringLiteral("desbloqueado");
+const QString kCertificado = QStringLiteral("certificado vence em 400 dias");
+const QString kComunicacao = QStringLiteral("última comunicação com a SEFAZ há 0,0 dias");
+const QString kMemoria = QStringLiteral("memória 6,3 % usada");
+const QString kRelogio = QStringLiteral("relógio do SAT certo");
+const QString kCertificadoDados = QStringLiteral("certificado_dias=400;30:;0:");
+const QString kComunicacaoDados = QStringLiteral("comunicacao_dias=0.0;3;7");
+const QString kMemoriaDados = QStringLiteral("memoria=6.3%;80;95;0;100");
+const QString kRelogioDados = QStringLiteral("relogio=0s;-300:300");
+
+QString line(const QString& state, const QStringList& parts, const QStringList& data)
+{
+    QString l = QStringLiteral("SAT ") + state + QStringLiteral(" - ") + parts.join(QStringLiteral("; "));
+    return data.isEmpty() ? l : l + QStringLiteral(" | ") + data.join(QLatin1Char(' '));
+}
+
 struct Case {
     std::string name;
-    // The forced status answer at the time of the run; none: no library at all.
-    std::function<QByteArray(const QDateTime&)> status;
-    std::optional<QByteArray> consulta; // forced ConsultarSAT answer; nothing: the simulated device's
-    QStringList options;
-    int exit;
-    QString pattern; // the whole line, a regular expression
+    Resposta consulta;
+    Resposta status;
+    Limites limites;
+    EstadoMonitor estado;
+    QString linha;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// The parts of a line of a device in good order but `what`.
-const QString kOkParts = QStringLiteral("desbloqueado; certificado vence em 400 dias; última comunicação com a SEFAZ "
-                                        "há 0,0 dias; memória 6,3 % usada; relógio do SAT (certo|atrasado [1-5] s)");
-const QString kOkData = QStringLiteral(" \\| certificado_dias=400;30:;0: comunicacao_dias=0\\.0;3;7 "
-                                       "memoria=6\\.3%;80;95;0;100 relogio=-?[0-5]s;-300:300\n");
+Limites with(double Limites::*value, double limit)
+{
+    Limites l;
+    l.*value = limit;
+    return l;
+}
 
 std::vector<Case> cases()
 {
-    using Changes = QMap<int, std::function<QByteArray(const QDateTime&)>>;
-    // A status answer of a device in good order with some fields computed from the time of the run.
-    const auto with = [](Changes changes) {
-        return [changes](const QDateTime& now) {
-            QMap<int, QByteArray> values;
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-                values.insert(it.key(), it.value()(now));
-            return status(now, values);
-        };
-    };
-    const auto fixed = [](const QByteArray& value) { return [value](const QDateTime&) { return value; }; };
-    const auto days = [](int n) { return [n](const QDateTime& now) { return day(now.date().addDays(n)); }; };
-    const auto secondsFromNow = [](int n) { return [n](const QDateTime& now) { return stamp(now.addSecs(n)); }; };
+    const QStringList okData = {kCertificadoDados, kComunicacaoDados, kMemoriaDados, kRelogioDados};
     return {
-        {"ok", with({}), std::nullopt, {}, 0, QStringLiteral("^SAT OK - em operação; ") + kOkParts + kOkData + QStringLiteral("$")},
-        {"certificate_10_days_from_expiry", with({{26, days(10)}}), std::nullopt, {}, 1,
-         QStringLiteral("^SAT WARNING - certificado vence em 10 dias; em operação; desbloqueado; .* "
-                        "\\| certificado_dias=10;30:;0: ")},
-        {"certificate_10_days_with_a_lower_limit", with({{26, days(10)}}), std::nullopt,
-         {QStringLiteral("--cert-aviso"), QStringLiteral("5")}, 0,
-         QStringLiteral("^SAT OK - .*certificado vence em 10 dias.* \\| certificado_dias=10;5:;0: ")},
-        {"certificate_expired", with({{26, days(-3)}}), std::nullopt, {}, 2,
-         QStringLiteral("^SAT CRITICAL - certificado vencido há 3 dias; em operação; .* \\| certificado_dias=-3;30:;0: ")},
-        {"no_communication_for_8_days", with({{24, secondsFromNow(-8 * 86400)}}), std::nullopt, {}, 2,
-         QStringLiteral("^SAT CRITICAL - última comunicação com a SEFAZ há 8,0 dias; em operação; .* "
-                        "comunicacao_dias=8\\.0;3;7 ")},
-        {"no_communication_for_4_days", with({{24, secondsFromNow(-4 * 86400)}}), std::nullopt, {}, 1,
-         QStringLiteral("^SAT WARNING - última comunicação com a SEFAZ há 4,0 dias; .* comunicacao_dias=4\\.0;3;7 ")},
-        {"memory_96_percent", with({{15, fixed("1000 MB")}, {16, fixed("960 MB")}}), std::nullopt, {}, 2,
-         QStringLiteral("^SAT CRITICAL - memória 96,0 % usada; em operação; .* memoria=96\\.0%;80;95;0;100 ")},
-        {"memory_in_bytes_85_percent", with({{15, fixed("1000000")}, {16, fixed("850000")}}), std::nullopt, {}, 1,
-         QStringLiteral("^SAT WARNING - memória 85,0 % usada; .* memoria=85\\.0%;80;95;0;100 ")},
-        {"blocked", with({{27, fixed("1")}}), std::nullopt, {}, 2,
-         QStringLiteral("^SAT CRITICAL - BLOQUEIO SEFAZ; em operação; certificado vence em 400 dias; .*")},
-        {"clock_10_minutes_ahead", with({{17, secondsFromNow(600)}}), std::nullopt, {}, 1,
-         QStringLiteral("^SAT WARNING - relógio do SAT adiantado (600|59\\d) s; em operação; .* "
-                        "relogio=(600|59\\d)s;-300:300\n$")},
-        {"not_in_operation", with({}), QByteArray("1|08099|Erro desconhecido||"), {}, 2,
-         QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: Erro desconhecido\\); desbloqueado; .*")},
-        {"empty_answer", fixed(QByteArray()), std::nullopt, {}, 3,
-         QStringLiteral("^SAT UNKNOWN - ConsultarStatusOperacional: Resposta do SAT ilegível: \"\"; em operação\n$")},
-        {"wrong_code", fixed("1|10001|Código de ativação inválido||"), std::nullopt, {}, 3,
-         QStringLiteral("^SAT UNKNOWN - ConsultarStatusOperacional: 10001: Código de ativação inválido; em operação\n$")},
-        {"date_that_cannot_be_read", with({{26, fixed("20AB0101")}}), std::nullopt, {}, 3,
-         QStringLiteral("^SAT UNKNOWN - CERT_VENCIMENTO ilegível \\(\"20AB0101\"\\); em operação; .* "
-                        "\\| comunicacao_dias=")},
-        {"a_text_that_would_break_the_line", with({{27, fixed("9")}}), QByteArray("1|08099|Erro\nde|linha||"), {}, 2,
-         QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: Erro de\\); estado de operação "
-                        "desconhecido \\(9\\); .*")},
-        // A device not yet activated answers its certificate dates empty.
-        {"empty_certificate_of_a_device_not_activated", with({{25, fixed("")}, {26, fixed("")}}), std::nullopt, {}, 3,
-         QStringLiteral("^SAT UNKNOWN - sem certificado: SAT não ativado\\?; em operação; desbloqueado; última "
-                        "comunicação .* \\| comunicacao_dias=")},
-        // Escape sequences, C1 controls and line separators reach no terminal or console.
-        {"controls_of_every_kind_are_neutralised", with({}), QByteArray("1|08099|A\x1b[31mB\xc2\x9b" "2JC\xe2\x80\xa8" "D\xc2\x85" "E||"),
-         {}, 2, QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: A \\[31mB 2JC D E\\); desbloqueado; .*")},
-        // However long the device's message, the performance data stays on the line.
-        {"a_long_message_keeps_the_performance_data", with({}), QByteArray("1|08099|") + QByteArray(5000, 'x') + "||",
-         {}, 2,
-         QStringLiteral("^SAT CRITICAL - SAT fora de operação \\(08099: x{90}\\.\\.\\.\\); desbloqueado; .* \\| "
-                        "certificado_dias=400;30:;0: .*relogio=-?[0-5]s;-300:300\n$")},
-        {"limit_that_is_not_a_number", with({}), std::nullopt, {QStringLiteral("--cert-critico"), QStringLiteral("nan")}, 3,
-         QStringLiteral("^SAT UNKNOWN - Valor inválido para --cert-critico: \"nan\"\n$")},
-        {"percentage_above_100", with({}), std::nullopt, {QStringLiteral("--memoria-aviso"), QStringLiteral("101")}, 3,
-         QStringLiteral("^SAT UNKNOWN - Valor inválido para --memoria-aviso: \"101\"\n$")},
-        {"wait_that_is_infinite", with({}), std::nullopt, {QStringLiteral("--espera"), QStringLiteral("inf")}, 3,
-         QStringLiteral("^SAT UNKNOWN - Valor inválido para --espera: \"inf\" \\(segundos\\)\\.\n$")},
-        {"library_missing", nullptr, std::nullopt, {}, 3,
-         QStringLiteral("^SAT UNKNOWN - Biblioteca do SAT não encontrada em .*\n$")},
+        {"ok", kEmOperacao, status(), {}, Ok,
+         line("OK", {kOperacao, kDesbloqueado, kCertificado, kComunicacao, kMemoria, kRelogio}, okData)},
+        // The certificate.
+        {"certificate_10_days_from_expiry", kEmOperacao, status({{26, day(kNow.date().addDays(10))}}), {}, Warning,
+         line("WARNING",
+              {"certificado vence em 10 dias", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=10;30:;0:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"certificate_10_days_with_a_lower_limit", kEmOperacao, status({{26, day(kNow.date().addDays(10))}}),
+         with(&Limites::certAviso, 5), Ok,
+         line("OK", {kOperacao, kDesbloqueado, "certificado vence em 10 dias", kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=10;5:;0:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"certificate_at_the_warning_limit", kEmOperacao, status({{26, day(kNow.date().addDays(30))}}), {}, Ok,
+         line("OK", {kOperacao, kDesbloqueado, "certificado vence em 30 dias", kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=30;30:;0:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"certificate_expires_today", kEmOperacao, status({{26, day(kNow.date())}}), {}, Warning,
+         line("WARNING", {"certificado vence hoje", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=0;30:;0:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"certificate_expired", kEmOperacao, status({{26, day(kNow.date().addDays(-3))}}), {}, Critical,
+         line("CRITICAL", {"certificado vencido há 3 dias", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=-3;30:;0:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"certificate_critical_10_days_before", kEmOperacao, status({{26, day(kNow.date().addDays(9))}}),
+         with(&Limites::certCritico, 10), Critical,
+         line("CRITICAL", {"certificado vence em 9 dias", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {"certificado_dias=9;30:;10:", kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        // The last communication, in days rounded to a tenth before it is compared.
+        {"no_communication_for_8_days", kEmOperacao, status({{24, stamp(kNow.addDays(-8))}}), {}, Critical,
+         line("CRITICAL",
+              {"última comunicação com a SEFAZ há 8,0 dias", kOperacao, kDesbloqueado, kCertificado, kMemoria, kRelogio},
+              {kCertificadoDados, "comunicacao_dias=8.0;3;7", kMemoriaDados, kRelogioDados})},
+        {"no_communication_for_4_days", kEmOperacao, status({{24, stamp(kNow.addDays(-4))}}), {}, Warning,
+         line("WARNING",
+              {"última comunicação com a SEFAZ há 4,0 dias", kOperacao, kDesbloqueado, kCertificado, kMemoria, kRelogio},
+              {kCertificadoDados, "comunicacao_dias=4.0;3;7", kMemoriaDados, kRelogioDados})},
+        {"communication_3_days_and_an_hour_ago_rounds_to_the_limit", kEmOperacao,
+         status({{24, stamp(kNow.addSecs(-(3 * 86400 + 3600)))}}), {}, Ok,
+         line("OK",
+              {kOperacao, kDesbloqueado, kCertificado, "última comunicação com a SEFAZ há 3,0 dias", kMemoria, kRelogio},
+              {kCertificadoDados, "comunicacao_dias=3.0;3;7", kMemoriaDados, kRelogioDados})},
+        {"communication_3_days_and_3_hours_ago", kEmOperacao, status({{24, stamp(kNow.addSecs(-(3 * 86400 + 3 * 3600)))}}),
+         {}, Warning,
+         line("WARNING",
+              {"última comunicação com a SEFAZ há 3,1 dias", kOperacao, kDesbloqueado, kCertificado, kMemoria, kRelogio},
+              {kCertificadoDados, "comunicacao_dias=3.1;3;7", kMemoriaDados, kRelogioDados})},
+        // The memory.
+        {"memory_96_percent", kEmOperacao, status({{15, "1000 MB"}, {16, "960 MB"}}), {}, Critical,
+         line("CRITICAL", {"memória 96,0 % usada", kOperacao, kDesbloqueado, kCertificado, kComunicacao, kRelogio},
+              {kCertificadoDados, kComunicacaoDados, "memoria=96.0%;80;95;0;100", kRelogioDados})},
+        {"memory_in_bytes_85_percent", kEmOperacao, status({{15, "1000000"}, {16, "850000"}}), {}, Warning,
+         line("WARNING", {"memória 85,0 % usada", kOperacao, kDesbloqueado, kCertificado, kComunicacao, kRelogio},
+              {kCertificadoDados, kComunicacaoDados, "memoria=85.0%;80;95;0;100", kRelogioDados})},
+        {"memory_at_the_warning_limit", kEmOperacao, status({{15, "1000 KB"}, {16, "800 KB"}}), {}, Ok,
+         line("OK", {kOperacao, kDesbloqueado, kCertificado, kComunicacao, "memória 80,0 % usada", kRelogio},
+              {kCertificadoDados, kComunicacaoDados, "memoria=80.0%;80;95;0;100", kRelogioDados})},
+        {"memory_total_zero", kEmOperacao, status({{15, "0 MB"}}), {}, Unknown,
+         line("UNKNOWN", {"MT_TOTAL ilegível (\"0 MB\")", kOperacao, kDesbloqueado, kCertificado, kComunicacao, kRelogio},
+              {kCertificadoDados, kComunicacaoDados, kRelogioDados})},
+        // The state.
+        {"blocked", kEmOperacao, status({{27, "1"}}), {}, Critical,
+         line("CRITICAL", {"BLOQUEIO SEFAZ", kOperacao, kCertificado, kComunicacao, kMemoria, kRelogio}, okData)},
+        {"state_without_a_name", kEmOperacao, status({{27, "9"}}), {}, Critical,
+         line("CRITICAL",
+              {"estado de operação desconhecido (9)", kOperacao, kCertificado, kComunicacao, kMemoria, kRelogio},
+              okData)},
+        // The device's clock.
+        {"clock_10_minutes_ahead", kEmOperacao, status({{17, stamp(kNow.addSecs(600))}}), {}, Warning,
+         line("WARNING",
+              {"relógio do SAT adiantado 600 s", kOperacao, kDesbloqueado, kCertificado, kComunicacao, kMemoria},
+              {kCertificadoDados, kComunicacaoDados, kMemoriaDados, "relogio=600s;-300:300"})},
+        {"clock_5_minutes_behind_at_the_limit", kEmOperacao, status({{17, stamp(kNow.addSecs(-300))}}), {}, Ok,
+         line("OK",
+              {kOperacao, kDesbloqueado, kCertificado, kComunicacao, kMemoria, "relógio do SAT atrasado 300 s"},
+              {kCertificadoDados, kComunicacaoDados, kMemoriaDados, "relogio=-300s;-300:300"})},
+        {"clock_with_a_wider_limit", kEmOperacao, status({{17, stamp(kNow.addSecs(600))}}),
+         with(&Limites::relogioAviso, 900), Ok,
+         line("OK",
+              {kOperacao, kDesbloqueado, kCertificado, kComunicacao, kMemoria, "relógio do SAT adiantado 600 s"},
+              {kCertificadoDados, kComunicacaoDados, kMemoriaDados, "relogio=600s;-900:900"})},
+        // ConsultarSAT.
+        {"not_in_operation", answer("1|08099|Erro desconhecido||"), status(), {}, Critical,
+         line("CRITICAL",
+              {"SAT fora de operação (08099: Erro desconhecido)", kDesbloqueado, kCertificado, kComunicacao, kMemoria,
+               kRelogio},
+              okData)},
+        {"consulta_without_an_answer", none(QStringLiteral("A DLL do SAT não devolveu resposta a \"ConsultarSAT\".")),
+         status(), {}, Unknown,
+         line("UNKNOWN",
+              {"ConsultarSAT: A DLL do SAT não devolveu resposta a \"ConsultarSAT\".", kDesbloqueado, kCertificado,
+               kComunicacao, kMemoria, kRelogio},
+              okData)},
+        // ConsultarStatusOperacional without its answer: no data.
+        {"empty_answer", kEmOperacao, answer(""), {}, Unknown,
+         line("UNKNOWN", {"ConsultarStatusOperacional: Resposta do SAT ilegível: \"\"", kOperacao}, {})},
+        {"wrong_code", kEmOperacao, answer("1|10001|Código de ativação inválido||"), {}, Unknown,
+         line("UNKNOWN", {"ConsultarStatusOperacional: 10001: Código de ativação inválido", kOperacao}, {})},
+        {"status_without_an_answer_and_not_in_operation", answer("1|08099|Erro desconhecido||"),
+         none(QStringLiteral("SAT ocupado por outro processo")), {}, Critical,
+         line("CRITICAL",
+              {"SAT fora de operação (08099: Erro desconhecido)",
+               "ConsultarStatusOperacional: SAT ocupado por outro processo"},
+              {})},
+        // Values that cannot be read: what can be read is still judged.
+        {"date_that_cannot_be_read", kEmOperacao, status({{26, "20AB0101"}}), {}, Unknown,
+         line("UNKNOWN",
+              {"CERT_VENCIMENTO ilegível (\"20AB0101\")", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"a_known_fault_outweighs_what_cannot_be_read", kEmOperacao, status({{26, "20AB0101"}, {27, "2"}}), {},
+         Critical,
+         line("CRITICAL",
+              {"BLOQUEIO CONTRIBUINTE", "CERT_VENCIMENTO ilegível (\"20AB0101\")", kOperacao, kComunicacao, kMemoria,
+               kRelogio},
+              {kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        {"answer_cut_after_the_memory", kEmOperacao, status({}, 17), {}, Unknown,
+         line("UNKNOWN",
+              {"ESTADO_OPERACAO ausente na resposta", "CERT_VENCIMENTO ausente na resposta",
+               "DH_ULTIMA ausente na resposta", "DH_ATUAL ausente na resposta", kOperacao, kMemoria},
+              {kMemoriaDados})},
+        // The device's texts cannot break the line or start its data.
+        {"a_text_that_would_break_the_line", answer("1|08099|Erro\nde|linha||"), status({{27, "9"}}), {}, Critical,
+         line("CRITICAL",
+              {"SAT fora de operação (08099: Erro de)", "estado de operação desconhecido (9)", kCertificado,
+               kComunicacao, kMemoria, kRelogio},
+              okData)},
+        {"a_bar_in_an_unreadable_answer", kEmOperacao, answer("x|y"), {}, Unknown,
+         line("UNKNOWN", {"ConsultarStatusOperacional: Resposta do SAT ilegível: \"x/y\"", kOperacao}, {})},
+        // Escape sequences, C1 controls and line separators reach no terminal or web console.
+        {"controls_of_every_kind", answer("1|08099|A\x1b[31mB\xc2\x9b" "2JC\xe2\x80\xa8" "D\xc2\x85" "E\x7f" "F||"),
+         status(), {}, Critical,
+         line("CRITICAL",
+              {"SAT fora de operação (08099: A [31mB 2JC D E F)", kDesbloqueado, kCertificado, kComunicacao, kMemoria,
+               kRelogio},
+              okData)},
+        // However long the device's texts, the performance data stays on the line.
+        {"a_long_message_is_cut", answer("1|08099|" + QByteArray(5000, 'x') + "||"), status({{26, QByteArray(300, 'y')}}),
+         {}, Critical,
+         line("CRITICAL",
+              {"SAT fora de operação (08099: " + QString(90, QLatin1Char('x')) + "...)",
+               "CERT_VENCIMENTO ilegível (\"" + QString(37, QLatin1Char('y')) + "...\")", kDesbloqueado, kComunicacao,
+               kMemoria, kRelogio},
+              {kComunicacaoDados, kMemoriaDados, kRelogioDados})},
+        // A device not yet activated answers its certificate dates empty: said as such.
+        {"no_certificate_yet", kEmOperacao, status({{25, ""}, {26, ""}}), {}, Unknown,
+         line("UNKNOWN",
+              {"sem certificado: SAT não ativado?", kOperacao, kDesbloqueado, kComunicacao, kMemoria, kRelogio},
+              {kComunicacaoDados, kMemoriaDados, kRelogioDados})},
     };
 }
 
-class Verificar : public ::testing::TestWithParam<Case> {};
+class VerificarEvaluation : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Verificar, GivesTheStateTheLineAndTheExitCode)
+TEST_P(VerificarEvaluation, GivesTheStateAndTheWholeLine)
 {
     const Case& c = GetParam();
-    CliFolder folder;
-    if (c.status) {
-        folder.addForcing();
-        folder.force("ConsultarStatusOperacional", c.status(QDateTime::currentDateTime()));
-        if (c.consulta)
-            folder.force("ConsultarSAT", *c.consulta);
-    }
-    const Execucao e = folder.run(QStringList{QStringLiteral("verificar")} + c.options);
-    EXPECT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, c.exit) << e.saida.toStdString();
-    // One line, and only the one line.
-    EXPECT_EQ(e.saida.count('\n'), 1) << e.saida.toStdString();
-    EXPECT_TRUE(e.saida.endsWith('\n'));
-    EXPECT_TRUE(QRegularExpression(c.pattern).match(e.texto()).hasMatch())
-        << e.saida.toStdString() << "\ndoes not match\n" << c.pattern.toStdString();
-    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    const Verificacao v = avaliar(c.consulta, c.status, kNow, c.limites);
+    EXPECT_EQ(v.linha, c.linha);
+    EXPECT_EQ(v.estado, c.estado);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Verificar, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Cli, VerificarEvaluation, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(VerificarEvaluation, ACheckThatCouldNotBeMadeIsUnknownOnOneLine)
+{
+    const Verificacao v = desconhecido(QStringLiteral("Valor inválido para --espera: \"a|b\nc\" (segundos)."));
+    EXPECT_EQ(v.estado, Unknown);
+    EXPECT_EQ(v.linha, QStringLiteral("SAT UNKNOWN - Valor inválido para --espera: \"a/b c\" (segundos)."));
+}
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Verificar.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Invocation;
+
+// One option as the parser takes it and as the help shows it.
+struct CommandOption {
+    QStringList names; // "o", "saida": one letter is shown as "-o", a longer name as "--saida"
+    QString valueName; // shown after each long name; empty for a switch
+    QStringList help;  // its lines in the help
+};
+
+// One command: all its help says, and what runs.
+struct Command {
+    QString name{};
+    QString usage{};                // the usage line after "Uso: brevant NAME "
+    QString summary{};              // the lines between the usage line and the options
+    QList<CommandOption> options{}; // its own, beside the common ones
+    QString outcome{};              // the lines after the options: what the exit codes say
+    bool needsCode = false;         // reads the activation code (and takes --codigo-arquivo)
+    bool takesArgument = false;     // `run` reads a positional argument; the others are refused one
+    bool monitoringLine = false;    // a failure is the monitoring line UNKNOWN, not a message on stderr
+    int (*run)(Invocation&) = nullptr; // reads its arguments, opens the device, does the work
+};
+
+// The commands in the order the help names them.
+const QList<Command>& commandTable();
+// The command of that name, or null.
+const Command* findCommand(const QString& name);
+
+// Options every command takes; --espera is the command line's own, the others the window's too.
+extern const CommandOption kEspera;
+extern const QList<CommandOption> kCommonOptions;
+// Taken by the commands that need the activation code, with the note on where the code comes from.
+extern const CommandOption kCodigoArquivo;
+extern const QString kCodigoNote;
+
+// The commands' own options, as their bodies read them.
+extern const CommandOption kJson;
+extern const CommandOption kSuperlog;
+extern const CommandOption kSaidaArquivo;
+extern const CommandOption kCfe;
+// verificar's limits: each option sets one of Limites' values.
+struct LimitOption {
+    CommandOption option;
+    double Limites::*value;
+};
+extern const QList<LimitOption> kLimitOptions;
+
+// The help printed from the table: a command's (`brevant COMANDO --help`), and the program's
+// list of commands.
+QString commandHelp(const Command& command);
+QString programHelp();

@@ -1,0 +1,172 @@
+#include "Commands.h"
+
+#include "DeviceRules.h"
+#include "Invocation.h"
+#include "LogView.h"
+#include "Output.h"
+#include "StatusOutput.h"
+#include "StoredSale.h"
+#include "Text.h"
+#include "Verificar.h"
+#include "WholeFile.h"
+
+#include "StatusListing.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+const QString kSemNomeArquivo = QStringLiteral("O nome do arquivo não foi especificado");
+
+Resposta consultarStatus(Device& d, const QByteArray& codigo)
+{
+    return d.chamar<SatFunction::ConsultarStatusOperacional>(
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+}
+
+// Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
+int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
+{
+    QString motivo;
+    if (!writeWholeFile(arquivo, bytes, &motivo))
+        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
+    return Sucesso;
+}
+
+} // namespace
+
+int runConsultar(Invocation& c)
+{
+    if (!c.open())
+        return SemResposta;
+    const Resposta resposta =
+        c.device().chamar<SatFunction::ConsultarSAT>([](auto fn, int sessao) { return fn(sessao); });
+    if (!resposta.obtida)
+        return c.falha(resposta.motivo);
+    saida(resposta.texto());
+    return resposta.codigo() == "08000" ? Sucesso : RecusadoPeloSat;
+}
+
+int runStatus(Invocation& c)
+{
+    if (!c.open())
+        return SemResposta;
+    const Resposta resposta = consultarStatus(c.device(), c.codigo());
+    if (!resposta.obtida)
+        return c.falha(resposta.motivo);
+    if (resposta.codigo() != "10000") {
+        erro(resposta.texto());
+        return RecusadoPeloSat;
+    }
+    // An answer of 10000 without every field of the listing is not a status the command can give.
+    if (resposta.campos.count() <= StatusCampo::EstadoOperacao)
+        return c.falha(QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(rotuloStatus(resposta.campos.count())));
+    if (c.isSet(kJson)) {
+        QString motivo;
+        const std::optional<QJsonObject> objeto = statusJson(resposta.campos, &motivo);
+        if (!objeto)
+            return c.falha(motivo);
+        escrever(stdout, jsonSeguro(QJsonDocument(*objeto).toJson(QJsonDocument::Indented)));
+        return Sucesso;
+    }
+    QString motivo;
+    for (const QString& linha : listagemStatus(resposta.campos, &motivo))
+        saida(linha);
+    return motivo.isEmpty() ? Sucesso : c.falha(motivo);
+}
+
+int runLogs(Invocation& c)
+{
+    if (!c.open())
+        return SemResposta;
+    const std::optional<QString> arquivo = c.optional(kSaidaArquivo);
+    if (arquivo && arquivo->isEmpty())
+        return c.falha(kSemNomeArquivo);
+    const QByteArray& codigo = c.codigo();
+    const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+    if (!resposta.obtida)
+        return c.falha(resposta.motivo);
+    if (resposta.codigo() != "15000") {
+        erro(resposta.texto());
+        return RecusadoPeloSat;
+    }
+    if (resposta.campos.count() <= 5)
+        return c.falha(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
+    LogView view;
+    {
+        const LogPieces log(resposta.campos.items.at(5));
+        view = c.isSet(kSuperlog) ? superLog(log) : wholeLog(log);
+    }
+    if (!arquivo) {
+        escrever(stdout, view.shown + QLatin1Char('\n'));
+        return Sucesso;
+    }
+    return gravar(c, *arquivo, logFile(view));
+}
+
+int runSessao(Invocation& c)
+{
+    const QStringList argumentos = c.arguments();
+    const std::optional<int> lido = argumentos.size() == 1 ? sessionToQuery(argumentos.first()) : std::nullopt;
+    if (!lido)
+        return c.falha(kSessaoInvalida);
+    const int numero = *lido;
+    if (!c.open())
+        return SemResposta;
+    const std::optional<QString> cfe = c.optional(kCfe);
+    if (cfe && cfe->isEmpty())
+        return c.falha(kSemNomeArquivo);
+    const QByteArray& codigo = c.codigo();
+    const Resposta resposta = c.device().chamar<SatFunction::ConsultarNumeroSessao>(
+        [&](auto fn, int s) { return fn(s, const_cast<char*>(codigo.constData()), numero); });
+    if (!resposta.obtida)
+        return c.falha(resposta.motivo);
+    if (answeredAboutQuery(resposta.campos, c.device().sessaoAtual())) {
+        erro(resposta.texto());
+        return RecusadoPeloSat;
+    }
+    saida(fromUtf8(resposta.bruta));
+    if (!cfe)
+        return Sucesso;
+    if (resposta.codigo() != "06000") {
+        erro(QStringLiteral("A sessão %1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
+                 .arg(numero)
+                 .arg(fromUtf8(resposta.codigo())));
+        return RecusadoPeloSat;
+    }
+    if (resposta.campos.count() < 9)
+        return c.falha(QStringLiteral("Resposta do SAT ilegível: a venda não traz a chave de acesso (campo 8)."));
+    return gravar(c, *cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)));
+}
+
+int runVerificar(Invocation& c)
+{
+    Limites limites;
+    for (const LimitOption& l : kLimitOptions) {
+        if (!c.isSet(l.option))
+            continue;
+        bool ok = false;
+        const double valor = c.value(l.option).toDouble(&ok);
+        limites.*l.value = valor;
+        // "nan" and "inf" read as numbers, and would make every comparison false; a percentage
+        // goes up to 100.
+        const double maximo = l.option.valueName == QLatin1String("PCT") ? 100 : 1e9;
+        if (!ok || !std::isfinite(valor) || valor < 0 || valor > maximo)
+            return c.falha(QStringLiteral("Valor inválido para --%1: \"%2\"").arg(l.option.names.first(), c.value(l.option)));
+    }
+    if (!c.open())
+        return SemResposta;
+    Device& d = c.device();
+    const Resposta consulta = d.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
+    if (!consulta.obtida && consulta.motivo == kSatOcupado)
+        return c.falha(consulta.motivo);
+    const Resposta status = consultarStatus(d, c.codigo());
+    const Verificacao v = avaliar(consulta, status, QDateTime::currentDateTime(), limites);
+    saida(v.linha);
+    return v.estado;
+}

@@ -1,0 +1,108 @@
+#include "DeviceRules.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CodeCase {
+    std::string name;
+    QString typed;
+    std::optional<QString> code; // nothing: refused as kCodigoCurto
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class ActivationCodeRule : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(ActivationCodeRule, TrimsThenNeedsEightCharacters)
+{
+    EXPECT_EQ(activationCode(GetParam().typed), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ActivationCodeRule,
+    ::testing::Values(CodeCase{"eight_characters", QStringLiteral("12345678"), QStringLiteral("12345678")},
+                      CodeCase{"seven_characters", QStringLiteral("1234567"), std::nullopt},
+                      CodeCase{"empty", QString(), std::nullopt},
+                      CodeCase{"blanks_and_controls_trimmed", QStringLiteral(" \t12345678\r\n"), QStringLiteral("12345678")},
+                      CodeCase{"seven_once_trimmed", QStringLiteral("  1234567  "), std::nullopt},
+                      CodeCase{"inner_blanks_kept_and_counted", QStringLiteral("1234 567"), QStringLiteral("1234 567")},
+                      CodeCase{"accented_letters_count_once", QStringLiteral("çãoçãoçã"), QStringLiteral("çãoçãoçã")},
+                      CodeCase{"only_blanks", QStringLiteral("          "), std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+struct SessionCase {
+    std::string name;
+    QString typed;
+    std::optional<int> number; // nothing: refused as kSessaoInvalida
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionToQueryRule : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(SessionToQueryRule, TakesAnyWholeNumberThatFitsAnInt)
+{
+    EXPECT_EQ(sessionToQuery(GetParam().typed), GetParam().number);
+}
+
+// The device judges whether a session exists: any whole number goes to it, as the session
+// query page sends it.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SessionToQueryRule,
+    ::testing::Values(SessionCase{"six_digits", QStringLiteral("123456"), 123456},
+                      SessionCase{"leading_zeros", QStringLiteral("000123"), 123},
+                      SessionCase{"trimmed", QStringLiteral(" \t42\n"), 42},
+                      SessionCase{"seven_digits", QStringLiteral("1234567"), 1234567},
+                      SessionCase{"zero", QStringLiteral("0"), 0},
+                      SessionCase{"negative", QStringLiteral("-5"), -5},
+                      SessionCase{"largest_int", QStringLiteral("2147483647"), 2147483647},
+                      SessionCase{"past_the_largest_int", QStringLiteral("2147483648"), std::nullopt},
+                      SessionCase{"letters", QStringLiteral("12a"), std::nullopt},
+                      SessionCase{"inner_blank", QStringLiteral("12 3"), std::nullopt},
+                      SessionCase{"decimal", QStringLiteral("1.5"), std::nullopt},
+                      SessionCase{"hexadecimal", QStringLiteral("0x10"), std::nullopt},
+                      SessionCase{"empty", QString(), std::nullopt},
+                      SessionCase{"only_blanks", QStringLiteral("   "), std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+struct AnsweredCase {
+    std::string name;
+    QList<QByteArray> fields;
+    QString sessaoAtual; // the query's own session number
+    bool aboutQuery;
+};
+
+void PrintTo(const AnsweredCase& c, std::ostream* os) { *os << c.name; }
+
+class AnsweredAboutQueryRule : public ::testing::TestWithParam<AnsweredCase> {};
+
+TEST_P(AnsweredAboutQueryRule, ComparesFieldZeroWithTheQuerysSession)
+{
+    AnswerFields campos;
+    campos.items = GetParam().fields;
+    EXPECT_EQ(answeredAboutQuery(campos, GetParam().sessaoAtual), GetParam().aboutQuery);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AnsweredAboutQueryRule,
+    ::testing::Values(
+        AnsweredCase{"refusal_with_the_querys_session", {"654321", "11002", "SAT ainda não ativado", "", ""},
+                     QStringLiteral("654321"), true},
+        AnsweredCase{"stored_sale_of_another_session",
+                     {"000123", "06000", "0000", "Emitido com sucesso", "", "", "PENGZT4=", "20240101120000"},
+                     QStringLiteral("654321"), false},
+        // Field 0 alone decides, whatever the return code.
+        AnsweredCase{"same_number_is_about_the_query", {"000123", "06000", "0000", "Emitido"}, QStringLiteral("000123"),
+                     true},
+        AnsweredCase{"compared_as_text_not_as_number", {"123", "11002", "x"}, QStringLiteral("000123"), false},
+        AnsweredCase{"empty_field_zero", {"", "11002"}, QStringLiteral("654321"), false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AnsweredAboutQueryRule, AnAnswerWithoutFieldZeroThrowsAsEveryFieldReadDoes)
+{
+    EXPECT_THROW(answeredAboutQuery(AnswerFields{}, QStringLiteral("654321")), AnswerFields::MissingField);
+}
+
+} // namespace
