@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <string>
 
 using namespace ParametrosFormat;
 
@@ -77,6 +78,15 @@ QString fieldText(const FieldDef& f, const QString& text)
 
 using Record = RawRecord;
 
+// Position of the field in the record; a value outside the list is a programming error.
+int position(Campo field)
+{
+    const int i = int(field);
+    if (i < 0 || i >= kFieldCount)
+        throw std::out_of_range("Campo " + std::to_string(i) + " não existe.");
+    return i;
+}
+
 } // namespace
 
 struct ParameterStore::Impl {
@@ -96,14 +106,6 @@ struct ParameterStore::Impl {
     std::array<QString, kFieldCount> clearAsRead;
 
     Impl(QString p, PasswordVault& v) : path(std::move(p)), vault(v) {}
-
-    int field(const QString& name) const
-    {
-        const int i = fieldIndex(name);
-        if (i < 0)
-            throw std::out_of_range("Campo \"" + name.toStdString() + "\" não encontrado.");
-        return i;
-    }
 
     void requireActive() const
     {
@@ -244,16 +246,21 @@ void ParameterStore::Post()
     d->committed = true;
 }
 
-QString ParameterStore::FieldAsString(const QString& name) const
+QLatin1StringView fieldName(Campo field)
 {
-    d->requireActive();
-    return d->current()[d->field(name)].value_or(QString());
+    return QLatin1StringView(kFields[size_t(position(field))].name);
 }
 
-int ParameterStore::FieldAsInteger(const QString& name) const
+QString ParameterStore::FieldAsString(Campo field) const
 {
     d->requireActive();
-    const int i = d->field(name);
+    return d->current()[position(field)].value_or(QString());
+}
+
+int ParameterStore::FieldAsInteger(Campo field) const
+{
+    d->requireActive();
+    const int i = position(field);
     const std::optional<QString>& value = d->current()[i];
     if (kFields[i].kind == FieldKind::Integer)
         return value ? value->toInt() : 0;
@@ -264,19 +271,19 @@ int ParameterStore::FieldAsInteger(const QString& name) const
     return n;
 }
 
-std::optional<int> ParameterStore::FieldAsOptionalInteger(const QString& name) const
+std::optional<int> ParameterStore::FieldAsOptionalInteger(Campo field) const
 {
     try {
-        return FieldAsInteger(name);
+        return FieldAsInteger(field);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
 }
 
-void ParameterStore::SetFieldAsString(const QString& name, const QString& value)
+void ParameterStore::SetFieldAsString(Campo field, const QString& value)
 {
     Record& rec = d->editable();
-    const int i = d->field(name);
+    const int i = position(field);
     const FieldDef& f = kFields[i];
     if (f.kind == FieldKind::Integer) {
         if (value.isEmpty()) {
@@ -292,10 +299,10 @@ void ParameterStore::SetFieldAsString(const QString& name, const QString& value)
     rec[i] = fieldText(f, value);
 }
 
-void ParameterStore::SetFieldAsInteger(const QString& name, int value)
+void ParameterStore::SetFieldAsInteger(Campo field, int value)
 {
     Record& rec = d->editable();
-    const int i = d->field(name);
+    const int i = position(field);
     rec[i] = kFields[i].kind == FieldKind::Integer ? QString::number(value)
                                                    : fieldText(kFields[i], QString::number(value));
 }

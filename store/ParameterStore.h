@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The parameter store `cds`: one record of 23 named fields, loaded from Parametros.xml and
-// written back to it. Field names are compared without regard to case. This is the whole
-// interface the pages use.
+// The fields of the parameter store, in file order, each enumerator named as Parametros.xml
+// names the field. Generated from Campos.def, the one list of the fields.
+enum class Campo {
+#define PARAMETROS_CAMPO(name, ...) name,
+#include "Campos.def"
+#undef PARAMETROS_CAMPO
+};
+
+// The field's name as Parametros.xml writes it (and as ConfRede.xml names its element).
+QLatin1StringView fieldName(Campo field);
+
+// The parameter store `cds`: one record of 23 fields, loaded from Parametros.xml and written
+// back to it. This is the whole interface the pages use.
 class ParameterStore {
 public:
     // `filePath` is Parametros.xml in the exe folder; `vault` protects the three passwords.
@@ -36,14 +47,14 @@ public:
     // Commits the edit to the in-memory record; nothing is written to disk here.
     void Post();
 
-    QString FieldAsString(const QString& name) const;
+    QString FieldAsString(Campo field) const;
     // Decimal conversion of the text; throws std::invalid_argument when it is not decimal text.
-    int FieldAsInteger(const QString& name) const;
+    int FieldAsInteger(Campo field) const;
     // The same, or nothing when the field holds no decimal text (a hand-edited file): what a
     // page shows as "no choice".
-    std::optional<int> FieldAsOptionalInteger(const QString& name) const;
-    void SetFieldAsString(const QString& name, const QString& value);
-    void SetFieldAsInteger(const QString& name, int value);
+    std::optional<int> FieldAsOptionalInteger(Campo field) const;
+    void SetFieldAsString(Campo field, const QString& value);
+    void SetFieldAsInteger(Campo field, int value);
 
     // True when the record exists (the file had a row, or an edit created it).
     bool HasRecord() const;

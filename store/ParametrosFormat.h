@@ -22,33 +22,13 @@ struct FieldDef {
     bool password; // kept in the file only in protected form
 };
 
-inline constexpr int kFieldCount = 23;
-
-inline constexpr std::array<FieldDef, kFieldCount> kFields = {{
-    {"tipoInter", FieldKind::Ansi, 4, false},
-    {"SSID", FieldKind::Ansi, 32, false},
-    {"seg", FieldKind::Ansi, 8, false},
-    {"codigo", FieldKind::Ansi, 64, true},
-    {"tipoLan", FieldKind::Ansi, 8, false},
-    {"lanIP", FieldKind::Ansi, 15, false},
-    {"lanMask", FieldKind::Ansi, 15, false},
-    {"lanGW", FieldKind::Ansi, 15, false},
-    {"lanDNS1", FieldKind::Ansi, 15, false},
-    {"lanDNS2", FieldKind::Ansi, 15, false},
-    {"usuario", FieldKind::Ansi, 64, false},
-    {"senha", FieldKind::Ansi, 64, true},
-    {"proxy", FieldKind::Ansi, 1, false},
-    {"proxy_ip", FieldKind::Ansi, 15, false},
-    {"proxy_porta", FieldKind::Ansi, 5, false},
-    {"proxy_user", FieldKind::Ansi, 64, false},
-    {"proxy_senha", FieldKind::Ansi, 64, true},
-    {"CNPJContribuinte", FieldKind::Ansi, 14, false},
-    {"uf", FieldKind::Ansi, 2, false},
-    {"TipoCert", FieldKind::Integer, 0, false},
-    {"CSR", FieldKind::Memo, 1024, false},
-    {"Assinatura", FieldKind::Wide, 344, false},
-    {"CNPJSH", FieldKind::Ansi, 14, false},
-}};
+// The fields in file order: kFields[int(Campo::x)] is field x.
+inline constexpr auto kFields = std::to_array<FieldDef>({
+#define PARAMETROS_CAMPO(name, kind, width, password) {#name, FieldKind::kind, width, password},
+#include "Campos.def"
+#undef PARAMETROS_CAMPO
+});
+inline constexpr int kFieldCount = int(kFields.size());
 
 // The field list of the data packet. `passwordWidth` is the WIDTH declared for the three
 // password fields (64 in the default file).
@@ -83,7 +63,9 @@ using RawRecord = std::array<std::optional<QString>, kFieldCount>;
 // the bytes are not such a data packet.
 std::optional<RawRecord> readPacket(const QByteArray& bytes);
 
-// Position of the field in kFields, compared without regard to case; -1 when there is none.
+// Position in kFields of the field a file names, compared without regard to case as files have
+// always been read; -1 when there is none. Only for reading files: the program names a field by
+// its `Campo`.
 int fieldIndex(QStringView name);
 
 } // namespace ParametrosFormat

@@ -60,9 +60,9 @@ void ActivationPage::open()
     EdtCodAtiv2->clear();
     EdtCodAtiv2Conf->clear();
     rgTipoCertItems->button(0)->setChecked(true);
-    EdtCNPJContrib->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJContribuinte")));
+    EdtCNPJContrib->setValue(ctx.cds.FieldAsString(Campo::CNPJContribuinte));
     // A position outside the table (the default "35", or no number at all) chooses no UF.
-    const std::optional<int> uf = ctx.cds.FieldAsOptionalInteger(QStringLiteral("uf"));
+    const std::optional<int> uf = ctx.cds.FieldAsOptionalInteger(Campo::uf);
     cbo->setCurrentIndex(uf && *uf >= 0 && *uf < int(tabelaUF.size()) ? *uf : -1);
 }
 
@@ -98,8 +98,8 @@ void ActivationPage::BitAtivaSATClick()
     ctx.cds.Open();
     ctx.cds.First();
     ctx.cds.Edit();
-    ctx.cds.SetFieldAsString(QStringLiteral("CNPJContribuinte"), cnpj);
-    ctx.cds.SetFieldAsInteger(QStringLiteral("uf"), cbo->currentIndex());
+    ctx.cds.SetFieldAsString(Campo::CNPJContribuinte, cnpj);
+    ctx.cds.SetFieldAsInteger(Campo::uf, cbo->currentIndex());
     ctx.cds.Post();
 
     if (!ctx.ui.confirm(ctx.appTitle,
@@ -112,7 +112,7 @@ void ActivationPage::BitAtivaSATClick()
         return;
     }
 
-    const int cUF = QByteArray(tabelaUF.at(size_t(ctx.cds.FieldAsInteger(QStringLiteral("uf")))).codigo).toInt();
+    const int cUF = QByteArray(tabelaUF.at(size_t(ctx.cds.FieldAsInteger(Campo::uf))).codigo).toInt();
     const QByteArray code = ansi(*codigo);
     const QByteArray cnpjText = ansi(cnpj);
     ctx.calls.run<SatFunction::AtivarSAT>(

@@ -67,10 +67,10 @@ void AssociationPage::open()
 {
     ctx.cds.Open();
     EdtCodAtiv3->clear();
-    EdtCNPJContrib2->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJContribuinte")));
+    EdtCNPJContrib2->setValue(ctx.cds.FieldAsString(Campo::CNPJContribuinte));
     EdtCNPJContrib2->setReadOnly(false);
-    EdtCNPJSw->setValue(ctx.cds.FieldAsString(QStringLiteral("CNPJSH")));
-    EdtAssinatura->setText(ctx.cds.FieldAsString(QStringLiteral("Assinatura")));
+    EdtCNPJSw->setValue(ctx.cds.FieldAsString(Campo::CNPJSH));
+    EdtAssinatura->setText(ctx.cds.FieldAsString(Campo::Assinatura));
 }
 
 void AssociationPage::rgAssinaturaClick()
@@ -128,8 +128,8 @@ void AssociationPage::BitAssociarClick()
     ctx.cds.Open();
     ctx.cds.First();
     ctx.cds.Edit();
-    ctx.cds.SetFieldAsString(QStringLiteral("Assinatura"), assinatura);
-    ctx.cds.SetFieldAsString(QStringLiteral("CNPJSH"), cnpjSH);
+    ctx.cds.SetFieldAsString(Campo::Assinatura, assinatura);
+    ctx.cds.SetFieldAsString(Campo::CNPJSH, cnpjSH);
     ctx.cds.Post();
 
     const QByteArray code = ansi(*codigo);

@@ -97,9 +97,9 @@ void EndToEndDataDialog::FormShow()
 {
     // The IE and the choice of Texto/Arquivo keep what they held; the rest comes from the store.
     if (cds_.Active()) {
-        EdtCNPJContrib2->setValue(cds_.FieldAsString(QStringLiteral("CNPJContribuinte")));
-        EdtCNPJSw->setValue(cds_.FieldAsString(QStringLiteral("CNPJSH")));
-        EdtAssinatura->setText(cds_.FieldAsString(QStringLiteral("Assinatura")));
+        EdtCNPJContrib2->setValue(cds_.FieldAsString(Campo::CNPJContribuinte));
+        EdtCNPJSw->setValue(cds_.FieldAsString(Campo::CNPJSH));
+        EdtAssinatura->setText(cds_.FieldAsString(Campo::Assinatura));
     }
     state_.dialogoCancelado = 1;
     EdtCNPJContrib2->setFocus();

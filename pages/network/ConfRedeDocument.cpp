@@ -16,35 +16,34 @@ constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 QByteArray geraxml(const ParameterStore& cds)
 {
-    const auto field = [&cds](const char* name) { return cds.FieldAsString(QLatin1String(name)); };
-
     QByteArray body;
     QXmlStreamWriter xml(&body);
     xml.setAutoFormatting(false);
-    const auto element = [&](const char* name) { xml.writeTextElement(QLatin1String(name), field(name)); };
+    // Each element is named as the field it carries.
+    const auto element = [&](Campo field) { xml.writeTextElement(fieldName(field), cds.FieldAsString(field)); };
 
     xml.writeStartElement(QStringLiteral("config"));
-    element("tipoInter");
-    if (field("tipoInter") == QLatin1String("WIFI")) {
-        element("SSID");
-        element("seg");
-        if (field("seg") != QLatin1String("NONE"))
-            element("codigo");
+    element(Campo::tipoInter);
+    if (cds.FieldAsString(Campo::tipoInter) == QLatin1String("WIFI")) {
+        element(Campo::SSID);
+        element(Campo::seg);
+        if (cds.FieldAsString(Campo::seg) != QLatin1String("NONE"))
+            element(Campo::codigo);
     }
-    element("tipoLan");
-    const QString tipoLan = field("tipoLan");
+    element(Campo::tipoLan);
+    const QString tipoLan = cds.FieldAsString(Campo::tipoLan);
     if (tipoLan == QLatin1String("IPFIX")) {
-        for (const char* name : {"lanIP", "lanMask", "lanGW", "lanDNS1", "lanDNS2"})
-            element(name);
+        for (const Campo field : {Campo::lanIP, Campo::lanMask, Campo::lanGW, Campo::lanDNS1, Campo::lanDNS2})
+            element(field);
     } else if (tipoLan == QLatin1String("PPPoE")) {
-        element("usuario");
-        element("senha");
+        element(Campo::usuario);
+        element(Campo::senha);
     }
-    element("proxy");
+    element(Campo::proxy);
     // A hand-edited value that is no number names no mode: no proxy details.
-    if (cds.FieldAsOptionalInteger(QStringLiteral("proxy")) == std::optional<int>(1)) {
-        for (const char* name : {"proxy_ip", "proxy_porta", "proxy_user", "proxy_senha"})
-            element(name);
+    if (cds.FieldAsOptionalInteger(Campo::proxy) == std::optional<int>(1)) {
+        for (const Campo field : {Campo::proxy_ip, Campo::proxy_porta, Campo::proxy_user, Campo::proxy_senha})
+            element(field);
     }
     xml.writeEndElement();
     if (xml.hasError())

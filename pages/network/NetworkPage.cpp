@@ -96,21 +96,21 @@ NetworkPage::NetworkPage(const PageContext& context, QWidget* parent)
     onClick(BitBtn4, [this] { BitConfRedeClick(); });
 }
 
-QList<std::pair<QString, QLineEdit*>> NetworkPage::textFields() const
+QList<std::pair<Campo, QLineEdit*>> NetworkPage::textFields() const
 {
-    return {{QStringLiteral("SSID"), EdtSSID},
-            {QStringLiteral("codigo"), Edtcod},
-            {QStringLiteral("lanIP"), EdtlanIP},
-            {QStringLiteral("lanMask"), EdtlanMask},
-            {QStringLiteral("lanGW"), EdtlanGW},
-            {QStringLiteral("lanDNS1"), EdtlanDNS1},
-            {QStringLiteral("lanDNS2"), EdtlanDNS2},
-            {QStringLiteral("usuario"), Edtusuario},
-            {QStringLiteral("senha"), Edtsenha},
-            {QStringLiteral("proxy_ip"), Edtproxy_ip},
-            {QStringLiteral("proxy_porta"), Edtproxy_porta},
-            {QStringLiteral("proxy_user"), Edtproxy_user},
-            {QStringLiteral("proxy_senha"), Edtproxy_senha}};
+    return {{Campo::SSID, EdtSSID},
+            {Campo::codigo, Edtcod},
+            {Campo::lanIP, EdtlanIP},
+            {Campo::lanMask, EdtlanMask},
+            {Campo::lanGW, EdtlanGW},
+            {Campo::lanDNS1, EdtlanDNS1},
+            {Campo::lanDNS2, EdtlanDNS2},
+            {Campo::usuario, Edtusuario},
+            {Campo::senha, Edtsenha},
+            {Campo::proxy_ip, Edtproxy_ip},
+            {Campo::proxy_porta, Edtproxy_porta},
+            {Campo::proxy_user, Edtproxy_user},
+            {Campo::proxy_senha, Edtproxy_senha}};
 }
 
 void NetworkPage::pageShown()
@@ -123,16 +123,16 @@ void NetworkPage::pageShown()
 void NetworkPage::TabConfRedeShow()
 {
     ctx.cds.Open();
-    const auto stored = [this](const char* name) { return ctx.cds.FieldAsString(QLatin1String(name)); };
+    const auto stored = [this](Campo field) { return ctx.cds.FieldAsString(field); };
     // A value outside a list's set shows as no choice, so the page never claims a mode that
     // is not the stored one; a send then keeps the stored value.
-    CbotipoInter->setCurrentIndex(int(kTipoInter.indexOf(stored("tipoInter"))));
-    Cboseg->setCurrentIndex(int(kSeg.indexOf(stored("seg"))));
-    CbotipoLan->setCurrentIndex(int(kTipoLan.indexOf(stored("tipoLan"))));
-    const std::optional<int> proxy = ctx.cds.FieldAsOptionalInteger(QStringLiteral("proxy"));
+    CbotipoInter->setCurrentIndex(int(kTipoInter.indexOf(stored(Campo::tipoInter))));
+    Cboseg->setCurrentIndex(int(kSeg.indexOf(stored(Campo::seg))));
+    CbotipoLan->setCurrentIndex(int(kTipoLan.indexOf(stored(Campo::tipoLan))));
+    const std::optional<int> proxy = ctx.cds.FieldAsOptionalInteger(Campo::proxy);
     cboProxy->setCurrentIndex(proxy && *proxy >= 0 && *proxy < kProxyModes ? *proxy : -1);
-    for (const auto& [name, edit] : textFields())
-        edit->setText(ctx.cds.FieldAsString(name));
+    for (const auto& [field, edit] : textFields())
+        edit->setText(stored(field));
 
     CbotipoInterChange();
     CbosegChange();
@@ -187,17 +187,17 @@ void NetworkPage::storePage()
     ctx.cds.Open();
     ctx.cds.First();
     ctx.cds.Edit();
-    const auto choose = [this](QComboBox* list, const QStringList& values, const char* name) {
+    const auto choose = [this](QComboBox* list, const QStringList& values, Campo field) {
         if (list->currentIndex() >= 0)
-            ctx.cds.SetFieldAsString(QLatin1String(name), values.at(list->currentIndex()));
+            ctx.cds.SetFieldAsString(field, values.at(list->currentIndex()));
     };
-    choose(CbotipoInter, kTipoInter, "tipoInter");
-    choose(Cboseg, kSeg, "seg");
-    choose(CbotipoLan, kTipoLan, "tipoLan");
+    choose(CbotipoInter, kTipoInter, Campo::tipoInter);
+    choose(Cboseg, kSeg, Campo::seg);
+    choose(CbotipoLan, kTipoLan, Campo::tipoLan);
     if (cboProxy->currentIndex() >= 0)
-        ctx.cds.SetFieldAsInteger(QStringLiteral("proxy"), cboProxy->currentIndex());
-    for (const auto& [name, edit] : textFields())
-        ctx.cds.SetFieldAsString(name, edit->text());
+        ctx.cds.SetFieldAsInteger(Campo::proxy, cboProxy->currentIndex());
+    for (const auto& [field, edit] : textFields())
+        ctx.cds.SetFieldAsString(field, edit->text());
     ctx.cds.Post();
 }
 

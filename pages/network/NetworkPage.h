@@ -6,6 +6,7 @@
 
 #include <utility>
 
+enum class Campo;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,6 @@ private:
     // The page's settings into the store's record (a list with nothing chosen keeps its field).
     void storePage();
     // The thirteen text fields and their edits, hidden ones included.
-    QList<std::pair<QString, QLineEdit*>> textFields() const;
+    QList<std::pair<Campo, QLineEdit*>> textFields() const;
     void setFieldEnabled(QWidget* field, bool enabled);
 };

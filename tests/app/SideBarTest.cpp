@@ -111,10 +111,10 @@ TEST(SideBar, EachEntryResetsItsPage)
     w.cds().Open();
     w.cds().First();
     w.cds().Edit();
-    w.cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("11222333000181"));
-    w.cds().SetFieldAsInteger(QStringLiteral("uf"), 18);
-    w.cds().SetFieldAsString(QStringLiteral("CNPJSH"), QStringLiteral("16716114000172"));
-    w.cds().SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("assinatura guardada"));
+    w.cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
+    w.cds().SetFieldAsInteger(Campo::uf, 18);
+    w.cds().SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
+    w.cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("assinatura guardada"));
     w.cds().Post();
     w.show();
     w.activateWindow();

@@ -27,7 +27,7 @@ TEST(StoreThroughTheWindow, FirstStartWritesTheDefaultsAndAQuietRunLeavesThemAlo
     MainWindow& w = program.start();
     EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParametros);
     EXPECT_EQ(program.fileBytes("ConfRede.xml"), kDefaultConfRede);
-    EXPECT_EQ(w.cds().FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
+    EXPECT_EQ(w.cds().FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
 
     // The stored "35" lies outside the table: no UF chosen on the activation page.
     w.BtnAtivacao->click();
@@ -47,8 +47,8 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
         w.cds().Open();
         w.cds().First();
         w.cds().Edit();
-        w.cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("16716114000172"));
-        w.cds().SetFieldAsInteger(QStringLiteral("UF"), 25);
+        w.cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("16716114000172"));
+        w.cds().SetFieldAsInteger(Campo::uf, 25);
         w.cds().Post();
         program.finish();
     }
@@ -112,9 +112,9 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     w.cds().Open();
     w.cds().First();
     w.cds().Edit();
-    w.cds().SetFieldAsString(QStringLiteral("senha"), QStringLiteral("segredo-pppoe"));
-    w.cds().SetFieldAsString(QStringLiteral("proxy_senha"), QStringLiteral("segredo-proxy"));
-    w.cds().SetFieldAsString(QStringLiteral("lanIP"), QStringLiteral("10.0.0.108"));
+    w.cds().SetFieldAsString(Campo::senha, QStringLiteral("segredo-pppoe"));
+    w.cds().SetFieldAsString(Campo::proxy_senha, QStringLiteral("segredo-proxy"));
+    w.cds().SetFieldAsString(Campo::lanIP, QStringLiteral("10.0.0.108"));
     w.cds().Post();
     program.ui.expectMessage(QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
     program.finish();

@@ -1,6 +1,7 @@
 #include "ParameterStore.h"
 
 #include "CheckConfigs.h"
+#include "ParametrosFormat.h"
 #include "PasswordVault.h"
 #include "TabelaUF.h"
 
@@ -9,8 +10,15 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
+
+std::string nameOf(Campo field)
+{
+    return fieldName(field).toString().toStdString();
+}
 
 class ParameterStoreTest : public ::testing::Test {
 protected:
@@ -44,15 +52,16 @@ TEST_F(ParameterStoreTest, FirstStartHoldsTheDefaultRecordAndRewritesNothing)
         cds.Open();
         ASSERT_TRUE(cds.HasRecord());
         cds.First();
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QStringLiteral("ETHE"));
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
-        EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("proxy")), 0);
-        for (const char* empty : {"SSID", "seg", "codigo", "senha", "proxy_senha", "CNPJContribuinte", "CSR",
-                                  "Assinatura", "CNPJSH", "proxy_porta"})
-            EXPECT_EQ(cds.FieldAsString(QString::fromLatin1(empty)), QString()) << empty;
-        EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 0);
+        EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("ETHE"));
+        EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
+        EXPECT_EQ(cds.FieldAsInteger(Campo::proxy), 0);
+        for (const Campo empty : {Campo::SSID, Campo::seg, Campo::codigo, Campo::senha, Campo::proxy_senha,
+                                  Campo::CNPJContribuinte, Campo::CSR, Campo::Assinatura, Campo::CNPJSH,
+                                  Campo::proxy_porta})
+            EXPECT_EQ(cds.FieldAsString(empty), QString()) << nameOf(empty);
+        EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
         // "35" is no position of the table: no UF chosen.
-        const int uf = cds.FieldAsInteger(QStringLiteral("uf"));
+        const int uf = cds.FieldAsInteger(Campo::uf);
         EXPECT_EQ(uf, 35);
         EXPECT_GE(uf, int(tabelaUF.size()));
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
@@ -75,7 +84,7 @@ TEST_F(ParameterStoreTest, AnEditNotCommittedDoesNotRewriteTheFile)
     ParameterStore cds(parametros(), vault);
     cds.Open();
     cds.Edit();
-    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("3"));
+    cds.SetFieldAsString(Campo::uf, QStringLiteral("3"));
     EXPECT_TRUE(cds.SaveIfNeeded().empty());
     EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
     EXPECT_EQ(inodeOf(parametros()), before);
@@ -92,10 +101,10 @@ TEST_F(ParameterStoreTest, CommittedEditIsWrittenInTheDefaultFilesForm)
         cds.Open();
         cds.First();
         cds.Edit();
-        cds.SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("11222333000181"));
-        cds.SetFieldAsInteger(QStringLiteral("UF"), 25);
+        cds.SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
+        cds.SetFieldAsInteger(Campo::uf, 25);
         cds.Post();
-        EXPECT_EQ(QString::fromLatin1(tabelaUF[cds.FieldAsInteger(QStringLiteral("uf"))].sigla), QStringLiteral("SP"));
+        EXPECT_EQ(QString::fromLatin1(tabelaUF[cds.FieldAsInteger(Campo::uf)].sigla), QStringLiteral("SP"));
         EXPECT_TRUE(readBytes(parametros()) == expectedDefaultParametros()) << "Post writes nothing";
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
         // Once written, nothing more to write.
@@ -115,8 +124,8 @@ TEST_F(ParameterStoreTest, CommittedEditIsWrittenInTheDefaultFilesForm)
 
     ParameterStore next(parametros(), vault);
     next.Open();
-    EXPECT_EQ(next.FieldAsString(QStringLiteral("uf")), QStringLiteral("25"));
-    EXPECT_EQ(next.FieldAsString(QStringLiteral("CNPJContribuinte")), QStringLiteral("11222333000181"));
+    EXPECT_EQ(next.FieldAsString(Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(next.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
 }
 
 TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
@@ -127,19 +136,19 @@ TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
         cds.Open();
         EXPECT_TRUE(cds.Active());
         EXPECT_FALSE(cds.HasRecord());
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QString());
-        EXPECT_FALSE(cds.FieldAsOptionalInteger(QStringLiteral("uf")).has_value());
+        EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QString());
+        EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::uf).has_value());
         cds.Edit();
         EXPECT_TRUE(cds.HasRecord());
-        cds.SetFieldAsString(QStringLiteral("CNPJSH"), QStringLiteral("11222333000181"));
+        cds.SetFieldAsString(Campo::CNPJSH, QStringLiteral("11222333000181"));
         cds.Post();
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
     }
     ParameterStore cds(parametros(), vault);
     cds.Open();
     EXPECT_TRUE(cds.HasRecord());
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CNPJSH")), QStringLiteral("11222333000181"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QString());
+    EXPECT_EQ(cds.FieldAsString(Campo::CNPJSH), QStringLiteral("11222333000181"));
+    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QString());
 }
 
 // The file is missing at the end of a run without edits (CheckConfigs could not write it): the
@@ -158,33 +167,44 @@ TEST_F(ParameterStoreTest, MissingFileIsWrittenEvenWithoutEdits)
     EXPECT_FALSE(cds.HasRecord());
 }
 
+// A file names its fields in any case; the program names them by `Campo` only.
 TEST_F(ParameterStoreTest, FieldNamesIgnoreCase)
 {
-    firstStart();
+    struct Row {
+        const char* name;
+        int position; // -1: no such field
+    };
+    const Row rows[] = {{"UF", int(Campo::uf)}, {"uf", int(Campo::uf)}, {"Uf", int(Campo::uf)},
+                        {"tipointer", int(Campo::tipoInter)}, {"TIPOINTER", int(Campo::tipoInter)},
+                        {"cnpjsh", int(Campo::CNPJSH)}, {"PROXY_SENHA", int(Campo::proxy_senha)},
+                        {"ufx", -1}, {"u", -1}, {"", -1}, {"RowState", -1}};
+    for (const Row& r : rows)
+        EXPECT_EQ(ParametrosFormat::fieldIndex(QString::fromLatin1(r.name)), r.position) << r.name;
+
+    QByteArray bytes = expectedDefaultParametros();
+    bytes.replace("uf=\"35\"", "UF=\"7\" TIPOINTER=\"WIFI\" ufx=\"9\"");
+    bytes.replace("tipoInter=\"ETHE\" ", "");
+    ASSERT_TRUE(writeBytes(parametros(), bytes));
     ParameterStore cds(parametros(), vault);
     cds.Open();
-    cds.Edit();
-    cds.SetFieldAsInteger(QStringLiteral("UF"), 7);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("7"));
-    cds.SetFieldAsString(QStringLiteral("tipointer"), QStringLiteral("WIFI"));
-    cds.Post();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("TIPOINTER")), QStringLiteral("WIFI"));
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("Uf")), 7);
-    EXPECT_THROW(cds.FieldAsString(QStringLiteral("ufx")), std::out_of_range);
+    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("WIFI"));
+    EXPECT_EQ(cds.FieldAsInteger(Campo::uf), 7);
+    EXPECT_THROW(cds.FieldAsString(Campo(ParametrosFormat::kFieldCount)), std::out_of_range);
 }
 
 // Each 8-bit text field keeps at most its width; the signature its 344 16-bit characters.
 TEST_F(ParameterStoreTest, TextIsCutToItsFieldsWidth)
 {
     struct Row {
-        const char* field;
+        Campo field;
         int width;
     };
-    const Row rows[] = {{"tipoInter", 4}, {"SSID", 32}, {"seg", 8}, {"codigo", 64}, {"tipoLan", 8},
-                        {"lanIP", 15}, {"lanMask", 15}, {"lanGW", 15}, {"lanDNS1", 15}, {"lanDNS2", 15},
-                        {"usuario", 64}, {"senha", 64}, {"proxy", 1}, {"proxy_ip", 15}, {"proxy_porta", 5},
-                        {"proxy_user", 64}, {"proxy_senha", 64}, {"CNPJContribuinte", 14}, {"uf", 2},
-                        {"Assinatura", 344}, {"CNPJSH", 14}};
+    const Row rows[] = {{Campo::tipoInter, 4}, {Campo::SSID, 32}, {Campo::seg, 8}, {Campo::codigo, 64},
+                        {Campo::tipoLan, 8}, {Campo::lanIP, 15}, {Campo::lanMask, 15}, {Campo::lanGW, 15},
+                        {Campo::lanDNS1, 15}, {Campo::lanDNS2, 15}, {Campo::usuario, 64}, {Campo::senha, 64},
+                        {Campo::proxy, 1}, {Campo::proxy_ip, 15}, {Campo::proxy_porta, 5},
+                        {Campo::proxy_user, 64}, {Campo::proxy_senha, 64}, {Campo::CNPJContribuinte, 14},
+                        {Campo::uf, 2}, {Campo::Assinatura, 344}, {Campo::CNPJSH, 14}};
     ParameterStore cds(parametros(), vault);
     cds.Open();
     cds.Edit();
@@ -192,22 +212,21 @@ TEST_F(ParameterStoreTest, TextIsCutToItsFieldsWidth)
     for (int i = 0; i < 400; ++i)
         longText += QChar(u"0123456789çÃ"[i % 12]);
     for (const Row& r : rows) {
-        const QString name = QString::fromLatin1(r.field);
-        cds.SetFieldAsString(name, longText);
-        EXPECT_EQ(cds.FieldAsString(name), longText.left(r.width)) << r.field;
-        cds.SetFieldAsString(name, longText.left(r.width - 1));
-        EXPECT_EQ(cds.FieldAsString(name), longText.left(r.width - 1)) << r.field;
+        cds.SetFieldAsString(r.field, longText);
+        EXPECT_EQ(cds.FieldAsString(r.field), longText.left(r.width)) << nameOf(r.field);
+        cds.SetFieldAsString(r.field, longText.left(r.width - 1));
+        EXPECT_EQ(cds.FieldAsString(r.field), longText.left(r.width - 1)) << nameOf(r.field);
     }
-    cds.SetFieldAsString(QStringLiteral("proxy_porta"), QStringLiteral("123456"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_porta")), QStringLiteral("12345"));
-    cds.SetFieldAsInteger(QStringLiteral("proxy"), 12);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy")), QStringLiteral("1"));
+    cds.SetFieldAsString(Campo::proxy_porta, QStringLiteral("123456"));
+    EXPECT_EQ(cds.FieldAsString(Campo::proxy_porta), QStringLiteral("12345"));
+    cds.SetFieldAsInteger(Campo::proxy, 12);
+    EXPECT_EQ(cds.FieldAsString(Campo::proxy), QStringLiteral("1"));
     // The memo is not cut.
-    cds.SetFieldAsString(QStringLiteral("CSR"), longText + longText + longText);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CSR")).size(), 1200);
+    cds.SetFieldAsString(Campo::CSR, longText + longText + longText);
+    EXPECT_EQ(cds.FieldAsString(Campo::CSR).size(), 1200);
     // A pair of 16-bit characters is never split by the cut.
-    cds.SetFieldAsString(QStringLiteral("Assinatura"), QString(343, QLatin1Char('a')) + QStringLiteral("😀"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), QString(343, QLatin1Char('a')));
+    cds.SetFieldAsString(Campo::Assinatura, QString(343, QLatin1Char('a')) + QStringLiteral("😀"));
+    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), QString(343, QLatin1Char('a')));
 }
 
 TEST_F(ParameterStoreTest, EightBitFieldsHoldOnlyTheCodePage)
@@ -215,10 +234,10 @@ TEST_F(ParameterStoreTest, EightBitFieldsHoldOnlyTheCodePage)
     ParameterStore cds(parametros(), vault);
     cds.Open();
     cds.Edit();
-    cds.SetFieldAsString(QStringLiteral("SSID"), QStringLiteral("Café € ✓ 😀"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("SSID")), QStringLiteral("Café € ? ?"));
-    cds.SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("Café € ✓ 😀"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), QStringLiteral("Café € ✓ 😀"));
+    cds.SetFieldAsString(Campo::SSID, QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(cds.FieldAsString(Campo::SSID), QStringLiteral("Café € ? ?"));
+    cds.SetFieldAsString(Campo::Assinatura, QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), QStringLiteral("Café € ✓ 😀"));
 }
 
 // What is set comes back from the file exactly, and the file stays 8-bit (ASCII, in fact).
@@ -231,15 +250,15 @@ TEST_F(ParameterStoreTest, SpecialCharactersRoundTripThroughTheFile)
         ParameterStore cds(parametros(), vault);
         cds.Open();
         cds.Edit();
-        cds.SetFieldAsString(QStringLiteral("Assinatura"), signature);
-        cds.SetFieldAsString(QStringLiteral("SSID"), ssid);
-        cds.SetFieldAsString(QStringLiteral("usuario"), user);
-        cds.SetFieldAsString(QStringLiteral("lanIP"), QStringLiteral("a\x01" "b\x1f"));
-        cds.SetFieldAsString(QStringLiteral("CSR"), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
-        cds.SetFieldAsInteger(QStringLiteral("TipoCert"), -3);
+        cds.SetFieldAsString(Campo::Assinatura, signature);
+        cds.SetFieldAsString(Campo::SSID, ssid);
+        cds.SetFieldAsString(Campo::usuario, user);
+        cds.SetFieldAsString(Campo::lanIP, QStringLiteral("a\x01" "b\x1f"));
+        cds.SetFieldAsString(Campo::CSR, QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+        cds.SetFieldAsInteger(Campo::TipoCert, -3);
         cds.Post();
         // Characters no XML file can carry become "?", like any other the field cannot hold.
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("a?b?"));
+        EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("a?b?"));
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
     }
     const QByteArray bytes = readBytes(parametros());
@@ -251,13 +270,13 @@ TEST_F(ParameterStoreTest, SpecialCharactersRoundTripThroughTheFile)
 
     ParameterStore cds(parametros(), vault);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("Assinatura")), signature);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("SSID")), ssid);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), user);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("a?b?"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CSR")), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), -3);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("TipoCert")), QStringLiteral("-3"));
+    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), signature);
+    EXPECT_EQ(cds.FieldAsString(Campo::SSID), ssid);
+    EXPECT_EQ(cds.FieldAsString(Campo::usuario), user);
+    EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("a?b?"));
+    EXPECT_EQ(cds.FieldAsString(Campo::CSR), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), -3);
+    EXPECT_EQ(cds.FieldAsString(Campo::TipoCert), QStringLiteral("-3"));
 }
 
 TEST_F(ParameterStoreTest, IntegersAreDecimalText)
@@ -274,41 +293,46 @@ TEST_F(ParameterStoreTest, IntegersAreDecimalText)
                         {QStringLiteral("1x"), std::nullopt}, {QStringLiteral(" 5"), std::nullopt},
                         {QStringLiteral("-"), std::nullopt}};
     for (const Row& r : rows) {
-        cds.SetFieldAsString(QStringLiteral("uf"), r.text);
-        EXPECT_EQ(cds.FieldAsOptionalInteger(QStringLiteral("uf")), r.value) << r.text.toStdString();
+        cds.SetFieldAsString(Campo::uf, r.text);
+        EXPECT_EQ(cds.FieldAsOptionalInteger(Campo::uf), r.value) << r.text.toStdString();
         if (r.value) {
-            EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("uf")), *r.value);
+            EXPECT_EQ(cds.FieldAsInteger(Campo::uf), *r.value);
         } else {
-            EXPECT_THROW(cds.FieldAsInteger(QStringLiteral("uf")), std::invalid_argument) << r.text.toStdString();
+            EXPECT_THROW(cds.FieldAsInteger(Campo::uf), std::invalid_argument) << r.text.toStdString();
         }
     }
-    cds.SetFieldAsString(QStringLiteral("TipoCert"), QStringLiteral("42"));
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 42);
-    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("TipoCert"), QStringLiteral("4x")), std::invalid_argument);
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 42);
-    cds.SetFieldAsString(QStringLiteral("TipoCert"), QString());
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 0);
+    cds.SetFieldAsString(Campo::TipoCert, QStringLiteral("42"));
+    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 42);
+    EXPECT_THROW(cds.SetFieldAsString(Campo::TipoCert, QStringLiteral("4x")), std::invalid_argument);
+    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 42);
+    cds.SetFieldAsString(Campo::TipoCert, QString());
+    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
 }
 
 TEST_F(ParameterStoreTest, EditingRulesOfTheDataset)
 {
     ParameterStore cds(parametros(), vault);
     // Closed: nothing can be read or set.
-    EXPECT_THROW(cds.FieldAsString(QStringLiteral("uf")), std::logic_error);
+    EXPECT_THROW(cds.FieldAsString(Campo::uf), std::logic_error);
     EXPECT_THROW(cds.Edit(), std::logic_error);
     cds.Open();
     // Open but not editing: setting is refused.
-    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1")), std::logic_error);
+    EXPECT_THROW(cds.SetFieldAsString(Campo::uf, QStringLiteral("1")), std::logic_error);
     cds.Edit();
-    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1"));
+    cds.SetFieldAsString(Campo::uf, QStringLiteral("1"));
     cds.Post();
-    EXPECT_THROW(cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("2")), std::logic_error);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("1"));
+    EXPECT_THROW(cds.SetFieldAsString(Campo::uf, QStringLiteral("2")), std::logic_error);
+    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("1"));
 }
 
 // ---- passwords ----
 
-const char* const kPasswords[] = {"codigo", "senha", "proxy_senha"};
+struct Password {
+    Campo field;
+    const char* written; // the attribute's name in the file
+};
+const Password kPasswords[] = {
+    {Campo::codigo, "codigo"}, {Campo::senha, "senha"}, {Campo::proxy_senha, "proxy_senha"}};
 
 TEST_F(ParameterStoreTest, PasswordsAreWrittenOnlyProtected)
 {
@@ -318,20 +342,20 @@ TEST_F(ParameterStoreTest, PasswordsAreWrittenOnlyProtected)
         cds.Open();
         cds.Edit();
         for (int i = 0; i < 3; ++i)
-            cds.SetFieldAsString(QString::fromLatin1(kPasswords[i]), clear[i]);
+            cds.SetFieldAsString(kPasswords[i].field, clear[i]);
         cds.Post();
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
     }
     const QByteArray bytes = readBytes(parametros());
     for (const char* needle : {"wifi", "Chave1", "pppoe", "Senha2", "proxy-", "Segr"})
         EXPECT_FALSE(bytes.contains(needle)) << needle;
-    for (const char* name : kPasswords)
-        EXPECT_TRUE(bytes.contains(QByteArray(" ") + name + "=\"{SBX1}")) << name;
+    for (const Password& p : kPasswords)
+        EXPECT_TRUE(bytes.contains(QByteArray(" ") + p.written + "=\"{SBX1}")) << p.written;
 
     ParameterStore cds(parametros(), vault);
     cds.Open();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(cds.FieldAsString(QString::fromLatin1(kPasswords[i])), clear[i]);
+        EXPECT_EQ(cds.FieldAsString(kPasswords[i].field), clear[i]);
 }
 
 // A file of an earlier version holds the passwords in clear: they are read and used, and the
@@ -343,12 +367,12 @@ TEST_F(ParameterStoreTest, ClearPasswordsOfAnEarlierVersionAreUsedThenProtected)
     {
         ParameterStore cds(parametros(), vault);
         cds.Open();
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("WifiKeyOld1"));
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_senha")), QStringLiteral("ProxyOld3"));
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), QStringLiteral("loja"));
+        EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("WifiKeyOld1"));
+        EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
+        EXPECT_EQ(cds.FieldAsString(Campo::proxy_senha), QStringLiteral("ProxyOld3"));
+        EXPECT_EQ(cds.FieldAsString(Campo::usuario), QStringLiteral("loja"));
         cds.Edit();
-        cds.SetFieldAsString(QStringLiteral("lanDNS2"), QStringLiteral("8.8.4.4"));
+        cds.SetFieldAsString(Campo::lanDNS2, QStringLiteral("8.8.4.4"));
         cds.Post();
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
     }
@@ -359,9 +383,9 @@ TEST_F(ParameterStoreTest, ClearPasswordsOfAnEarlierVersionAreUsedThenProtected)
 
     ParameterStore cds(parametros(), vault);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("WifiKeyOld1"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy_senha")), QStringLiteral("ProxyOld3"));
+    EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("WifiKeyOld1"));
+    EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
+    EXPECT_EQ(cds.FieldAsString(Campo::proxy_senha), QStringLiteral("ProxyOld3"));
 }
 
 // Another user's file: the passwords read as empty, the program goes on, and an unchanged
@@ -373,8 +397,8 @@ TEST_F(ParameterStoreTest, PasswordsOfAnotherUserReadEmptyAndAreKept)
         ParameterStore cds(parametros(), theirs);
         cds.Open();
         cds.Edit();
-        cds.SetFieldAsString(QStringLiteral("senha"), QStringLiteral("deles"));
-        cds.SetFieldAsString(QStringLiteral("codigo"), QStringLiteral("tambem"));
+        cds.SetFieldAsString(Campo::senha, QStringLiteral("deles"));
+        cds.SetFieldAsString(Campo::codigo, QStringLiteral("tambem"));
         cds.Post();
         ASSERT_TRUE(cds.SaveIfNeeded().empty());
     }
@@ -387,11 +411,11 @@ TEST_F(ParameterStoreTest, PasswordsOfAnotherUserReadEmptyAndAreKept)
     {
         ParameterStore cds(parametros(), vault);
         cds.Open();
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QString());
+        EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
+        EXPECT_EQ(cds.FieldAsString(Campo::codigo), QString());
         cds.Edit();
-        cds.SetFieldAsString(QStringLiteral("senha"), QString()); // the page stores back what it showed
-        cds.SetFieldAsString(QStringLiteral("codigo"), QStringLiteral("minha"));
+        cds.SetFieldAsString(Campo::senha, QString()); // the page stores back what it showed
+        cds.SetFieldAsString(Campo::codigo, QStringLiteral("minha"));
         cds.Post();
         EXPECT_TRUE(cds.SaveIfNeeded().empty());
     }
@@ -400,7 +424,7 @@ TEST_F(ParameterStoreTest, PasswordsOfAnotherUserReadEmptyAndAreKept)
     EXPECT_NE(attribute(mine, "codigo"), attribute(theirFile, "codigo"));
     ParameterStore cds(parametros(), vault);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("codigo")), QStringLiteral("minha"));
+    EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("minha"));
 }
 
 TEST_F(ParameterStoreTest, DamagedProtectedValueReadsEmpty)
@@ -410,8 +434,8 @@ TEST_F(ParameterStoreTest, DamagedProtectedValueReadsEmpty)
     ASSERT_TRUE(writeBytes(parametros(), bytes));
     ParameterStore cds(parametros(), vault);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("DHCP"));
+    EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
+    EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
 }
 
 // The configuration folder cannot be written: the program starts, the rest of the file is
@@ -425,9 +449,9 @@ TEST_F(ParameterStoreTest, PasswordsThatCannotBeProtectedAreLeftOutWithOneMessag
     {
         ParameterStore cds(parametros(), blocked);
         cds.Open();
-        EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QStringLiteral("PppoeOld2"));
+        EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
         cds.Edit();
-        cds.SetFieldAsInteger(QStringLiteral("uf"), 25);
+        cds.SetFieldAsInteger(Campo::uf, 25);
         cds.Post();
         messages = cds.SaveIfNeeded();
     }
@@ -436,15 +460,15 @@ TEST_F(ParameterStoreTest, PasswordsThatCannotBeProtectedAreLeftOutWithOneMessag
     const QByteArray bytes = readBytes(parametros());
     for (const char* secret : {"WifiKeyOld1", "PppoeOld2", "ProxyOld3"})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
-    for (const char* name : kPasswords)
-        EXPECT_FALSE(bytes.contains(QByteArray(" ") + name + "=")) << name;
+    for (const Password& p : kPasswords)
+        EXPECT_FALSE(bytes.contains(QByteArray(" ") + p.written + "=")) << p.written;
     EXPECT_TRUE(bytes.contains("uf=\"25\""));
     EXPECT_TRUE(bytes.contains("usuario=\"loja\""));
 
     ParameterStore cds(parametros(), blocked);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("25"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("senha")), QString());
+    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
 }
 
 // ---- writing fails ----
@@ -454,7 +478,7 @@ TEST_F(ParameterStoreTest, FileThatCannotBeWrittenIsReported)
     ParameterStore cds(dir.filePath(QStringLiteral("missing-folder/Parametros.xml")), vault);
     cds.Open();
     cds.Edit();
-    cds.SetFieldAsString(QStringLiteral("uf"), QStringLiteral("1"));
+    cds.SetFieldAsString(Campo::uf, QStringLiteral("1"));
     cds.Post();
     const QStringList messages = cds.SaveIfNeeded();
     ASSERT_EQ(messages.size(), 1);
@@ -472,7 +496,7 @@ TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
     ParameterStore cds(parametros(), vault);
     cds.Open();
     cds.Edit();
-    cds.SetFieldAsString(QStringLiteral("Assinatura"), QString(344, QLatin1Char('S')));
+    cds.SetFieldAsString(Campo::Assinatura, QString(344, QLatin1Char('S')));
     cds.Post();
 
     QStringList messages;
@@ -491,7 +515,46 @@ TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
     EXPECT_TRUE(cds.SaveIfNeeded().empty());
     ParameterStore next(parametros(), vault);
     next.Open();
-    EXPECT_EQ(next.FieldAsString(QStringLiteral("Assinatura")), QString(344, QLatin1Char('S')));
+    EXPECT_EQ(next.FieldAsString(Campo::Assinatura), QString(344, QLatin1Char('S')));
+}
+
+// Each enumerator is the field the default file declares at its position, under the name the
+// file writes: a field added, moved or renamed on one side only fails here.
+TEST(CampoList, EveryEnumeratorIsTheFieldTheFileDeclaresInOrder)
+{
+    struct Row {
+        Campo field;
+        const char* written;
+    };
+    const Row rows[] = {
+        {Campo::tipoInter, "tipoInter"}, {Campo::SSID, "SSID"}, {Campo::seg, "seg"},
+        {Campo::codigo, "codigo"}, {Campo::tipoLan, "tipoLan"}, {Campo::lanIP, "lanIP"},
+        {Campo::lanMask, "lanMask"}, {Campo::lanGW, "lanGW"}, {Campo::lanDNS1, "lanDNS1"},
+        {Campo::lanDNS2, "lanDNS2"}, {Campo::usuario, "usuario"}, {Campo::senha, "senha"},
+        {Campo::proxy, "proxy"}, {Campo::proxy_ip, "proxy_ip"}, {Campo::proxy_porta, "proxy_porta"},
+        {Campo::proxy_user, "proxy_user"}, {Campo::proxy_senha, "proxy_senha"},
+        {Campo::CNPJContribuinte, "CNPJContribuinte"}, {Campo::uf, "uf"}, {Campo::TipoCert, "TipoCert"},
+        {Campo::CSR, "CSR"}, {Campo::Assinatura, "Assinatura"}, {Campo::CNPJSH, "CNPJSH"},
+    };
+
+    // The names the default file declares, in its order.
+    QList<QByteArray> declared;
+    const QByteArray bytes = expectedDefaultParametros();
+    const QByteArray key = "<FIELD attrname=\"";
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at)) {
+        at += key.size();
+        declared << bytes.mid(at, bytes.indexOf('"', at) - at);
+    }
+
+    ASSERT_EQ(declared.size(), qsizetype(std::size(rows)));
+    ASSERT_EQ(ParametrosFormat::kFieldCount, int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        EXPECT_EQ(declared[i], QByteArray(r.written)) << "position " << i;
+        EXPECT_EQ(int(r.field), i) << r.written;
+        EXPECT_EQ(fieldName(r.field), QLatin1StringView(r.written)) << r.written;
+        EXPECT_EQ(ParametrosFormat::fieldIndex(QString::fromLatin1(r.written)), i) << r.written;
+    }
 }
 
 TEST(TabelaUF, TwentySevenUnitsOrderedByTheirLetters)

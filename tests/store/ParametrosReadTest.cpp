@@ -34,14 +34,14 @@ TEST_F(ParametrosReadTest, ChangeLogOfAnEarlierVersionGivesTheLiveRecord)
     cds.Open();
     ASSERT_TRUE(cds.HasRecord());
     // The deleted record is gone; the inserted one carries both modifications.
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), QStringLiteral("inserido"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoInter")), QStringLiteral("ETHE"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("tipoLan")), QStringLiteral("IPFIX"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("10.0.0.3"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("lanMask")), QStringLiteral("255.0.0.0"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("25"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("CNPJSH")), QStringLiteral("11222333000181"));
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("proxy")), QStringLiteral("0"));
+    EXPECT_EQ(cds.FieldAsString(Campo::usuario), QStringLiteral("inserido"));
+    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("ETHE"));
+    EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("IPFIX"));
+    EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.3"));
+    EXPECT_EQ(cds.FieldAsString(Campo::lanMask), QStringLiteral("255.0.0.0"));
+    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(cds.FieldAsString(Campo::CNPJSH), QStringLiteral("11222333000181"));
+    EXPECT_EQ(cds.FieldAsString(Campo::proxy), QStringLiteral("0"));
 
     // Written back, the file holds that one record and no log beyond its insertion.
     cds.Edit();
@@ -53,8 +53,8 @@ TEST_F(ParametrosReadTest, ChangeLogOfAnEarlierVersionGivesTheLiveRecord)
     EXPECT_FALSE(bytes.contains("apagado"));
     ParameterStore again(path(), vault);
     again.Open();
-    EXPECT_EQ(again.FieldAsString(QStringLiteral("lanIP")), QStringLiteral("10.0.0.3"));
-    EXPECT_EQ(again.FieldAsString(QStringLiteral("usuario")), QStringLiteral("inserido"));
+    EXPECT_EQ(again.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.3"));
+    EXPECT_EQ(again.FieldAsString(Campo::usuario), QStringLiteral("inserido"));
 }
 
 struct LogCase {
@@ -78,7 +78,7 @@ TEST_P(ChangeLogTest, ResolvesToTheFirstLiveRecord)
     ParameterStore cds(path(), vault);
     cds.Open();
     EXPECT_EQ(cds.HasRecord(), c.uf != nullptr);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QString::fromLatin1(c.uf ? c.uf : ""));
+    EXPECT_EQ(cds.FieldAsString(Campo::uf), QString::fromLatin1(c.uf ? c.uf : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +164,7 @@ TEST_P(ReadEncodingTest, ReadsTheTextAsWritten)
     ASSERT_TRUE(writeBytes(path(), GetParam().bytes));
     ParameterStore cds(path(), vault);
     cds.Open();
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("usuario")), QString::fromUtf8(GetParam().usuarioUtf8));
+    EXPECT_EQ(cds.FieldAsString(Campo::usuario), QString::fromUtf8(GetParam().usuarioUtf8));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,11 +195,11 @@ TEST_F(ParametrosReadTest, NonDecimalChoicesReadAsNoChoice)
     ASSERT_TRUE(writeBytes(path(), packet("1 0 4", "<ROW uf=\"SP\" proxy=\"\" TipoCert=\"abc\"/>")));
     ParameterStore cds(path(), vault);
     cds.Open();
-    EXPECT_FALSE(cds.FieldAsOptionalInteger(QStringLiteral("uf")).has_value());
-    EXPECT_FALSE(cds.FieldAsOptionalInteger(QStringLiteral("proxy")).has_value());
-    EXPECT_THROW(cds.FieldAsInteger(QStringLiteral("uf")), std::invalid_argument);
-    EXPECT_EQ(cds.FieldAsString(QStringLiteral("uf")), QStringLiteral("SP"));
-    EXPECT_EQ(cds.FieldAsInteger(QStringLiteral("TipoCert")), 0);
+    EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::uf).has_value());
+    EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::proxy).has_value());
+    EXPECT_THROW(cds.FieldAsInteger(Campo::uf), std::invalid_argument);
+    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("SP"));
+    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ struct ActivationFixture {
         page->EdtCNPJContrib->setValue(cnpj);
         page->cbo->setCurrentIndex(uf);
     }
-    QString stored(const char* field) { return w->cds().FieldAsString(QLatin1String(field)); }
+    QString stored(Campo field) { return w->cds().FieldAsString(field); }
 };
 
 struct RefusedCase {
@@ -79,8 +79,8 @@ TEST_P(ActivationRefused, ShowsItsMessageAndSendsNothing)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
     EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
-    EXPECT_EQ(a.stored("CNPJContribuinte"), QString());
-    EXPECT_EQ(a.stored("uf"), QStringLiteral("35"));
+    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
+    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("35"));
     EXPECT_EQ(a.w->state.sessaoAtual, QString());
 }
 
@@ -116,8 +116,8 @@ TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
     EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
     EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv2);
-    EXPECT_EQ(a.stored("CNPJContribuinte"), QStringLiteral("16716114000172"));
-    EXPECT_EQ(a.stored("uf"), QStringLiteral("26"));
+    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QStringLiteral("16716114000172"));
+    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("26"));
 
     // Opening the page again brings them back, with the codes emptied.
     a.page->EdtCodAtiv2->setText(QStringLiteral("typed"));
@@ -155,7 +155,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         EXPECT_EQ(device.arg("AtivarSAT", 2), QByteArray("segredo-32"));
         EXPECT_EQ(device.arg("AtivarSAT", 3), QByteArray("11222333000181"));
         EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.codigo)) << r.sigla;
-        EXPECT_EQ(a.stored("uf"), QString::number(r.position));
+        EXPECT_EQ(a.stored(Campo::uf), QString::number(r.position));
         // The fields keep their contents after the call; the session field shows its number.
         EXPECT_EQ(a.page->EdtCodAtiv2->text(), QStringLiteral("  segredo-32  "));
         EXPECT_EQ(a.w->tabTeste->Edit1->text(), a.w->state.sessaoAtual);

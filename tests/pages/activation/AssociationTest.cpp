@@ -56,7 +56,7 @@ struct AssociationFixture {
         program.addFile(name, bytes);
         return program.path(name);
     }
-    QString stored(const char* field) { return w->cds().FieldAsString(QLatin1String(field)); }
+    QString stored(Campo field) { return w->cds().FieldAsString(field); }
     int calls() { return program.device().callCount("AssociarAssinatura"); }
 };
 
@@ -75,7 +75,7 @@ TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
     a.page->BitAssociar->click();
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJSw);
     EXPECT_EQ(a.calls(), 0);
-    EXPECT_EQ(a.stored("CNPJSH"), QString());
+    EXPECT_EQ(a.stored(Campo::CNPJSH), QString());
 }
 
 TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
@@ -92,10 +92,10 @@ TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
     EXPECT_EQ(device.arg("AssociarAssinatura", 1), QByteArray("12345678"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));
-    EXPECT_EQ(a.stored("CNPJSH"), kSoftwareHouse);
-    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("SGR-SAT SISTEMA"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH), kSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("SGR-SAT SISTEMA"));
     // Association never writes the taxpayer's CNPJ: activation does.
-    EXPECT_EQ(a.stored("CNPJContribuinte"), QString());
+    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
 }
 
 struct AnswerCase {
@@ -117,8 +117,8 @@ TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
         a.program.ui.expectMessage(QString::fromUtf8(c.message));
     a.page->BitAssociar->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-    EXPECT_EQ(a.stored("CNPJSH"), kSoftwareHouse);
-    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("ASSINATURA"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH), kSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ASSINATURA"));
     EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("12345678"));
 }
 
@@ -153,7 +153,7 @@ TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
     a.page->BitAssociar->click();
     EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray("ABCD EF"));
-    EXPECT_EQ(a.stored("Assinatura"), QStringLiteral("ABCD EF"));
+    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ABCD EF"));
 }
 
 TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
@@ -181,7 +181,7 @@ TEST(Association, EmptySignatureFileSendsAnEmptySignature)
     a.page->BitAssociar->click();
     EXPECT_EQ(a.calls(), 1);
     EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray());
-    EXPECT_EQ(a.stored("Assinatura"), QString());
+    EXPECT_EQ(a.stored(Campo::Assinatura), QString());
 }
 
 // A file that cannot serve as a signature: its message, nothing stored or sent, nothing typed lost.
@@ -215,7 +215,7 @@ TEST(Association, BadSignatureFilesAreRefused)
         EXPECT_EQ(a.page->EdtAssinatura->text(), path) << r.name;
         EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("123")) << r.name;
         EXPECT_EQ(a.calls(), 0) << r.name;
-        EXPECT_EQ(a.stored("CNPJSH"), QString()) << r.name;
+        EXPECT_EQ(a.stored(Campo::CNPJSH), QString()) << r.name;
     }
 }
 
@@ -274,9 +274,9 @@ TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
     a.w->cds().Open();
     a.w->cds().First();
     a.w->cds().Edit();
-    a.w->cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), kTaxpayer);
-    a.w->cds().SetFieldAsString(QStringLiteral("CNPJSH"), kSoftwareHouse);
-    a.w->cds().SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("guardada"));
+    a.w->cds().SetFieldAsString(Campo::CNPJContribuinte, kTaxpayer);
+    a.w->cds().SetFieldAsString(Campo::CNPJSH, kSoftwareHouse);
+    a.w->cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("guardada"));
     a.w->cds().Post();
     a.fileMode();
     a.page->EdtCodAtiv3->setText(QStringLiteral("12345678"));

@@ -153,9 +153,9 @@ TEST_F(FimAFim, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     w->cds().Open();
     w->cds().First();
     w->cds().Edit();
-    w->cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("11222333000181"));
-    w->cds().SetFieldAsString(QStringLiteral("CNPJSH"), QStringLiteral("16716114000172"));
-    w->cds().SetFieldAsString(QStringLiteral("Assinatura"), QStringLiteral("ASSINATURA-GUARDADA"));
+    w->cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
+    w->cds().SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
+    w->cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("ASSINATURA-GUARDADA"));
     w->cds().Post();
 
     QStringList first, second;
@@ -197,7 +197,7 @@ TEST_F(FimAFim, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     EXPECT_EQ(second, (QStringList{"11222333000181", "16716114000172", "ASSINATURA-GUARDADA", "123456789012",
                                    "Arquivo"}));
     EXPECT_TRUE(disabledInActivation);
-    EXPECT_EQ(w->cds().FieldAsString(QStringLiteral("CNPJSH")), QStringLiteral("16716114000172"));
+    EXPECT_EQ(w->cds().FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
     EXPECT_EQ(calls(), 0);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Fields = std::vector<std::pair<const char*, const char*>>;
+using Fields = std::vector<std::pair<Campo, const char*>>;
 
 struct DocumentCase {
     const char* name;
@@ -27,76 +27,79 @@ void PrintTo(const DocumentCase& c, std::ostream* os)
 
 const DocumentCase kDocuments[] = {
     {"EthernetDhcpNoProxy",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "DHCP"}, {"proxy", "0"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "DHCP"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
      "<proxy>0</proxy></config>"},
     {"LeftoverTextsOfUnusedModesStayOut",
-     {{"tipoInter", "ETHE"}, {"SSID", "Loja"}, {"seg", "WEP"}, {"codigo", "chave"}, {"tipoLan", "DHCP"},
-      {"lanIP", "192.168.0.10"}, {"usuario", "ana"}, {"senha", "x"}, {"proxy", "0"}, {"proxy_ip", "10.0.0.5"},
-      {"proxy_porta", "3128"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::SSID, "Loja"}, {Campo::seg, "WEP"}, {Campo::codigo, "chave"},
+      {Campo::tipoLan, "DHCP"}, {Campo::lanIP, "192.168.0.10"}, {Campo::usuario, "ana"}, {Campo::senha, "x"},
+      {Campo::proxy, "0"}, {Campo::proxy_ip, "10.0.0.5"}, {Campo::proxy_porta, "3128"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
      "<proxy>0</proxy></config>"},
     {"FixedIpWithProxySettings",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "IPFIX"}, {"lanIP", "192.168.0.10"}, {"lanMask", "255.255.255.0"},
-      {"lanGW", "192.168.0.1"}, {"lanDNS1", "8.8.8.8"}, {"lanDNS2", "8.8.4.4"}, {"proxy", "1"},
-      {"proxy_ip", "10.0.0.5"}, {"proxy_porta", "3128"}, {"proxy_user", "joao"}, {"proxy_senha", "s3nh4"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "IPFIX"}, {Campo::lanIP, "192.168.0.10"},
+      {Campo::lanMask, "255.255.255.0"}, {Campo::lanGW, "192.168.0.1"}, {Campo::lanDNS1, "8.8.8.8"},
+      {Campo::lanDNS2, "8.8.4.4"}, {Campo::proxy, "1"}, {Campo::proxy_ip, "10.0.0.5"}, {Campo::proxy_porta, "3128"},
+      {Campo::proxy_user, "joao"}, {Campo::proxy_senha, "s3nh4"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan>"
      "<lanIP>192.168.0.10</lanIP><lanMask>255.255.255.0</lanMask><lanGW>192.168.0.1</lanGW>"
      "<lanDNS1>8.8.8.8</lanDNS1><lanDNS2>8.8.4.4</lanDNS2><proxy>1</proxy><proxy_ip>10.0.0.5</proxy_ip>"
      "<proxy_porta>3128</proxy_porta><proxy_user>joao</proxy_user><proxy_senha>s3nh4</proxy_senha></config>"},
     {"TransparentProxyHasNoDetails",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "DHCP"}, {"proxy", "2"}, {"proxy_ip", "10.0.0.5"},
-      {"proxy_porta", "3128"}, {"proxy_user", "joao"}, {"proxy_senha", "s3nh4"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "DHCP"}, {Campo::proxy, "2"}, {Campo::proxy_ip, "10.0.0.5"},
+      {Campo::proxy_porta, "3128"}, {Campo::proxy_user, "joao"}, {Campo::proxy_senha, "s3nh4"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
      "<proxy>2</proxy></config>"},
     {"FixedIpWithEmptyDns2KeepsTheElement",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "IPFIX"}, {"lanIP", "10.1.1.2"}, {"lanMask", "255.0.0.0"},
-      {"lanGW", "10.1.1.1"}, {"lanDNS1", "10.1.1.1"}, {"proxy", "0"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "IPFIX"}, {Campo::lanIP, "10.1.1.2"},
+      {Campo::lanMask, "255.0.0.0"}, {Campo::lanGW, "10.1.1.1"}, {Campo::lanDNS1, "10.1.1.1"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan>"
      "<lanIP>10.1.1.2</lanIP><lanMask>255.0.0.0</lanMask><lanGW>10.1.1.1</lanGW><lanDNS1>10.1.1.1</lanDNS1>"
      "<lanDNS2></lanDNS2><proxy>0</proxy></config>"},
     {"PppoeCarriesUserAndPassword",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "PPPoE"}, {"lanIP", "192.168.0.10"}, {"usuario", "cliente@isp"},
-      {"senha", "pw"}, {"proxy", "0"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "PPPoE"}, {Campo::lanIP, "192.168.0.10"},
+      {Campo::usuario, "cliente@isp"}, {Campo::senha, "pw"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>PPPoE</tipoLan>"
      "<usuario>cliente@isp</usuario><senha>pw</senha><proxy>0</proxy></config>"},
     {"WifiOpenNetworkHasNoKey",
-     {{"tipoInter", "WIFI"}, {"SSID", "Loja"}, {"seg", "NONE"}, {"codigo", "chave"}, {"tipoLan", "DHCP"},
-      {"proxy", "0"}},
+     {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja"}, {Campo::seg, "NONE"}, {Campo::codigo, "chave"},
+      {Campo::tipoLan, "DHCP"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter><SSID>Loja</SSID>"
      "<seg>NONE</seg><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"},
     {"WifiWepCarriesTheKey",
-     {{"tipoInter", "WIFI"}, {"SSID", "Loja"}, {"seg", "WEP"}, {"codigo", "chave"}, {"tipoLan", "DHCP"},
-      {"proxy", "0"}},
+     {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja"}, {Campo::seg, "WEP"}, {Campo::codigo, "chave"},
+      {Campo::tipoLan, "DHCP"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter><SSID>Loja</SSID>"
      "<seg>WEP</seg><codigo>chave</codigo><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"},
     {"WifiWithUnknownSecurityCarriesTheKey",
-     {{"tipoInter", "WIFI"}, {"SSID", "Loja"}, {"seg", "WPA2"}, {"codigo", "chave"}, {"tipoLan", "DHCP"},
-      {"proxy", "0"}},
+     {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja"}, {Campo::seg, "WPA2"}, {Campo::codigo, "chave"},
+      {Campo::tipoLan, "DHCP"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter><SSID>Loja</SSID>"
      "<seg>WPA2</seg><codigo>chave</codigo><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"},
     {"AmpersandAndMarkupTravelAsEntities",
-     {{"tipoInter", "WIFI"}, {"SSID", "Loja & Cia"}, {"seg", "NONE"}, {"tipoLan", "DHCP"}, {"proxy", "1"},
-      {"proxy_ip", "<x>"}, {"proxy_porta", "80"}, {"proxy_user", "a&b"}, {"proxy_senha", "\"q\""}},
+     {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja & Cia"}, {Campo::seg, "NONE"}, {Campo::tipoLan, "DHCP"},
+      {Campo::proxy, "1"}, {Campo::proxy_ip, "<x>"}, {Campo::proxy_porta, "80"}, {Campo::proxy_user, "a&b"},
+      {Campo::proxy_senha, "\"q\""}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter><SSID>Loja &amp; Cia</SSID>"
      "<seg>NONE</seg><tipoLan>DHCP</tipoLan><proxy>1</proxy><proxy_ip>&lt;x&gt;</proxy_ip>"
      "<proxy_porta>80</proxy_porta><proxy_user>a&amp;b</proxy_user><proxy_senha>&quot;q&quot;</proxy_senha>"
      "</config>"},
     {"AccentsAreUtf8",
-     {{"tipoInter", "WIFI"}, {"SSID", "Café Ação"}, {"seg", "NONE"}, {"tipoLan", "DHCP"}, {"proxy", "0"}},
+     {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Café Ação"}, {Campo::seg, "NONE"}, {Campo::tipoLan, "DHCP"},
+      {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter>"
      "<SSID>Caf\xC3\xA9 A\xC3\xA7\xC3\xA3o</SSID><seg>NONE</seg><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"},
     {"ConditionsAreCaseSensitive",
-     {{"tipoInter", "wifi"}, {"SSID", "Loja"}, {"seg", "none"}, {"tipoLan", "pppoe"}, {"usuario", "ana"},
-      {"proxy", "0"}},
+     {{Campo::tipoInter, "wifi"}, {Campo::SSID, "Loja"}, {Campo::seg, "none"}, {Campo::tipoLan, "pppoe"},
+      {Campo::usuario, "ana"}, {Campo::proxy, "0"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>wifi</tipoInter><tipoLan>pppoe</tipoLan>"
      "<proxy>0</proxy></config>"},
     {"ProxyThatIsNoNumberHasNoDetails",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "DHCP"}, {"proxy", "x"}, {"proxy_ip", "10.0.0.5"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "DHCP"}, {Campo::proxy, "x"}, {Campo::proxy_ip, "10.0.0.5"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
      "<proxy>x</proxy></config>"},
     {"ProxyOutOfRangeHasNoDetails",
-     {{"tipoInter", "ETHE"}, {"tipoLan", "DHCP"}, {"proxy", "7"}, {"proxy_ip", "10.0.0.5"}},
+     {{Campo::tipoInter, "ETHE"}, {Campo::tipoLan, "DHCP"}, {Campo::proxy, "7"}, {Campo::proxy_ip, "10.0.0.5"}},
      "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>"
      "<proxy>7</proxy></config>"},
     {"EmptyRecordStillHasTheThreeAlwaysElements",
@@ -118,8 +121,8 @@ TEST_P(Document, IsBuiltFromTheStoredRecord)
     cds.Open();
     cds.First();
     cds.Edit();
-    for (const auto& [name, value] : c.stored)
-        cds.SetFieldAsString(QString::fromLatin1(name), QString::fromUtf8(value));
+    for (const auto& [field, value] : c.stored)
+        cds.SetFieldAsString(field, QString::fromUtf8(value));
     cds.Post();
     EXPECT_EQ(geraxml(cds), QByteArray(c.expected));
 }

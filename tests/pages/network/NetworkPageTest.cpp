@@ -23,7 +23,7 @@ namespace {
 
 const QString kCodigoCurtoText = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
 
-using Fields = std::vector<std::pair<const char*, const char*>>;
+using Fields = std::vector<std::pair<Campo, const char*>>;
 
 // Puts values into the store's record as a Parametros.xml of an earlier run would.
 void storeRecord(MainWindow& w, const Fields& fields)
@@ -32,14 +32,14 @@ void storeRecord(MainWindow& w, const Fields& fields)
     cds.Open();
     cds.First();
     cds.Edit();
-    for (const auto& [name, value] : fields)
-        cds.SetFieldAsString(QString::fromLatin1(name), QString::fromUtf8(value));
+    for (const auto& [field, value] : fields)
+        cds.SetFieldAsString(field, QString::fromUtf8(value));
     cds.Post();
 }
 
-QString stored(MainWindow& w, const char* name)
+QString stored(MainWindow& w, Campo field)
 {
-    return w.cds().FieldAsString(QString::fromLatin1(name));
+    return w.cds().FieldAsString(field);
 }
 
 // 1 when every widget is enabled, 0 when none is, -1 when they differ.
@@ -216,7 +216,7 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
     EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
     EXPECT_EQ(p.EdtlanIP->text(), QString());
     EXPECT_EQ(addressState(p), 0);
-    EXPECT_EQ(stored(w, "tipoLan"), QStringLiteral("DHCP"));
+    EXPECT_EQ(stored(w, Campo::tipoLan), QStringLiteral("DHCP"));
     EXPECT_TRUE(program.ui.shown.isEmpty());
 }
 
@@ -226,8 +226,9 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
     program.addEmulator();
     MainWindow& w = startShown(program);
     NetworkPage& p = *w.tabConfRede;
-    storeRecord(w, {{"tipoInter", "WIFI"}, {"SSID", "Loja & Cia"}, {"seg", "WEP"}, {"codigo", "chave01"},
-                    {"tipoLan", "PPPoE"}, {"usuario", "cliente@isp"}, {"senha", "pw"}, {"proxy", "0"}});
+    storeRecord(w, {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja & Cia"}, {Campo::seg, "WEP"},
+                    {Campo::codigo, "chave01"}, {Campo::tipoLan, "PPPoE"}, {Campo::usuario, "cliente@isp"},
+                    {Campo::senha, "pw"}, {Campo::proxy, "0"}});
 
     w.BtnConfRede->click();
     EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
@@ -263,10 +264,10 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
                          "<SSID>Loja &amp; Cia</SSID><seg>WEP</seg><codigo>chave01</codigo>"
                          "<tipoLan>PPPoE</tipoLan><usuario>cliente@isp</usuario><senha>pw</senha>"
                          "<proxy>0</proxy></config>"));
-    EXPECT_EQ(stored(w, "tipoInter"), QStringLiteral("WIFI"));
-    EXPECT_EQ(stored(w, "tipoLan"), QStringLiteral("PPPoE"));
-    EXPECT_EQ(stored(w, "SSID"), QStringLiteral("Loja & Cia"));
-    EXPECT_EQ(stored(w, "senha"), QStringLiteral("pw"));
+    EXPECT_EQ(stored(w, Campo::tipoInter), QStringLiteral("WIFI"));
+    EXPECT_EQ(stored(w, Campo::tipoLan), QStringLiteral("PPPoE"));
+    EXPECT_EQ(stored(w, Campo::SSID), QStringLiteral("Loja & Cia"));
+    EXPECT_EQ(stored(w, Campo::senha), QStringLiteral("pw"));
     EXPECT_TRUE(program.ui.queueEmpty());
 }
 
@@ -278,8 +279,8 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
     NetworkPage& p = *w.tabConfRede;
     for (const char* proxy : {"7", "x"}) {
         SCOPED_TRACE(proxy);
-        storeRecord(w, {{"tipoInter", "ETHE"}, {"seg", "WPA2"}, {"tipoLan", "DHCP"}, {"proxy", proxy},
-                        {"proxy_ip", "10.0.0.5"}});
+        storeRecord(w, {{Campo::tipoInter, "ETHE"}, {Campo::seg, "WPA2"}, {Campo::tipoLan, "DHCP"},
+                        {Campo::proxy, proxy}, {Campo::proxy_ip, "10.0.0.5"}});
         reopen(w);
         EXPECT_EQ(p.Cboseg->currentIndex(), -1);
         EXPECT_EQ(p.cboProxy->currentIndex(), -1);
@@ -294,8 +295,8 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
                   QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                              "<tipoLan>DHCP</tipoLan><proxy>")
                       + proxy + "</proxy></config>");
-        EXPECT_EQ(stored(w, "seg"), QStringLiteral("WPA2"));
-        EXPECT_EQ(stored(w, "proxy"), QString::fromLatin1(proxy));
+        EXPECT_EQ(stored(w, Campo::seg), QStringLiteral("WPA2"));
+        EXPECT_EQ(stored(w, Campo::proxy), QString::fromLatin1(proxy));
     }
     EXPECT_TRUE(program.ui.queueEmpty());
 }
@@ -337,13 +338,13 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     EXPECT_TRUE(program.ui.queueEmpty());
     if (!c.sent) {
         EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 0);
-        EXPECT_EQ(stored(w, "proxy"), QStringLiteral("0")); // nothing stored
+        EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("0")); // nothing stored
         return;
     }
     EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 1);
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 1), QByteArray(c.sent));
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 0), w.state.sessaoAtual.toLatin1());
-    EXPECT_EQ(stored(w, "proxy"), QStringLiteral("2"));
+    EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("2"));
     EXPECT_EQ(w.StatusPanel0->text(), w.state.sessaoAtual + QStringLiteral("|12000|Rede configurada com sucesso||"));
 }
 
@@ -382,8 +383,8 @@ TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
                          "<lanGW>192.168.0.1</lanGW><lanDNS1>8.8.8.8</lanDNS1><lanDNS2>8.8.4.4</lanDNS2>"
                          "<proxy>1</proxy><proxy_ip>10.0.0.5</proxy_ip><proxy_porta>31289</proxy_porta>"
                          "<proxy_user>jo\xC3\xA3o</proxy_user><proxy_senha>s3nh4</proxy_senha></config>"));
-    EXPECT_EQ(stored(w, "proxy"), QStringLiteral("1"));
-    EXPECT_EQ(stored(w, "proxy_porta"), QStringLiteral("31289"));
+    EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("1"));
+    EXPECT_EQ(stored(w, Campo::proxy_porta), QStringLiteral("31289"));
     EXPECT_TRUE(program.ui.queueEmpty());
 
     // The simulated device now reports the addresses it was given.
