@@ -47,7 +47,7 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
         w.cds().Open();
         w.cds().First();
         w.cds().Edit();
-        w.cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), QStringLiteral("16716114000172"));
+        w.cds().SetFieldAsString(QStringLiteral("CNPJContribuinte"), kCnpjSoftwareHouse);
         w.cds().SetFieldAsInteger(QStringLiteral("UF"), 25);
         w.cds().Post();
         program.finish();

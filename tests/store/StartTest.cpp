@@ -21,6 +21,7 @@ struct OptionsCase {
     QString library;
     bool simulated;
 };
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
 
 class StartOptionsTable : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -198,6 +199,7 @@ struct LocationCase {
     QString explicitPath; // relative to the root, as typed
     QString expected;     // relative to the root; empty: none found
 };
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
 
 class LibraryLocationTable : public ::testing::TestWithParam<LocationCase> {};
 
