@@ -24,6 +24,7 @@ struct QueryCase {
     const char* message; // nullptr: no message box
     const char* sefaz;   // nullptr: no tax authority box
 };
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class HomeQuery : public ::testing::TestWithParam<QueryCase> {};
 
@@ -128,14 +129,9 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
 
 namespace {
 
-QList<QByteArray> recordedAnswers(const QString& file)
+QList<QByteArray> recordedAnswers(const char* file)
 {
-    QFile f(QStringLiteral(BREVANT_REAL_ANSWERS_DIR "/") + file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing fixture " << file.toStdString();
-        return {};
-    }
-    QList<QByteArray> lines = f.readAll().split('\n');
+    QList<QByteArray> lines = recordedBytes(file).split('\n');
     lines.removeAll(QByteArray());
     return lines;
 }
@@ -145,7 +141,7 @@ QList<QByteArray> recordedAnswers(const QString& file)
 TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
 {
     QByteArray answer;
-    for (const QByteArray& line : recordedAnswers(QStringLiteral("consultarnumerosessao/respostas-de-sucesso.txt")))
+    for (const QByteArray& line : recordedAnswers("consultarnumerosessao/respostas-de-sucesso.txt"))
         if (line.contains("|08000|"))
             answer = line;
     ASSERT_FALSE(answer.isEmpty());
@@ -163,7 +159,7 @@ TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
 
 TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
 {
-    const QList<QByteArray> answers = recordedAnswers(QStringLiteral("bloquearsat/respostas-invalidas.txt"));
+    const QList<QByteArray> answers = recordedAnswers("bloquearsat/respostas-invalidas.txt");
     // Whatever stands in fields 3 and 4 is taken for the tax authority's code and message.
     const QStringList memos = {QString(), QStringLiteral("Código: c\n\nd")};
     ASSERT_EQ(answers.size(), memos.size());

@@ -51,7 +51,7 @@ TEST(SideBar, EachEntryResetsItsPage)
              EXPECT_EQ(w.tabAtivar->EdtCodAtiv2->text(), QString());
              EXPECT_EQ(w.tabAtivar->EdtCodAtiv2Conf->text(), QString());
              EXPECT_EQ(w.tabAtivar->rgTipoCertItems->checkedId(), 0);
-             EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
+             EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), kCnpjContribuinte);
              EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("RJ"));
          },
          [](MainWindow& w) -> QWidget* { return w.tabAtivar->EdtCodAtiv2; }},
@@ -64,8 +64,8 @@ TEST(SideBar, EachEntryResetsItsPage)
          },
          [](MainWindow& w) {
              EXPECT_EQ(w.tabAssocAss->EdtCodAtiv3->text(), QString());
-             EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), QStringLiteral("11222333000181"));
-             EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), QStringLiteral("16716114000172"));
+             EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjContribuinte);
+             EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), kCnpjSoftwareHouse);
              EXPECT_EQ(w.tabAssocAss->EdtAssinatura->text(), QStringLiteral("assinatura guardada"));
          },
          [](MainWindow& w) -> QWidget* { return w.tabAssocAss->EdtCodAtiv3; }},
@@ -111,9 +111,9 @@ TEST(SideBar, EachEntryResetsItsPage)
     w.cds().Open();
     w.cds().First();
     w.cds().Edit();
-    w.cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
+    w.cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjContribuinte);
     w.cds().SetFieldAsInteger(Campo::uf, 18);
-    w.cds().SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
+    w.cds().SetFieldAsString(Campo::CNPJSH, kCnpjSoftwareHouse);
     w.cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("assinatura guardada"));
     w.cds().Post();
     w.show();

@@ -41,6 +41,7 @@ struct BadLibrary {
     // Makes the bad library under `dir` and gives the path typed after --biblioteca.
     QString (*make)(const QString& dir);
 };
+void PrintTo(const BadLibrary& c, std::ostream* os) { *os << c.name; }
 
 QString missingFile(const QString& dir)
 {

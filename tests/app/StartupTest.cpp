@@ -46,6 +46,7 @@ struct StartupCase {
     bool expectNotFound;      // "Erro: DLL não foi encotrada." and the program ends
     bool expectLoadError;     // "Erro ao carregar a DLL: " + path of SAT_x64.DLL
 };
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupTable : public ::testing::TestWithParam<StartupCase> {};
 
@@ -429,7 +430,7 @@ TEST(MainWindow, EnterOnAPagePressesItsDefaultButton)
     QObject::connect(w.tabBloq->BitBtn5, &QPushButton::clicked, [&] { ++unblock; });
     QObject::connect(w.tabBloq->BitBloquSAT, &QPushButton::clicked, [&] { ++block; });
     // The code field is empty: the unblock request refuses the short code.
-    program.ui.expectMessage(QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres."));
+    program.ui.expectMessage(kShortCode);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
     EXPECT_EQ(unblock, 1);

@@ -47,7 +47,7 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
         w.cds().Open();
         w.cds().First();
         w.cds().Edit();
-        w.cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("16716114000172"));
+        w.cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjSoftwareHouse);
         w.cds().SetFieldAsInteger(Campo::uf, 25);
         w.cds().Post();
         program.finish();

@@ -12,6 +12,7 @@ struct SplitCase {
     CharSet separators;
     QList<QByteArray> fields;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class Splitting : public ::testing::TestWithParam<SplitCase> {};
 

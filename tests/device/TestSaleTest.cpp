@@ -1,4 +1,5 @@
-#include "EndToEndSupport.h"
+#include "SaleFixtures.h"
+#include "TestValues.h"
 #include "TestSale.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ DadosVendaTeste soContribuinte(const QString& cnpj)
 
 TEST(GeraVendaTeste, ActivationVariantIsTheExpectedDocument)
 {
-    const QString doc = geravendateste(VendaTeste::Ativacao, soContribuinte(QStringLiteral("11222333000181")));
+    const QString doc = geravendateste(VendaTeste::Ativacao, soContribuinte(kCnpjContribuinte));
     EXPECT_EQ(doc.size(), 1223);
     EXPECT_EQ(doc.toUtf8(), fixtureBytes("venda-teste-ativacao.xml"));
     EXPECT_TRUE(doc.contains(QStringLiteral("<dest/>")));
@@ -25,9 +26,9 @@ TEST(GeraVendaTeste, ActivationVariantIsTheExpectedDocument)
 
 TEST(GeraVendaTeste, ActivationVariantIgnoresTheProductionValues)
 {
-    const QString doc = geravendateste(VendaTeste::Ativacao, {.cnpjContribuinte = QStringLiteral("11222333000181"),
+    const QString doc = geravendateste(VendaTeste::Ativacao, {.cnpjContribuinte = kCnpjContribuinte,
                                                               .ie = QStringLiteral("149626224113"),
-                                                              .cnpjSoftwareHouse = QStringLiteral("16716114000172"),
+                                                              .cnpjSoftwareHouse = kCnpjSoftwareHouse,
                                                               .assinatura = QStringLiteral("ABC")});
     EXPECT_EQ(doc.toUtf8(), fixtureBytes("venda-teste-ativacao.xml"));
 }
@@ -45,7 +46,7 @@ TEST(GeraVendaTeste, ProductionVariantIsTheExpectedDocument)
 // every other piece is the same in both.
 TEST(GeraVendaTeste, VariantsDifferOnlyInTheFourPlaces)
 {
-    const QString cnpj = QStringLiteral("11222333000181");
+    const QString cnpj = kCnpjContribuinte;
     const QString ativacao = geravendateste(VendaTeste::Ativacao, soContribuinte(cnpj));
     QString producao = geravendateste(VendaTeste::Producao, {.cnpjContribuinte = cnpj,
                                                              .ie = QStringLiteral("000000000000"),
@@ -61,6 +62,7 @@ struct Inserted {
     int length;
     const char* contains;
 };
+void PrintTo(const Inserted& c, std::ostream* os) { *os << c.name; }
 
 class GeraVendaTesteValues : public ::testing::TestWithParam<Inserted> {};
 
@@ -74,10 +76,10 @@ TEST_P(GeraVendaTesteValues, ValuesGoInVerbatim)
 
 const Inserted kInserted[] = {
     {"short_ie_not_padded",
-     {QStringLiteral("11222333000181"), QStringLiteral("123"), QStringLiteral("16716114000172"), QStringLiteral("SIG")},
+     {kCnpjContribuinte, QStringLiteral("123"), kCnpjSoftwareHouse, QStringLiteral("SIG")},
      872 + 14 + 3 + 14 + 3, "</CNPJ><IE>123</IE><cRegTribISSQN>"},
     {"xml_special_characters_unchanged",
-     {QStringLiteral("11222333000181"), QStringLiteral("1"), QStringLiteral("16716114000172"),
+     {kCnpjContribuinte, QStringLiteral("1"), kCnpjSoftwareHouse,
       QStringLiteral("a&b<c>\"d'")},
      872 + 14 + 1 + 14 + 9, "<signAC>a&b<c>\"d'</signAC>"},
     {"empty_values_give_empty_elements", {}, 872, "<ide><CNPJ></CNPJ><signAC></signAC><numeroCaixa>"},

@@ -53,6 +53,7 @@ struct Layout {
     const char* in;
     const char* out;
 };
+void PrintTo(const Layout& c, std::ostream* os) { *os << c.name; }
 
 class FormatXMLStringLayout : public ::testing::TestWithParam<Layout> {};
 

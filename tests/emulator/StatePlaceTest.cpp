@@ -24,6 +24,7 @@ struct Place {
     const char* xdgStateHome; // inside the home; starting with '.': that relative value; nullptr: unset
     const char* expected;     // relative to the root of the case
 };
+void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 
 class StatePlace : public ::testing::TestWithParam<Place> {};
 

@@ -5,6 +5,7 @@
 #include "PasswordVault.h"
 #include "ScriptedInteraction.h"
 #include "SessionNumbers.h"
+#include "TestValues.h"
 #include "MainWindow.h"
 
 #include <QMap>

@@ -1,5 +1,4 @@
 #include "AnsiCodePage.h"
-#include "QtModalInteraction.h"
 #include "DynamicLibrary.h"
 #include "StoreTestSupport.h"
 #include "SystemError.h"
@@ -7,10 +6,7 @@
 #include "VersionInfo.h"
 #include "WholeFile.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -147,44 +143,6 @@ TEST(VersionInfo, UnreadableFileRaisesTheSystemError)
         FAIL() << "no error raised";
     } catch (const SystemError& e) {
         EXPECT_STREQ(e.what(), "No such file or directory");
-    }
-}
-
-} // namespace
-
-namespace {
-
-// The real Qt boxes, looked at while they are open: an answer that looks like markup is shown
-// letter for letter, with OK alone and no icon for a plain box.
-TEST(QtBoxes, DeviceTextIsShownAsPlainText)
-{
-    const QString answer = QStringLiteral("08000: <b>SAT</b> em opera&ccedil;&atilde;o");
-    struct Case {
-        bool confirm;
-    };
-    for (const Case c : {Case{false}, Case{true}}) {
-        QtModalInteraction ui;
-        QString seenText;
-        Qt::TextFormat seenFormat = Qt::AutoText;
-        QMessageBox::Icon seenIcon = QMessageBox::Warning;
-        QMessageBox::StandardButtons seenButtons;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            seenText = box->text();
-            seenFormat = box->textFormat();
-            seenIcon = box->icon();
-            seenButtons = box->standardButtons();
-            box->button(QMessageBox::Ok)->click();
-        });
-        if (c.confirm)
-            EXPECT_TRUE(ui.confirm(QStringLiteral("Título"), answer, ModalInteraction::Icon::None));
-        else
-            ui.message(QStringLiteral("Título"), answer, ModalInteraction::Icon::None);
-        EXPECT_EQ(seenText, answer);
-        EXPECT_EQ(seenFormat, Qt::PlainText);
-        EXPECT_EQ(seenIcon, QMessageBox::NoIcon);
-        EXPECT_EQ(seenButtons, c.confirm ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CheckConfigs.h"
 
 #include "StoreTestSupport.h"
+#include "TestValues.h"
 
 #include <QFileInfo>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Vorla - Programa de Ativação S@T");
 const QString kConfRedeFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"ConfRede.xml\"!");
 const QString kParametrosFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!");
 
@@ -21,7 +21,7 @@ protected:
 
 TEST_F(CheckConfigsTest, EmptyFolderGetsBothDefaultFilesByteForByte)
 {
-    CheckConfigs(dir.path(), ui, kCaption);
+    CheckConfigs(dir.path(), ui, kTitle);
 
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
@@ -48,7 +48,7 @@ TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
         }
         const ino_t confInode = inodeOf(confRede), parInode = inodeOf(parametros);
 
-        CheckConfigs(folder.path(), ui, kCaption);
+        CheckConfigs(folder.path(), ui, kTitle);
 
         EXPECT_EQ(readBytes(confRede), c.confRedeThere ? QByteArray("mine, not XML") : expectedDefaultConfRede());
         EXPECT_EQ(readBytes(parametros), c.parametrosThere ? QByteArray() : expectedDefaultParametros());
@@ -68,10 +68,10 @@ TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
     const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
     ui.expectMessage(kConfRedeFailed);
 
-    CheckConfigs(missingFolder, ui, kCaption);
+    CheckConfigs(missingFolder, ui, kTitle);
 
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.shown[0].caption, kCaption);
+    EXPECT_EQ(ui.shown[0].caption, kTitle);
     EXPECT_EQ(ui.shown[0].text, kConfRedeFailed);
 }
 
@@ -81,11 +81,11 @@ TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
     ASSERT_EQ(::symlink("nowhere/Parametros.xml", QFile::encodeName(file("Parametros.xml")).constData()), 0);
     ui.expectMessage(kParametrosFailed);
 
-    CheckConfigs(dir.path(), ui, kCaption);
+    CheckConfigs(dir.path(), ui, kTitle);
 
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.shown[0].caption, kCaption);
+    EXPECT_EQ(ui.shown[0].caption, kTitle);
     EXPECT_EQ(ui.shown[0].text, kParametrosFailed);
 }
 
@@ -101,7 +101,7 @@ TEST_F(CheckConfigsTest, FolderNamedLikeAFileIsNotTheFile)
         ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(c.folder)));
         ScriptedInteraction shown;
         shown.expectMessage(c.message);
-        CheckConfigs(folder.path(), shown, kCaption);
+        CheckConfigs(folder.path(), shown, kTitle);
         EXPECT_EQ(shown.messages(), QStringList{c.message}) << c.folder;
         EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(c.folder))).isDir());
     }
@@ -123,7 +123,7 @@ TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
         {
             FileSizeLimit full(c.limit);
             ASSERT_TRUE(full.ok());
-            CheckConfigs(folder.path(), shown, kCaption);
+            CheckConfigs(folder.path(), shown, kTitle);
         }
         ASSERT_EQ(shown.shown.size(), 1);
         EXPECT_EQ(shown.shown[0].text,

@@ -59,6 +59,7 @@ struct SefazCase {
     const char* answer;
     const char* memo; // nullptr: no box
 };
+void PrintTo(const SefazCase& c, std::ostream* os) { *os << c.name; }
 
 class TaxAuthorityBox : public ::testing::TestWithParam<SefazCase> {};
 

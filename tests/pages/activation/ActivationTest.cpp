@@ -20,7 +20,6 @@ namespace {
 
 const QString kConfirmText = QStringLiteral(
     "Por favor aguarde.\n\rEsta função pode demorar alguns minutos.\n\n\rClique OK para continuar.");
-const QString kSuccess = QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.");
 
 // A program on the simulated device, activation without its simulated wait, the window shown
 // (so focus can be seen) and the activation page open.
@@ -63,6 +62,7 @@ struct RefusedCase {
     const char* confAfter;
     const char* focus;      // objectName of the focused field
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationRefused : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Activation, ActivationRefused, ::testing::ValuesIn(kRef
 TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
 {
     ActivationFixture a;
-    a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 26);
+    a.fill(kCodigo, kCodigo, kCnpjSoftwareHouse, 26);
     a.program.ui.answerConfirm(false);
     a.page->BtnAtivar->click();
 
@@ -116,8 +116,8 @@ TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
     EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
     EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv2);
-    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QStringLiteral("16716114000172"));
-    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("26"));
+    EXPECT_EQ(a.stored(Campo::CNPJContribuinte, kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::uf, QStringLiteral("26"));
 
     // Opening the page again brings them back, with the codes emptied.
     a.page->EdtCodAtiv2->setText(QStringLiteral("typed"));
@@ -125,7 +125,7 @@ TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
     a.w->BtnAtivacao->click();
     EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
     EXPECT_EQ(a.page->EdtCNPJContrib->text(), QStringLiteral("16.716.114/0001-72"));
-    EXPECT_EQ(a.page->EdtCNPJContrib->value(), QStringLiteral("16716114000172"));
+    EXPECT_EQ(a.page->EdtCNPJContrib->value(), kCnpjSoftwareHouse);
     EXPECT_EQ(a.page->cbo->currentText(), QStringLiteral("TO"));
     EXPECT_EQ(a.w->PageControl->currentWidget(), a.page);
 }
@@ -141,10 +141,10 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
     for (const Row r : {Row{0, "AC", "12"}, Row{26, "TO", "17"}, Row{25, "SP", "35"}}) {
         ActivationFixture a;
         EXPECT_EQ(a.page->cbo->itemText(r.position), QLatin1String(r.sigla));
-        a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), QStringLiteral("11222333000181"),
+        a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), kCnpjContribuinte,
                r.position);
         a.program.ui.answerConfirm(true);
-        a.program.ui.expectMessage(kSuccess);
+        a.program.ui.expectMessage(kActivated);
         a.page->BtnAtivar->click();
 
         EmulatorControl& device = a.program.device();
@@ -167,12 +167,12 @@ TEST(Activation, ThirtyTwoCharacterCodesAreAcceptedAndTheThirtyThirdCannotBeType
 {
     ActivationFixture a;
     const QString code = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
-    a.fill(QString(), QString(), QStringLiteral("16716114000172"), 25);
+    a.fill(QString(), QString(), kCnpjSoftwareHouse, 25);
     QTest::keyClicks(a.page->EdtCodAtiv2, code + QStringLiteral("6"));
     QTest::keyClicks(a.page->EdtCodAtiv2Conf, code + QStringLiteral("6"));
     EXPECT_EQ(a.page->EdtCodAtiv2->text(), code);
     a.program.ui.answerConfirm(true);
-    a.program.ui.expectMessage(kSuccess);
+    a.program.ui.expectMessage(kActivated);
     a.page->BtnAtivar->click();
     EXPECT_EQ(a.program.device().arg("AtivarSAT", 2), code.toLatin1());
 }
@@ -182,6 +182,7 @@ struct AnswerCase {
     QByteArray answer;
     const char* message; // nullptr: no box
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -189,7 +190,7 @@ TEST_P(ActivationAnswer, ReactsToTheReturnCode)
 {
     const AnswerCase& c = GetParam();
     ActivationFixture a;
-    a.fill(QStringLiteral("12345678"), QStringLiteral("12345678"), QStringLiteral("16716114000172"), 25);
+    a.fill(kCodigo, kCodigo, kCnpjSoftwareHouse, 25);
     a.program.device().forceNext("AtivarSAT", c.answer);
     a.program.ui.answerConfirm(true);
     if (c.message)

@@ -4,35 +4,11 @@
 #include "EndToEndDataDialog.h"
 #include "CodePromptDialog.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
-QByteArray fixtureBytes(const char* name)
-{
-    QFile file(QStringLiteral(BREVANT_E2E_FIXTURES "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "no fixture " << name;
-    return file.readAll();
-}
-
-QByteArray recordedBytes(const char* name)
-{
-    QFile file(QStringLiteral(BREVANT_REAL_ANSWERS_DIR "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "no recorded answers " << name;
-    return file.readAll();
-}
-
-const DadosVendaTeste kProducao{
-    .cnpjContribuinte = QStringLiteral("11222333000181"),
-    .ie = QStringLiteral("149626224113"),
-    .cnpjSoftwareHouse = QStringLiteral("16716114000172"),
-    .assinatura = QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT ").repeated(8).left(344),
-};
 
 MainWindow& startWithDevice(TestProgram& program)
 {
@@ -46,8 +22,8 @@ MainWindow& startWithDevice(TestProgram& program)
 void activateDevice(TestProgram& program)
 {
     MainWindow& w = program.window();
-    QByteArray code = kCodigo;
-    QByteArray cnpj = kCnpjAtivado.toLatin1();
+    QByteArray code = kCodigo.toLatin1();
+    QByteArray cnpj = kCnpjContribuinte.toLatin1();
     const QByteArray answer = w.sat.AtivarSAT(1, 1, code.data(), cnpj.data(), 35);
     ASSERT_TRUE(answer.startsWith("000001|04000|")) << answer.toStdString();
 }

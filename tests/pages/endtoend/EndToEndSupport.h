@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSale.h"
+#include "SaleFixtures.h"
 #include "TestProgram.h"
+#include "TestValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,28 +11,13 @@
 
 class EndToEndDataDialog;
 
-// A file of this folder's fixtures, as bytes.
-QByteArray fixtureBytes(const char* name);
-// A file of the answers recorded from real devices (one folder per library function).
-QByteArray recordedBytes(const char* name);
-
-// The production values of the expected production document (fixture venda-teste-producao.xml).
-extern const DadosVendaTeste kProducao;
-
-// The rule line the tests page draws around a CF-e.
-inline const QString kRegua = QStringLiteral("------------------------------------------------------");
-
-// The taxpayer the simulated device is activated for in these tests.
-inline const QString kCnpjAtivado = QStringLiteral("11222333000181");
-inline const QByteArray kCodigo = "12345678";
-
 // Starts the program on a fresh simulated device without its simulated waits.
 MainWindow& startWithDevice(TestProgram& program);
-// Activates the device for kCnpjAtivado with kCodigo, straight through the library.
+// Activates the device for kCnpjContribuinte with kCodigo, straight through the library.
 void activateDevice(TestProgram& program);
 
 // The activation code prompt, answered with `code` and "Validar".
-void answerCode(TestProgram& program, const QString& code = QString::fromLatin1(kCodigo));
+void answerCode(TestProgram& program, const QString& code = kCodigo);
 // The test data dialog: `fill` sets its fields, then "Ok" is pressed (unless `ok` is false:
 // the dialog is then closed with its close box).
 void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&)> fill, bool ok = true);

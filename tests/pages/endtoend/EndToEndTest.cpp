@@ -67,7 +67,7 @@ protected:
     void passActivationTest()
     {
         answerCode(program);
-        answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+        answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
         program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
         page().BtnTesteAtivacao->click();
         ASSERT_TRUE(page().BtnNaveg->isEnabled());
@@ -153,8 +153,8 @@ TEST_F(FimAFim, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     w->cds().Open();
     w->cds().First();
     w->cds().Edit();
-    w->cds().SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
-    w->cds().SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
+    w->cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjContribuinte);
+    w->cds().SetFieldAsString(Campo::CNPJSH, kCnpjSoftwareHouse);
     w->cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("ASSINATURA-GUARDADA"));
     w->cds().Post();
 
@@ -197,7 +197,7 @@ TEST_F(FimAFim, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     EXPECT_EQ(second, (QStringList{"11222333000181", "16716114000172", "ASSINATURA-GUARDADA", "123456789012",
                                    "Arquivo"}));
     EXPECT_TRUE(disabledInActivation);
-    EXPECT_EQ(w->cds().FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
+    EXPECT_EQ(w->cds().FieldAsString(Campo::CNPJSH), kCnpjSoftwareHouse);
     EXPECT_EQ(calls(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(FimAFim, EscapeAndRestoringLeaveTheDialogOpenWithWhatWasTyped)
     QString afterRestore;
     answerCode(program);
     answerTestData(program, [&](EndToEndDataDialog& f) {
-        f.EdtCNPJContrib2->setValue(kCnpjAtivado);
+        f.EdtCNPJContrib2->setValue(kCnpjContribuinte);
         QTest::keyClick(&f, Qt::Key_Escape);
         openAfterEscape = f.isVisible() && w->state.dialogoCancelado == 1;
         f.setWindowState(Qt::WindowMinimized);
@@ -221,7 +221,7 @@ TEST_F(FimAFim, EscapeAndRestoringLeaveTheDialogOpenWithWhatWasTyped)
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
     EXPECT_TRUE(openAfterEscape);
-    EXPECT_EQ(afterRestore, kCnpjAtivado);
+    EXPECT_EQ(afterRestore, kCnpjContribuinte);
     EXPECT_EQ(calls(), 1);
     EXPECT_TRUE(program.ui.queueEmpty());
 }
@@ -239,6 +239,7 @@ struct RunCase {
     QByteArray sentPiece;       // a piece of the document the library received
     const char* sentFixture;    // the whole document the library received
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class FimAFimRuns : public FimAFim, public ::testing::WithParamInterface<RunCase> {};
 
@@ -272,7 +273,7 @@ TEST_P(FimAFimRuns, ChecksTheDataAndSendsTheDocument)
     if (c.calls) {
         EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
         EXPECT_EQ(program.device().arg("TesteFimAFim", 0).toInt(), w->state.sessaoAtual.toInt());
-        EXPECT_EQ(program.device().arg("TesteFimAFim", 1), kCodigo);
+        EXPECT_EQ(program.device().arg("TesteFimAFim", 1), kCodigo.toLatin1());
     } else {
         EXPECT_TRUE(w->state.sessaoAtual.isEmpty());
     }
@@ -295,7 +296,7 @@ const RunCase kRuns[] = {
     {"activation_refuses_an_empty_cnpj", false, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->clear(); }, nullptr, false,
      {QStringLiteral("CNPJ do Contribuinte inválido.")}, 0, {}, nullptr},
     {"activation_sends_the_activation_document", false,
-     [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); }, nullptr, false,
+     [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); }, nullptr, false,
      {QStringLiteral("09000: Emitido com sucesso")}, 1, {}, "venda-teste-ativacao.xml"},
     {"production_accepts_11111111111111", true,
      [](EndToEndDataDialog& f) {
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FimAFimRuns, ::testing::ValuesIn(kRuns),
 TEST_F(FimAFim, ShortCodeStopsBeforeTheTitleAndTheDialog)
 {
     answerCode(program, QStringLiteral(" 1234567 "));
-    program.ui.expectMessage(QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres."));
+    program.ui.expectMessage(kShortCode);
     page().BtnTesteProducao->click();
     EXPECT_EQ(page().caption(), QString());
     EXPECT_EQ(calls(), 0);
@@ -418,7 +419,7 @@ TEST_F(FimAFim, ActivationTestOnTheDeviceShowsAndSavesTheCfe)
     EXPECT_TRUE(key.startsWith(QStringLiteral("CFe")));
     const QString digits = key.mid(3);
     EXPECT_EQ(digits.at(43).digitValue(), accessKeyCheckDigit(digits.left(43))) << key.toStdString();
-    EXPECT_TRUE(digits.mid(6, 14) == kCnpjAtivado) << key.toStdString();
+    EXPECT_TRUE(digits.mid(6, 14) == kCnpjContribuinte) << key.toStdString();
 
     const QStringList memo = memoLines(*w);
     ASSERT_GE(memo.size(), 4);
@@ -442,7 +443,7 @@ TEST_F(FimAFim, FailedTestAfterAPassedOneDeletesTheFile)
     ASSERT_TRUE(cfeExists());
     program.device().forceNext("TesteFimAFim", "654321|09099|Erro desconhecido|1234|Mensagem da SEFAZ");
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09099: Erro desconhecido"));
     QString sefaz;
     program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { sefaz = w->FMSefaz->MemoSefaz->toPlainText(); });
@@ -484,7 +485,7 @@ TEST_F(FimAFim, PassedTestWithAccentsShowsThemAndSavesThemInUtf8)
     program.device().forceNext("TesteFimAFim",
                                "654321|09000|Emitido com sucesso|1|Autorizado|" + base64Of(cfe) + "|20250101|000000|CFe1");
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     QStringList memoDuringBox{QStringLiteral("not shown")};
     program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memoDuringBox = memoLines(*w); });
@@ -517,7 +518,7 @@ TEST_F(FimAFim, PassedTestWithAMalformedCfeShowsItsLines)
     const QByteArray cfe = "<CFe><infCFe>\r\nsem fim\n\n<a>";
     program.device().forceNext("TesteFimAFim", "654321|09000|Emitido com sucesso|||" + base64Of(cfe) + "|x");
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
 
@@ -531,7 +532,7 @@ TEST_F(FimAFim, PassedAnswerWithoutTheCfeFieldEndsQuietly)
 {
     program.device().forceNext("TesteFimAFim", "654321|09000|Emitido com sucesso||");
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
     EXPECT_TRUE(memoLines(*w).isEmpty());
@@ -548,7 +549,7 @@ TEST_F(FimAFim, RecordedDeviceAnswerIsShownAndSaved)
     ASSERT_FALSE(answer.isEmpty());
     program.device().forceNext("TesteFimAFim", answer);
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
 

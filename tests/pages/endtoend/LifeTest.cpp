@@ -32,18 +32,18 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
 
     // Activation.
     w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(QString::fromLatin1(kCodigo));
-    w.tabAtivar->EdtCodAtiv2Conf->setText(QString::fromLatin1(kCodigo));
-    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjAtivado);
+    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
+    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
+    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
     w.tabAtivar->cbo->setCurrentIndex(25); // SP
     ui.answerConfirm(true);
-    ui.expectMessage(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+    ui.expectMessage(kActivated);
     w.tabAtivar->BtnAtivar->click();
 
     // Association with the standard's development-kit software house and signature.
     w.BtnAssocAssin->click();
-    EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjAtivado);
-    w.tabAssocAss->EdtCodAtiv3->setText(QString::fromLatin1(kCodigo));
+    EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjContribuinte);
+    w.tabAssocAss->EdtCodAtiv3->setText(kCodigo);
     w.tabAssocAss->EdtCNPJSw->setValue(kProducao.cnpjSoftwareHouse);
     w.tabAssocAss->EdtAssinatura->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
     ui.expectMessage(QStringLiteral("13000: Assinatura do AC registrada"));
@@ -56,7 +56,7 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     w.tabConfRede->EdtlanMask->setText(QStringLiteral("255.255.255.0"));
     w.tabConfRede->EdtlanGW->setText(QStringLiteral("192.168.0.1"));
     w.tabConfRede->EdtlanDNS1->setText(QStringLiteral("8.8.8.8"));
-    w.tabConfRede->LblEdtCodRede->setText(QString::fromLatin1(kCodigo));
+    w.tabConfRede->LblEdtCodRede->setText(kCodigo);
     ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
     w.tabConfRede->BitBtn4->click();
 
@@ -92,7 +92,7 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     // A new activation code.
     w.BtnCodAtivacao->click();
     w.tabCodAtiva->CheckMudaCodigo->click();
-    w.tabCodAtiva->EdtCodigo->setText(QString::fromLatin1(kCodigo));
+    w.tabCodAtiva->EdtCodigo->setText(kCodigo);
     w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("novo-codigo"));
     w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("novo-codigo"));
     ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));

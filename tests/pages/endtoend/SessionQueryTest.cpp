@@ -55,6 +55,7 @@ struct StoredCase {
     bool written;
     QByteArray file;
 };
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredAnswers : public SessionQuery, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -69,7 +70,7 @@ TEST_P(StoredAnswers, AreListedAndSaved)
     EXPECT_EQ(page().caption(), kTituloSessao);
     EXPECT_TRUE(program.ui.messages().isEmpty());
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 1);
-    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 1), kCodigo);
+    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 1), kCodigo.toLatin1());
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 2), QByteArray("123"));
     EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 0).toInt(), w->state.sessaoAtual.toInt());
@@ -126,7 +127,7 @@ TEST_F(SessionQuery, AnswerAboutTheQueryItselfIsOnlyAMessage)
     EXPECT_EQ(page().caption(), kTituloFiscal);
     EXPECT_EQ(program.device().callCount("ConsultarUltimaSessaoFiscal"), 1);
     EXPECT_EQ(program.device().argCount("ConsultarUltimaSessaoFiscal"), 2);
-    EXPECT_EQ(program.device().arg("ConsultarUltimaSessaoFiscal", 1), kCodigo);
+    EXPECT_EQ(program.device().arg("ConsultarUltimaSessaoFiscal", 1), kCodigo.toLatin1());
     EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
     EXPECT_TRUE(memoLines(*w).isEmpty());
     EXPECT_EQ(cfeFile(), kAnterior);
@@ -147,7 +148,7 @@ TEST_F(SessionQuery, ShortCodeIsRefusedAfterTheTitle)
 {
     page().Edit1->setText(QStringLiteral("123"));
     answerCode(program, QStringLiteral("1234567"));
-    program.ui.expectMessage(QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres."));
+    program.ui.expectMessage(kShortCode);
     page().BtnSessaoFiscal->click();
     EXPECT_EQ(page().caption(), kTituloFiscal);
     EXPECT_EQ(program.device().callCount("ConsultarUltimaSessaoFiscal"), 0);
@@ -192,7 +193,7 @@ TEST_F(SessionQuery, EarlierTestFetchedFromTheDevice)
 {
     activateDevice(program);
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjAtivado); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
     const QString testSession = w->state.sessaoAtual;

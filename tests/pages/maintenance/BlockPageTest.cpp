@@ -111,7 +111,7 @@ TEST(BlockPage, EnterInTheCodeFieldUnblocks)
     QApplication::processEvents();
     m.device().forceNext("DesbloquearSAT", "123456|17000|Equipamento SAT desbloqueado com sucesso||");
     m.program.ui.expectMessage(QStringLiteral("17000: Equipamento SAT desbloqueado com sucesso"));
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
     EXPECT_EQ(m.device().callCount("DesbloquearSAT"), 1);
@@ -150,7 +150,7 @@ TEST_P(KeyOnAFocusedButton, PressesThatButton)
     MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     QApplication::processEvents();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     if (c.called) {
         m.device().forceNext(c.called, c.answer);
         m.program.ui.expectMessage(QString::fromUtf8(c.answer).section(QLatin1Char('|'), 1, 1) + QStringLiteral(": ")
@@ -196,7 +196,7 @@ TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
     MaintenanceProgram m;
     MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     w.BtnConfRede->click();
     w.BtnBloquearSAT->click();
     EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Deactivation, ::testing::ValuesIn(kDeactivationC
 TEST(BlockPage, BlocksAndUnblocksTheSimulatedDevice)
 {
     MaintenanceProgram m;
-    m.activate(QStringLiteral("12345678"));
+    m.activate(kCodigo);
     MainWindow& w = *m.w;
     w.BtnBloquearSAT->click();
     struct Step {

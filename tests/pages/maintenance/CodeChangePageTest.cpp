@@ -162,7 +162,7 @@ TEST(CodeChangePage, LockedUntilTheFirstBoxIsTickedAndKeepsItsState)
     p->CheckMudaCodigo->click();
     expectUnlocked(p, true);
     EXPECT_TRUE(p->EdtCodigo->hasFocus());
-    p->EdtCodigo->setText(QStringLiteral("12345678"));
+    p->EdtCodigo->setText(kCodigo);
     p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
     p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
 
@@ -208,7 +208,7 @@ TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
     CodeChangePage* p = w.tabCodAtiva;
     w.BtnCodAtivacao->click();
     p->CheckMudaCodigo->click();
-    p->EdtCodigo->setText(QStringLiteral("12345678"));
+    p->EdtCodigo->setText(kCodigo);
     p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
     p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
     m.device().forceNext("TrocarCodigoDeAtivacao", kSuccess);
@@ -223,7 +223,7 @@ TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
 TEST(CodeChangePage, TheNewCodeWorksOnTheDeviceAndTheOldOneIsRefused)
 {
     MaintenanceProgram m;
-    m.activate(QStringLiteral("12345678"));
+    m.activate(kCodigo);
     MainWindow& w = *m.w;
     CodeChangePage* p = w.tabCodAtiva;
 

@@ -16,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-inline const QString kTitle = QStringLiteral("Vorla - Programa de Ativação S@T");
-inline const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
-
 // The whole program on a simulated device that answers at once, its window shown so that the
 // pages get their show events.
 class MaintenanceProgram {
@@ -43,10 +40,10 @@ public:
         w->BtnAtivacao->click();
         w->tabAtivar->EdtCodAtiv2->setText(code);
         w->tabAtivar->EdtCodAtiv2Conf->setText(code);
-        w->tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+        w->tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
         w->tabAtivar->cbo->setCurrentIndex(w->tabAtivar->cbo->findText(QStringLiteral("SP")));
         program.ui.answerConfirm(true);
-        program.ui.expectMessage(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+        program.ui.expectMessage(kActivated);
         w->tabAtivar->BtnAtivar->click();
         ASSERT_TRUE(program.ui.queueEmpty());
         program.ui.clearShown();

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SoftwareUpdate, ::testing::ValuesIn(kUpdateCases
 TEST(SoftwareUpdatePage, UpdatesTheSimulatedDevice)
 {
     MaintenanceProgram m;
-    m.activate(QStringLiteral("12345678"));
+    m.activate(kCodigo);
     MainWindow& w = *m.w;
     w.BitAtualizaSW->click();
     EXPECT_EQ(w.tavAtualizaSW->caption(), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"));
@@ -89,7 +89,7 @@ TEST(SoftwareUpdatePage, UpdatesTheSimulatedDevice)
     w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("87654321"));
     w.tavAtualizaSW->BtnAtualizarSW->click();
     m.program.ui.expectMessage(QStringLiteral("14000: Software atualizado com sucesso"));
-    w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
+    w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
     w.tavAtualizaSW->BtnAtualizarSW->click();
     EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString());
     EXPECT_EQ(m.device().callCount("AtualizarSoftwareSAT"), 2);

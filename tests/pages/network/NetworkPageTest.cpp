@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kCodigoCurtoText = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
-
 using Fields = std::vector<std::pair<Campo, const char*>>;
 
 // Puts values into the store's record as a Parametros.xml of an earlier run would.
@@ -255,7 +253,7 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
     EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
     EXPECT_EQ(wifiState(p), 1);
 
-    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    p.LblEdtCodRede->setText(kCodigo);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
     p.BitBtn4->click();
 
@@ -287,7 +285,7 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
         EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
 
         program.device().forceNext("ConfigurarInterfaceDeRede", "123002|12002|Dados fora do padrão a ser informado||");
-        p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+        p.LblEdtCodRede->setText(kCodigo);
         program.ui.expectMessage(QStringLiteral("12002: Dados fora do padrão a ser informado"));
         p.BitBtn4->click();
 
@@ -325,7 +323,7 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     w.BtnConfRede->click();
     choose(p.cboProxy, "TRANSPARENTE");
     p.LblEdtCodRede->setText(QString::fromUtf8(c.typed));
-    program.ui.expectMessage(c.sent ? QStringLiteral("12000: Rede configurada com sucesso") : kCodigoCurtoText);
+    program.ui.expectMessage(c.sent ? QStringLiteral("12000: Rede configurada com sucesso") : kShortCode);
 
     if (c.byEnter) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -373,7 +371,7 @@ TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
     p.Edtproxy_porta->setText(QStringLiteral("312899")); // the store keeps five characters
     p.Edtproxy_user->setText(QStringLiteral("joão"));
     p.Edtproxy_senha->setText(QStringLiteral("s3nh4"));
-    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    p.LblEdtCodRede->setText(kCodigo);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
     p.BitBtn4->click();
 
@@ -406,7 +404,7 @@ TEST(NetworkPage, DefaultSettingsSendTheDefaultConfRedeText)
     program.addEmulator();
     MainWindow& w = startShown(program);
     w.BtnConfRede->click();
-    w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
+    w.tabConfRede->LblEdtCodRede->setText(kCodigo);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
     w.tabConfRede->BitBtn4->click();
 
@@ -447,7 +445,7 @@ TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
             memo = w.FMSefaz->MemoSefaz->toPlainText();
             statusDuringBox = w.StatusPanel0->text();
         });
-    p.LblEdtCodRede->setText(QStringLiteral("12345678"));
+    p.LblEdtCodRede->setText(kCodigo);
     p.BitBtn4->click();
 
     EXPECT_TRUE(program.ui.queueEmpty());

@@ -41,10 +41,10 @@ public:
     {
         shown << dialog.objectName();
         if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
-            prompt->EdtCodigo->setText(QStringLiteral("12345678"));
+            prompt->EdtCodigo->setText(kCodigo);
             prompt->BtnTrocarCod->click();
         } else if (auto* data = qobject_cast<EndToEndDataDialog*>(&dialog)) {
-            data->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
+            data->EdtCNPJContrib2->setValue(kCnpjContribuinte);
             data->BtnOk->click();
         }
         return dialog.result();
@@ -60,43 +60,44 @@ struct Operation {
     bool writesCFe; // the operation writes or deletes CFe.xml by design
     std::function<void(MainWindow&)> press;
 };
+void PrintTo(const Operation& c, std::ostream* os) { *os << c.name; }
 
 const Operation kOperations[] = {
     {"home_query", "ConsultarSAT", false, [](MainWindow& w) { w.BtnPrincipal->click(); }},
     {"activation", "AtivarSAT", false,
      [](MainWindow& w) {
          w.BtnAtivacao->click();
-         w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
-         w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
-         w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+         w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
+         w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
+         w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
          w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
          w.tabAtivar->BtnAtivar->click();
      }},
     {"association", "AssociarAssinatura", false,
      [](MainWindow& w) {
          w.BtnAssocAssin->click();
-         w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("12345678"));
-         w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
-         w.tabAssocAss->EdtCNPJSw->setValue(QStringLiteral("16716114000172"));
+         w.tabAssocAss->EdtCodAtiv3->setText(kCodigo);
+         w.tabAssocAss->EdtCNPJContrib2->setValue(kCnpjContribuinte);
+         w.tabAssocAss->EdtCNPJSw->setValue(kCnpjSoftwareHouse);
          w.tabAssocAss->EdtAssinatura->setText(QString(344, QLatin1Char('A')));
          w.tabAssocAss->BitAssociar->click();
      }},
     {"network", "ConfigurarInterfaceDeRede", false,
      [](MainWindow& w) {
          w.BtnConfRede->click();
-         w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
+         w.tabConfRede->LblEdtCodRede->setText(kCodigo);
          w.tabConfRede->BitBtn4->click();
      }},
     {"block", "BloquearSAT", false,
      [](MainWindow& w) {
          w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
          w.tabBloq->BitBloquSAT->click();
      }},
     {"unblock", "DesbloquearSAT", false,
      [](MainWindow& w) {
          w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
          w.tabBloq->BitBtn5->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", false,
@@ -104,7 +105,7 @@ const Operation kOperations[] = {
          w.BtnCodAtivacao->click();
          if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
              w.tabCodAtiva->CheckMudaCodigo->click();
-         w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
+         w.tabCodAtiva->EdtCodigo->setText(kCodigo);
          w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
          w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
          w.tabCodAtiva->BtnTrocarCod->click();
@@ -112,7 +113,7 @@ const Operation kOperations[] = {
     {"update", "AtualizarSoftwareSAT", false,
      [](MainWindow& w) {
          w.BitAtualizaSW->click();
-         w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
+         w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
          w.tavAtualizaSW->BtnAtualizarSW->click();
      }},
     {"end_to_end_test", "TesteFimAFim", true,

@@ -18,14 +18,11 @@
 
 namespace {
 
-const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
 const QString kNotFound = QStringLiteral("Arquivo especificado não foi encontrado!");
 const QByteArray kRegistered = "123456|13000|0000|Assinatura do AC Registrada||";
 
 // Synthetic numbers with right check digits: the standard's development-kit software house and
 // a made-up taxpayer.
-const QString kSoftwareHouse = QStringLiteral("16716114000172");
-const QString kTaxpayer = QStringLiteral("11222333000181");
 
 struct AssociationFixture {
     TestProgram program;
@@ -63,14 +60,14 @@ struct AssociationFixture {
 TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 {
     AssociationFixture a;
-    a.fill(QStringLiteral("12345678"), QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
+    a.fill(kCodigo, QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
            QStringLiteral("assinatura"));
     a.program.ui.expectMessage(QStringLiteral("CNPJ Contribuinte inválido."));
     a.page->BitAssociar->click();
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJContrib2);
     EXPECT_EQ(a.calls(), 0);
 
-    a.page->EdtCNPJContrib2->setValue(kTaxpayer);
+    a.page->EdtCNPJContrib2->setValue(kCnpjContribuinte);
     a.program.ui.expectMessage(QStringLiteral("CNPJ Software House inválido."));
     a.page->BitAssociar->click();
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJSw);
@@ -81,7 +78,7 @@ TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
 {
     AssociationFixture a;
-    a.fill(QStringLiteral("  12345678  "), kTaxpayer, kSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
+    a.fill(QStringLiteral("  12345678  "), kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
     a.page->BitAssociar->click();
@@ -89,11 +86,11 @@ TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
     EmulatorControl& device = a.program.device();
     ASSERT_EQ(device.argCount("AssociarAssinatura"), 4);
     EXPECT_EQ(device.arg("AssociarAssinatura", 0), a.w->state.sessaoAtual.toLatin1());
-    EXPECT_EQ(device.arg("AssociarAssinatura", 1), QByteArray("12345678"));
+    EXPECT_EQ(device.arg("AssociarAssinatura", 1), kCodigo.toLatin1());
     EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));
-    EXPECT_EQ(a.stored(Campo::CNPJSH), kSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("SGR-SAT SISTEMA"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH, kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura, QStringLiteral("SGR-SAT SISTEMA"));
     // Association never writes the taxpayer's CNPJ: activation does.
     EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
 }
@@ -103,6 +100,7 @@ struct AnswerCase {
     QByteArray answer;
     const char* message; // nullptr: no box
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AssociationAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -111,15 +109,15 @@ TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
 {
     const AnswerCase& c = GetParam();
     AssociationFixture a;
-    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("ASSINATURA"));
+    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("ASSINATURA"));
     a.program.device().forceNext("AssociarAssinatura", c.answer);
     if (c.message)
         a.program.ui.expectMessage(QString::fromUtf8(c.message));
     a.page->BitAssociar->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-    EXPECT_EQ(a.stored(Campo::CNPJSH), kSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ASSINATURA"));
-    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("12345678"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH, kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura, QStringLiteral("ASSINATURA"));
+    EXPECT_EQ(a.page->EdtCodAtiv3->text(), kCodigo);
 }
 
 const AnswerCase kAnswers[] = {
@@ -139,7 +137,7 @@ TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "AB\r\nCD \nEF");
-    a.fill(QStringLiteral("1234567"), kTaxpayer, kSoftwareHouse, path);
+    a.fill(QStringLiteral("1234567"), kCnpjContribuinte, kCnpjSoftwareHouse, path);
     a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
     a.program.ui.expectMessage(kShortCode);
     a.page->BitAssociar->click();
@@ -147,7 +145,7 @@ TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);
     EXPECT_EQ(a.calls(), 0);
 
-    a.page->EdtCodAtiv3->setText(QStringLiteral("12345678"));
+    a.page->EdtCodAtiv3->setText(kCodigo);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
@@ -161,7 +159,7 @@ TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "Jos\xe9\r\n");
-    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("José"));
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
@@ -174,7 +172,7 @@ TEST(Association, EmptySignatureFileSendsAnEmptySignature)
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("vazio.txt"), "");
-    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QString());
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
@@ -207,7 +205,7 @@ TEST(Association, BadSignatureFilesAreRefused)
             path = a.file(QStringLiteral("grande.txt"), QByteArray(3 * 1024 * 1024, 'A'));
         }
         // The code is too short as well: the file's message alone is shown.
-        a.fill(QStringLiteral("123"), kTaxpayer, kSoftwareHouse, path);
+        a.fill(QStringLiteral("123"), kCnpjContribuinte, kCnpjSoftwareHouse, path);
         a.program.ui.expectMessage(r.message);
         a.page->BitAssociar->click();
         EXPECT_EQ(a.program.ui.messages(), QStringList{r.message}) << r.name;
@@ -226,7 +224,7 @@ TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
     AssociationFixture a;
     a.fileMode();
     const QString path = QStringLiteral("/proc/self/mem");
-    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, path);
+    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
     a.program.ui.expectMessage(QStringLiteral("Erro ao tentar acessar o arquivo especificado!"));
     a.page->BitAssociar->click();
     EXPECT_EQ(a.calls(), 0);
@@ -235,7 +233,7 @@ TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
 TEST(Association, EmptySignatureFieldIsRefused)
 {
     AssociationFixture a;
-    a.fill(QStringLiteral("12345678"), kTaxpayer, kSoftwareHouse, QStringLiteral("   "));
+    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("   "));
     a.program.ui.expectMessage(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
     a.page->BitAssociar->click();
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtAssinatura);
@@ -274,16 +272,16 @@ TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
     a.w->cds().Open();
     a.w->cds().First();
     a.w->cds().Edit();
-    a.w->cds().SetFieldAsString(Campo::CNPJContribuinte, kTaxpayer);
-    a.w->cds().SetFieldAsString(Campo::CNPJSH, kSoftwareHouse);
+    a.w->cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjContribuinte);
+    a.w->cds().SetFieldAsString(Campo::CNPJSH, kCnpjSoftwareHouse);
     a.w->cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("guardada"));
     a.w->cds().Post();
     a.fileMode();
-    a.page->EdtCodAtiv3->setText(QStringLiteral("12345678"));
+    a.page->EdtCodAtiv3->setText(kCodigo);
     a.w->BtnAssocAssin->click();
     EXPECT_EQ(a.page->EdtCodAtiv3->text(), QString());
-    EXPECT_EQ(a.page->EdtCNPJContrib2->value(), kTaxpayer);
-    EXPECT_EQ(a.page->EdtCNPJSw->value(), kSoftwareHouse);
+    EXPECT_EQ(a.page->EdtCNPJContrib2->value(), kCnpjContribuinte);
+    EXPECT_EQ(a.page->EdtCNPJSw->value(), kCnpjSoftwareHouse);
     EXPECT_EQ(a.page->EdtAssinatura->text(), QStringLiteral("guardada"));
     EXPECT_EQ(a.page->rgAssinaturaItems->checkedId(), 1);
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);

@@ -45,7 +45,7 @@ TEST(FaultyLibrary, NullAnswersAreEmptyAnswers)
     EXPECT_TRUE(w.state.retornoSat.isEmpty());
 
     w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     w.tabBloq->BitBloquSAT->click();
     EXPECT_TRUE(program.ui.shown.isEmpty());
     EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
@@ -66,7 +66,7 @@ TEST(FaultyLibrary, LibraryWithoutTheDeviceFunctions)
     w.BtnPrincipal->click();
     program.ui.expectMessage(QStringLiteral("Função \"BloquearSAT\" não encontrada na DLL do SAT."));
     w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     w.tabBloq->BitBloquSAT->click();
     EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
 }
@@ -101,9 +101,9 @@ TEST(FaultyLibrary, CrashInsideACallIsReportedAndLosesNothing)
     ASSERT_FALSE(before.contains("11222333000181"));
 
     w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
-    w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
-    w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
+    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
+    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
     w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
     program.ui.answerConfirm(true);
     const QString crashed = QStringLiteral("A DLL do SAT falhou durante \"AtivarSAT\" (sinal 11). Nenhuma resposta foi "

@@ -49,6 +49,7 @@ struct PromptCase {
     bool confirmed;
     const char* code;
 };
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 class CodePromptTable : public ::testing::TestWithParam<PromptCase> {};
 

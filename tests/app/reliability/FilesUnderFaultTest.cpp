@@ -52,12 +52,12 @@ MainWindow& startWith(TestProgram& program, const QByteArray& parametros)
 void activate(MainWindow& w, TestProgram& program)
 {
     w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
-    w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
-    w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
+    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
+    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
     w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
     program.ui.answerConfirm(true);
-    program.ui.expectMessage(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
+    program.ui.expectMessage(kActivated);
     w.tabAtivar->BtnAtivar->click();
 }
 
@@ -68,6 +68,7 @@ struct DamagedCase {
     QByteArray bytes;
     const char* reason; // the text after the common first line
 };
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedParametros : public ::testing::TestWithParam<DamagedCase> {};
 
@@ -135,7 +136,7 @@ TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
     w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), kCnpjContribuinte);
 }
 
 // ---- writing fails -------------------------------------------------------------------------
@@ -223,7 +224,7 @@ TEST(FilesUnderFault, CFeThatCannotBeWrittenIsReported)
     w.tabTeste->Edit1->setText(QStringLiteral("000123"));
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(QStringLiteral("12345678"));
+        v.EdtCodigo->setText(kCodigo);
         v.BtnTrocarCod->click();
     });
     program.ui.expectAnyMessage();
@@ -243,7 +244,7 @@ TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
                                                   + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n").toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(QStringLiteral("12345678"));
+        v.EdtCodigo->setText(kCodigo);
         v.BtnTrocarCod->click();
     });
     w.BitLogs->click();
@@ -267,7 +268,7 @@ TEST(FilesUnderFault, LogSavedIntoAFolderWithoutCreateRights)
                                                         .toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(QStringLiteral("12345678"));
+        v.EdtCodigo->setText(kCodigo);
         v.BtnTrocarCod->click();
     });
     w.BitLogs->click();

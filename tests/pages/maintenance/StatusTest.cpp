@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kShortCode = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
 
 // Fields 5 to 27 of a success answer, after the one a real device gave.
 QList<QByteArray> statusFields()
@@ -158,7 +157,7 @@ TEST(StatusPage, WorkedExampleLines)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitBtnStatus->click();
 
     const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
@@ -175,7 +174,7 @@ TEST(StatusPage, OpeningAgainClearsTheListingAndTheStatusLineBeforeThePrompt)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitBtnStatus->click();
     ASSERT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')).size(), 24);
     ASSERT_FALSE(w.StatusPanel0->text().isEmpty());
@@ -205,7 +204,7 @@ TEST(StatusPage, TheSimulatedDeviceItselfAnswersWithTheFullListing)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitBtnStatus->click();
 
     const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
@@ -221,7 +220,7 @@ TEST(StatusPage, EnterDoesNotRunTheHiddenRequest)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitBtnStatus->click();
     ASSERT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
 

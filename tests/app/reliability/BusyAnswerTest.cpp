@@ -30,6 +30,7 @@ struct BusyCase {
     // Fills the page and presses its button.
     std::function<void(MainWindow&)> press;
 };
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 
 class BusyAnswer : public ::testing::TestWithParam<BusyCase> {};
 
@@ -60,21 +61,21 @@ const BusyCase kBusyCases[] = {
      "16098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
          w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
          w.tabBloq->BitBloquSAT->click();
      }},
     {"unblock", "DesbloquearSAT", "040836|17098|0000|SAT em processamento. Tente novamente.||",
      "17098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
          w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
+         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
          w.tabBloq->BitBtn5->click();
      }},
     {"update", "AtualizarSoftwareSAT", "005877|14098|0000|SAT em processamento. Tente novamente.||",
      "14098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
          w.BitAtualizaSW->click();
-         w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
+         w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
          w.tavAtualizaSW->BtnAtualizarSW->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", "005877|18098|0000|SAT em processamento. Tente novamente.||",
@@ -82,7 +83,7 @@ const BusyCase kBusyCases[] = {
      false, [](MainWindow& w) {
          w.BtnCodAtivacao->click();
          w.tabCodAtiva->CheckMudaCodigo->click();
-         w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
+         w.tabCodAtiva->EdtCodigo->setText(kCodigo);
          w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
          w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
          w.tabCodAtiva->BtnTrocarCod->click();
@@ -91,9 +92,9 @@ const BusyCase kBusyCases[] = {
      "04098: SAT em processamento. Tente novamente.",
      true, [](MainWindow& w) {
          w.BtnAtivacao->click();
-         w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
-         w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
-         w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
+         w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
+         w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
+         w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
          w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
          w.tabAtivar->BtnAtivar->click();
      }},

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kRule = QStringLiteral("------------------------------------------------------");
 const QString kNotFound = QStringLiteral("Não foi encontrado SuperLog neste trecho do Log");
 const QByteArray kNotFoundFile = "\r\n\r\nN\xE3o foi encontrado SuperLog neste trecho do Log\r\n\r\n\r\n";
 
@@ -64,29 +63,29 @@ std::vector<LogCase> logCases()
         {"prompt_closed_logs", Entry::Logs, nullptr, logAnswer("x"), {QString()}, "", {}, false},
         {"prompt_closed_superlog", Entry::SuperLog, nullptr, logAnswer("x"), {QString()}, "", {}, false},
         {"short_code", Entry::Logs, " 1234567 ", logAnswer("x"), {QString()}, "",
-         {QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.")}, false},
-        {"empty_log_whole", Entry::Logs, "12345678", logAnswer(""), {kRule}, kRule.toLatin1() + "\r\n", {}, true},
+         {kShortCode}, false},
+        {"empty_log_whole", Entry::Logs, "12345678", logAnswer(""), {kRegua}, kRegua.toLatin1() + "\r\n", {}, true},
         {"empty_log_superlog", Entry::SuperLog, "12345678", logAnswer(""),
          {QString(), QString(), kNotFound, QString(), QString()}, kNotFoundFile, {}, true},
         {"recorded_answer_whole_in_windows_1252", Entry::Logs, "12345678", kRealAnswer,
          {QStringLiteral("20190620125201|SAT-SEFAZ|erro|Erro ao transmitir lote para a SEFAZ"),
           QStringLiteral("20190620125210|AC-SAT|info|Recebida mensagem referente função TesteFimAFim"),
-          QStringLiteral("20190620125218|SAT|erro|Erro ao gerar certificado"), kRule},
+          QStringLiteral("20190620125218|SAT|erro|Erro ao gerar certificado"), kRegua},
          "20190620125201|SAT-SEFAZ|erro|Erro ao transmitir lote para a SEFAZ\r\n"
          "20190620125210|AC-SAT|info|Recebida mensagem referente fun\xE7\xE3o TesteFimAFim\r\n"
-         "20190620125218|SAT|erro|Erro ao gerar certificado\r\n" + kRule.toLatin1() + "\r\n",
+         "20190620125218|SAT|erro|Erro ao gerar certificado\r\n" + kRegua.toLatin1() + "\r\n",
          {}, true},
         {"final_line_feed_gives_an_empty_line", Entry::Logs, "12345678", logAnswer("a\nb\n"),
-         {QStringLiteral("a"), QStringLiteral("b"), QString(), kRule}, "a\r\nb\r\n\r\n" + kRule.toLatin1() + "\r\n", {},
+         {QStringLiteral("a"), QStringLiteral("b"), QString(), kRegua}, "a\r\nb\r\n\r\n" + kRegua.toLatin1() + "\r\n", {},
          true},
         {"outside_the_code_page_and_not_utf8", Entry::Logs, "12345678", logAnswer("\xE2\x82\xAC \xE2\x9C\x93 \xFF ok"),
-         {QStringLiteral("€ ✓ \uFFFD ok"), kRule}, "\x80 ? ? ok\r\n" + kRule.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("€ ✓ \uFFFD ok"), kRegua}, "\x80 ? ? ok\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
         {"base64_skips_characters_outside_its_alphabet", Entry::Logs, "12345678",
          "1|15000|ok|||YWJj\r\nZGVm*=Z2hp\n",
-         {QStringLiteral("abcdefghi"), kRule}, "abcdefghi\r\n" + kRule.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("abcdefghi"), kRegua}, "abcdefghi\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
         {"crlf_whole_keeps_the_carriage_return_in_the_file", Entry::Logs, "12345678",
          logAnswer(lines({"um", "dois"}, "\r\n")),
-         {QStringLiteral("um"), QStringLiteral("dois"), kRule}, "um\r\r\ndois\r\n" + kRule.toLatin1() + "\r\n", {},
+         {QStringLiteral("um"), QStringLiteral("dois"), kRegua}, "um\r\r\ndois\r\n" + kRegua.toLatin1() + "\r\n", {},
          true},
         {"two_blocks_only_the_later", Entry::SuperLog, "12345678",
          logAnswer(lines({kStamp + "SAT|info|antes", blockOne, kStamp + "SAT|info|entre", kStartB,
@@ -126,12 +125,12 @@ std::vector<LogCase> logCases()
         // text shows a space), a character beyond 16 bits is one "?" in the file, a paragraph
         // separator or a lone carriage return starts a memo line; the file keeps each as the log has it.
         {"no_break_space_is_kept_in_the_file", Entry::Logs, "12345678", logAnswer("a\xC2\xA0" "b \xF0\x9F\x98\x80\nc"),
-         {QStringLiteral("a b \U0001F600"), QStringLiteral("c"), kRule}, "a\xA0" "b ?\r\nc\r\n" + kRule.toLatin1() + "\r\n",
+         {QStringLiteral("a b \U0001F600"), QStringLiteral("c"), kRegua}, "a\xA0" "b ?\r\nc\r\n" + kRegua.toLatin1() + "\r\n",
          {}, true},
         {"paragraph_separator_and_lone_carriage_return", Entry::Logs, "12345678",
          logAnswer("a\xE2\x80\xA9" "b\rc\nd"),
-         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), kRule},
-         "a?b\rc\r\nd\r\n" + kRule.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), kRegua},
+         "a?b\rc\r\nd\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
         {"error_with_accents", Entry::Logs, "12345678", "123002|15002|Transferência em andamento||", {QString()}, "",
          {QStringLiteral("15002: Transferência em andamento")}, true},
         {"success_without_field_5_is_silent", Entry::SuperLog, "12345678", "123456|15000|Transferência completa||",
@@ -205,7 +204,7 @@ TEST(LogPage, TheLastAnswerKeepsItsFieldsUpToAShownLog)
         program.addEmulator();
         MainWindow& w = program.start();
         program.device().forceNext("ExtrairLogs", r.answer);
-        confirmCode(program, QStringLiteral("12345678"));
+        confirmCode(program, kCodigo);
         for (const QString& text : r.messages)
             program.ui.expectMessage(text);
         (r.entry == Entry::Logs ? w.BitLogs : w.BitSuperLog)->click();
@@ -219,7 +218,7 @@ TEST(LogPage, SimulatedDeviceSuperLog)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitSuperLog->click();
 
     const QStringList memo = w.tabLog->MemoLogs->toPlainText().split(QLatin1Char('\n'));
@@ -240,7 +239,7 @@ TEST(LogPage, ALongLogScrollsToItsEnd)
     for (int i = 0; i < 2000; ++i)
         log << kStamp + "SAT|info|linha " + QByteArray::number(i);
     program.device().forceNext("ExtrairLogs", logAnswer(log.join('\n')));
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitLogs->click();
     QApplication::processEvents();
 
@@ -256,9 +255,9 @@ TEST(LogPage, OpeningAgainClearsTheMemoAndTheStatusLineBeforeThePrompt)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitLogs->click();
-    ASSERT_EQ(w.tabLog->MemoLogs->toPlainText(), QStringLiteral("linha\n") + kRule);
+    ASSERT_EQ(w.tabLog->MemoLogs->toPlainText(), QStringLiteral("linha\n") + kRegua);
     ASSERT_FALSE(w.StatusPanel0->text().isEmpty());
 
     QString memoDuringPrompt = QStringLiteral("not asked");
@@ -291,7 +290,7 @@ protected:
         w = &program.start();
         w->show();
         program.device().forceNext("ExtrairLogs", logAnswer("linha ação"));
-        confirmCode(program, QStringLiteral("12345678"));
+        confirmCode(program, kCodigo);
         w->BitLogs->click();
     }
     void save(const QString& path)
@@ -300,7 +299,7 @@ protected:
         w->tabLog->BtnLog2->click();
     }
 
-    const QByteArray expected = "linha a\xE7\xE3o\r\n" + kRule.toLatin1() + "\r\n";
+    const QByteArray expected = "linha a\xE7\xE3o\r\n" + kRegua.toLatin1() + "\r\n";
     TestProgram program;
     MainWindow* w = nullptr;
 };
@@ -375,7 +374,7 @@ TEST(LogPage, EnterDoesNotRunTheHiddenExtraction)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
-    confirmCode(program, QStringLiteral("12345678"));
+    confirmCode(program, kCodigo);
     w.BitLogs->click();
     ASSERT_EQ(program.device().callCount("ExtrairLogs"), 1);
 
