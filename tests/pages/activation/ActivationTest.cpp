@@ -116,8 +116,8 @@ TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
     EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
     EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv2);
-    EXPECT_EQ(a.stored(Campo::CNPJContribuinte, kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::uf, QStringLiteral("26"));
+    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("26"));
 
     // Opening the page again brings them back, with the codes emptied.
     a.page->EdtCodAtiv2->setText(QStringLiteral("typed"));

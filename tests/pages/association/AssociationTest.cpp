@@ -89,8 +89,8 @@ TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
     EXPECT_EQ(device.arg("AssociarAssinatura", 1), kCodigo.toLatin1());
     EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));
-    EXPECT_EQ(a.stored(Campo::CNPJSH, kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura, QStringLiteral("SGR-SAT SISTEMA"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("SGR-SAT SISTEMA"));
     // Association never writes the taxpayer's CNPJ: activation does.
     EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
 }
@@ -115,8 +115,8 @@ TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
         a.program.ui.expectMessage(QString::fromUtf8(c.message));
     a.page->BitAssociar->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-    EXPECT_EQ(a.stored(Campo::CNPJSH, kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura, QStringLiteral("ASSINATURA"));
+    EXPECT_EQ(a.stored(Campo::CNPJSH), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ASSINATURA"));
     EXPECT_EQ(a.page->EdtCodAtiv3->text(), kCodigo);
 }
 
