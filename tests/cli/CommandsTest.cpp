@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -649,6 +650,31 @@ TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
             EXPECT_GE(secondTook, 4000);
         }
     }
+}
+
+// A library that forks during a call: its child outlives the program holding every descriptor
+// it inherited, and the next run still finds the device free at once.
+TEST(OneCaller, AChildTheLibraryForkedDoesNotKeepTheDevice)
+{
+    CliFolder folder;
+    folder.addForcing();
+    ASSERT_TRUE(QFile(folder.path(QStringLiteral("bifurcar"))).open(QIODevice::WriteOnly));
+    const Execucao first = folder.run({QStringLiteral("consultar")});
+    EXPECT_EQ(first.codigo, 0) << first.erro.toStdString();
+    QFile pidFile(folder.path(QStringLiteral("bifurcado.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { ::kill(pid, SIGKILL); }
+    } reap{child};
+    ASSERT_EQ(::kill(child, 0), 0) << "the library's child still lives";
+
+    ASSERT_TRUE(QFile::remove(folder.path(QStringLiteral("bifurcar"))));
+    const Execucao second = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("1")});
+    EXPECT_EQ(second.codigo, 0) << second.saida.toStdString() << second.erro.toStdString();
+    EXPECT_FALSE(second.erro.contains("SAT ocupado")) << second.erro.toStdString();
 }
 
 } // namespace
