@@ -3,6 +3,7 @@
 #include "TestProgram.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -318,6 +319,35 @@ TEST(Logs, RefusalsAndFilesThatCannotBeWritten)
         EXPECT_EQ(e.codigo, row.exit) << row.name;
         EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
     }
+}
+
+// A link another user planted in a folder open to all is not followed (it would overwrite the
+// file it names); the refusal reaches the user as any write error does.
+TEST(Logs, ANeighboursLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner takes the super-user";
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ExtrairLogs", logAnswer("x"));
+    const QString pub = folder.path(QStringLiteral("pub"));
+    const QString victim = folder.path(QStringLiteral("bashrc"));
+    ASSERT_TRUE(QDir().mkdir(pub));
+    ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), 01777), 0);
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write("meu") == 3);
+    original.close();
+    const QString link = pub + QStringLiteral("/sat.log");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+
+    const Execucao e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_EQ(QString::fromUtf8(e.erro),
+              QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
+                             "usuário numa pasta aberta a todos: não foi seguido)\n"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), QByteArray("meu"));
 }
 
 // A stored sale: the CF-e in Base64 between the first five and the last five fields.
