@@ -124,18 +124,28 @@ std::filesystem::path userStateFolder() {
     return {};
 }
 
+// A packaged device lies in a folder of the system: whoever loads it (root may write there), its
+// state is the user's. The package build says so.
+#if defined(BREVANT_PACKAGED)
+constexpr bool kPackaged = true;
+#else
+constexpr bool kPackaged = false;
+#endif
+
 // Beside the library when this user may write there (a build folder, a copied folder);
 // otherwise (an installed program) in the user's state folder, so each user's rehearsal
 // device remembers its own activation.
 std::string placeOfTheState(const std::filesystem::path& library) {
     const std::filesystem::path beside = library.string() + ".estado";
-    if (::access(library.parent_path().c_str(), W_OK | X_OK) == 0) return beside.string();
+    if (!kPackaged && ::access(library.parent_path().c_str(), W_OK | X_OK) == 0) return beside.string();
+    // No place to write at all: the device keeps its state in memory, as on any failed write
+    // (beside a library the user cannot write, every write fails; a packaged one gets none).
+    const std::string nowhere = kPackaged ? std::string() : beside.string();
     const std::filesystem::path folder = userStateFolder();
-    if (folder.empty()) return beside.string();
+    if (folder.empty()) return nowhere;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    // No place to write at all: the device keeps its state in memory, as on any failed write.
-    if (ec) return beside.string();
+    if (ec) return nowhere;
     return (folder / beside.filename()).string();
 }
 #endif

@@ -206,8 +206,8 @@ bool writeStateFile(const std::string& path, const std::string& text) {
     }
 #else
     // Synced before the rename, and the folder after it: the answer leaves only once the
-    // new state is on disk.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // new state is on disk. The user's alone: it holds the code's hash and the emergency code.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;

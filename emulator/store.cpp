@@ -4,6 +4,12 @@
 
 #include <sqlite3.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace satemu {
 
 namespace {
@@ -113,6 +119,19 @@ public:
 
 private:
     bool open(const std::string& path) {
+#if !defined(_WIN32)
+        // Made (or kept) the user's alone before SQLite opens it; its journal files take the
+        // same mode from it.
+        if (path != ":memory:") {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                struct stat st {};
+                if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+                    ::fchmod(fd, st.st_mode & 0700);
+                ::close(fd);
+            }
+        }
+#endif
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             return false;

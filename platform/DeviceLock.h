@@ -5,8 +5,10 @@
 #include <chrono>
 
 // One process at a time talks to a device library: an exclusive lock on a file per library
-// path, in the user's runtime folder. The system drops the lock when its holder ends, however
-// it ends, so a killed program never leaves the device locked.
+// file (its device and inode: any name, link or hard link of it is the same device; a copy is
+// another), in a folder of the user alone. The lock is a record lock of the process that took
+// it: the system drops it when that process ends, however it ends, and a child the library
+// forks does not keep it. Holders in one process exclude each other too.
 class DeviceLock {
 public:
     enum class Result { Taken, Busy, Failed };
@@ -24,9 +26,10 @@ public:
     // The lock file of this library path.
     QString filePath() const { return path_; }
 
-    // The folder of the lock files: $XDG_RUNTIME_DIR/brevant (else /run/user/UID/brevant), or
-    // /tmp/brevant-UID where the user has no runtime folder; made private to the user. Empty, with the reason, when it
-    // cannot be had or is not the user's alone.
+    // The folder of the lock files, one per user: $XDG_RUNTIME_DIR/brevant when that folder is
+    // the user's, else /run/user/UID/brevant when that is, else the user's state folder
+    // ($XDG_STATE_HOME/brevant or ~/.local/state/brevant); made private to the user. Empty,
+    // with the reason, when it cannot be had or is not the user's alone.
     static QString folder(QString* error = nullptr);
 
 private:

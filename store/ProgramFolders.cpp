@@ -21,6 +21,14 @@ bool writableByMe(const QString& dir)
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
+// A packaged program lies in a folder of the system, which root may write: its files are the
+// user's whoever runs it. The package build says so; a build folder keeps the rule above.
+#if defined(BREVANT_PACKAGED)
+constexpr bool kPackaged = true;
+#else
+constexpr bool kPackaged = false;
+#endif
+
 } // namespace
 
 QString userDataDir()
@@ -34,7 +42,7 @@ QString userDataDir()
 
 ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDir)
 {
-    return chooseProgramFolders(exeDir, dataDir, writableByMe(exeDir));
+    return chooseProgramFolders(exeDir, dataDir, !kPackaged && writableByMe(exeDir));
 }
 
 ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDir, bool exeDirWritable)

@@ -5,7 +5,8 @@
 
 // The one start-up decision about where the program keeps its own files. A writable exe folder
 // (the build folder, a copied folder) keeps them beside the program, as always; an exe folder
-// the user cannot write (an installed program) sends them to the user's data folder. Everything
+// the user cannot write (an installed program) sends them to the user's data folder, and so
+// does a packaged program whoever runs it. Everything
 // after start-up receives these folders and never asks why they are what they are.
 struct ProgramFolders {
     QString exeDir;          // where the program lies, with what ships beside it

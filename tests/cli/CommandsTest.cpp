@@ -4,6 +4,7 @@
 #include "TestProgram.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -334,6 +336,35 @@ TEST(Logs, RefusalsAndFilesThatCannotBeWritten)
         EXPECT_EQ(e.codigo, row.exit) << row.name;
         EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
     }
+}
+
+// A link another user planted in a folder open to all is not followed (it would overwrite the
+// file it names); the refusal reaches the user as any write error does.
+TEST(Logs, ANeighboursLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner takes the super-user";
+    CliFolder folder;
+    folder.addForcing();
+    folder.force("ExtrairLogs", logAnswer("x"));
+    const QString pub = folder.path(QStringLiteral("pub"));
+    const QString victim = folder.path(QStringLiteral("bashrc"));
+    ASSERT_TRUE(QDir().mkdir(pub));
+    ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), 01777), 0);
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write("meu") == 3);
+    original.close();
+    const QString link = pub + QStringLiteral("/sat.log");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+
+    const Execucao e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_EQ(QString::fromUtf8(e.erro),
+              QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
+                             "usuário numa pasta aberta a todos: não foi seguido)\n"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), QByteArray("meu"));
 }
 
 // A stored sale: the CF-e in Base64 between the first five and the last five fields.
@@ -768,6 +799,31 @@ TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
             EXPECT_GE(secondTook, 4000);
         }
     }
+}
+
+// A library that forks during a call: its child outlives the program holding every descriptor
+// it inherited, and the next run still finds the device free at once.
+TEST(OneCaller, AChildTheLibraryForkedDoesNotKeepTheDevice)
+{
+    CliFolder folder;
+    folder.addForcing();
+    ASSERT_TRUE(QFile(folder.path(QStringLiteral("bifurcar"))).open(QIODevice::WriteOnly));
+    const Execucao first = folder.run({QStringLiteral("consultar")});
+    EXPECT_EQ(first.codigo, 0) << first.erro.toStdString();
+    QFile pidFile(folder.path(QStringLiteral("bifurcado.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { ::kill(pid, SIGKILL); }
+    } reap{child};
+    ASSERT_EQ(::kill(child, 0), 0) << "the library's child still lives";
+
+    ASSERT_TRUE(QFile::remove(folder.path(QStringLiteral("bifurcar"))));
+    const Execucao second = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("1")});
+    EXPECT_EQ(second.codigo, 0) << second.saida.toStdString() << second.erro.toStdString();
+    EXPECT_FALSE(second.erro.contains("SAT ocupado")) << second.erro.toStdString();
 }
 
 } // namespace

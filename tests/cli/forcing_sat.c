@@ -2,9 +2,12 @@
    respostas/<function> beside this library when there is one (a null pointer when there is a
    respostas/<function>.nula), and otherwise passes the call to the simulated device copied
    beside it as emulador.so. The activation code of each call is written to
-   chamadas/<function>, so a test sees what crossed the boundary. */
+   chamadas/<function>, so a test sees what crossed the boundary. With a file bifurcar beside
+   it, each call forks a child that lives on for a minute holding every descriptor it inherited
+   (its number in bifurcado.pid), as a library that starts a helper of its own may. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,10 +85,34 @@ static int forced(const char* name, char** answer)
     return 1;
 }
 
+static void forkIfAsked(void)
+{
+    char path[4300];
+    snprintf(path, sizeof path, "%s/bifurcar", here());
+    if (access(path, F_OK) != 0)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        /* Only the standard streams let go: the test waits for the program's output to end. */
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(null, fd);
+        sleep(60);
+        _exit(0);
+    }
+    snprintf(path, sizeof path, "%s/bifurcado.pid", here());
+    FILE* f = fopen(path, "w");
+    if (f) {
+        fprintf(f, "%d\n", (int)child);
+        fclose(f);
+    }
+}
+
 #define PASS(name, params, args, code)                            \
     char* name params                                             \
     {                                                             \
         char* answer;                                             \
+        forkIfAsked();                                            \
         record(#name, code, s);                                   \
         if (forced(#name, &answer))                               \
             return answer;                                        \

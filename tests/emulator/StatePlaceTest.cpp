@@ -26,6 +26,11 @@ struct Place {
 };
 void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const Place& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
 class StatePlace : public ::testing::TestWithParam<Place> {};
 
 TEST_P(StatePlace, StateGoesBesideTheLibraryOrToTheUsersStateFolder)
@@ -74,6 +79,13 @@ TEST_P(StatePlace, StateGoesBesideTheLibraryOrToTheUsersStateFolder)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 
     EXPECT_TRUE(fs::exists(root / p.expected)) << p.expected;
+    // The state holds the code's salted hash and the emergency code: the user's alone.
+    const fs::path state = root / p.expected;
+    for (const fs::path& file : {state, fs::path(state.string() + ".db")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
     // Only there: nothing beside a library in a folder the user may not write.
     if (!p.libraryFolderWritable) {
         EXPECT_FALSE(fs::exists(lib.string() + ".estado"));

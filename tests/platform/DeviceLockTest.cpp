@@ -5,7 +5,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,14 +25,31 @@ protected:
     void SetUp() override
     {
         saved = qgetenv("XDG_RUNTIME_DIR");
+        savedState = qgetenv("XDG_STATE_HOME");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
         a = QDir(libs.path()).filePath(QStringLiteral("SAT_x64.DLL"));
         b = QDir(libs.path()).filePath(QStringLiteral("SAT.DLL"));
     }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved); }
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", saved);
+        qputenv("XDG_STATE_HOME", savedState);
+    }
+
+    // Where the lock lies when no runtime folder of the user is named: the system's runtime
+    // folder of the user where there is one, else the user's state folder.
+    QString withoutRuntimeFolder() const
+    {
+        const QString system = QStringLiteral("/run/user/%1").arg(::geteuid());
+        return QFileInfo(system).isDir() ? system + QStringLiteral("/brevant")
+                                         : QDir(state.path()).filePath(QStringLiteral("brevant"));
+    }
 
     QByteArray saved;
+    QByteArray savedState;
     QTemporaryDir runtime;
+    QTemporaryDir state;
     QTemporaryDir libs;
     QString a;
     QString b;
@@ -85,12 +108,98 @@ TEST_F(DeviceLockTest, AFolderOthersCanWriteIsNotUsed)
     EXPECT_TRUE(error.contains(folder)) << error.toStdString();
 }
 
-TEST_F(DeviceLockTest, WithoutARuntimeVariableTheUsersSystemFolderOrOneInTmpServes)
+// A runtime folder that is not the user's (after su or sudo -E), or none: the next place of the
+// user's own, the same for every process of the user; never a folder others may take first.
+TEST_F(DeviceLockTest, WithoutARuntimeFolderOfTheUserTheNextPlaceOfTheUserServes)
 {
+    const QString others = ::geteuid() == 0 ? runtime.path() : QStringLiteral("/");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+    }
+    struct Row {
+        const char* name;
+        std::optional<QString> value;
+    };
+    const Row rows[] = {
+        {"another_users_folder", others},
+        {"unset", std::nullopt},
+        {"relative", QStringLiteral("run/user")},
+    };
+    for (const Row& row : rows) {
+        if (row.value)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*row.value));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QString error;
+        EXPECT_EQ(DeviceLock::folder(&error), withoutRuntimeFolder()) << row.name << ": " << error.toStdString();
+        DeviceLock lock(a);
+        EXPECT_EQ(lock.take(milliseconds(0), &error), DeviceLock::Result::Taken) << row.name << ": " << error.toStdString();
+        EXPECT_EQ(QFileInfo(lock.filePath()).absolutePath(), withoutRuntimeFolder()) << row.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(withoutRuntimeFolder()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << row.name;
+    }
+}
+
+// Another user made /tmp/brevant-UID before this user's first call: that changes nothing.
+// Run in a child with a /tmp of its own, so no other test on the machine meets that folder.
+TEST_F(DeviceLockTest, AFolderAnotherUserMadeInTmpDoesNotStopTheUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user takes the super-user";
     qunsetenv("XDG_RUNTIME_DIR");
-    const QString system = QStringLiteral("/run/user/%1").arg(::geteuid());
-    EXPECT_EQ(DeviceLock::folder(), QFileInfo(system).isDir() ? system + QStringLiteral("/brevant")
-                                                               : QStringLiteral("/tmp/brevant-%1").arg(::geteuid()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+            ::_exit(77);
+        const QByteArray taken = QStringLiteral("/tmp/brevant-%1").arg(::geteuid()).toLocal8Bit();
+        if (::mkdir(taken.constData(), 0700) != 0 || ::chown(taken.constData(), 65534, 65534) != 0)
+            ::_exit(78);
+        DeviceLock lock(a);
+        ::_exit(lock.take(milliseconds(0)) == DeviceLock::Result::Taken ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The device is the library file: a hard link to it is the same device; a copy is another.
+TEST_F(DeviceLockTest, AHardLinkIsTheSameDeviceACopyIsAnother)
+{
+    ASSERT_TRUE(QFile(a).open(QIODevice::WriteOnly));
+    const QString hard = QDir(libs.path()).filePath(QStringLiteral("outro-nome.so"));
+    const QString copy = QDir(libs.path()).filePath(QStringLiteral("copia.so"));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_TRUE(QFile::copy(a, copy));
+
+    DeviceLock first(a);
+    ASSERT_EQ(first.take(milliseconds(0)), DeviceLock::Result::Taken);
+    EXPECT_EQ(DeviceLock(hard).take(milliseconds(0)), DeviceLock::Result::Busy);
+    EXPECT_EQ(DeviceLock(copy).take(milliseconds(0)), DeviceLock::Result::Taken);
+}
+
+// Holders in one process exclude each other, and one that lets go leaves another's lock whole
+// (a record lock would fall with any descriptor of its file closed in the process).
+TEST_F(DeviceLockTest, HoldersInOneProcessExcludeEachOther)
+{
+    DeviceLock first(a);
+    ASSERT_EQ(first.take(milliseconds(0)), DeviceLock::Result::Taken);
+    DeviceLock::Result fromThread = DeviceLock::Result::Failed;
+    std::thread([&] { fromThread = DeviceLock(a).take(milliseconds(100)); }).join();
+    EXPECT_EQ(fromThread, DeviceLock::Result::Busy);
+    // Another process still finds it held after those attempts.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(DeviceLock(a).take(milliseconds(0)) == DeviceLock::Result::Busy ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process took the lock";
 }
 
 } // namespace

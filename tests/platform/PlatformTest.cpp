@@ -385,3 +385,96 @@ TEST(MemoryReuse, UnusedCapacityStaysOutOfMemory)
 #endif
 
 } // namespace
+
+namespace {
+
+// A link planted in a folder open to all (/tmp): followed only as the kernel follows one for
+// open(), when it is the user's own or the folder owner's. Giving a link another owner takes
+// the super-user; elsewhere these cases skip.
+struct SharedLinkCase {
+    const char* name;
+    mode_t folderMode;
+    bool folderIsAnothers;
+    bool linkIsAnothers;
+    bool throughOwnLink; // the user's own link elsewhere leads to the one in the folder
+    bool followed;
+};
+
+void PrintTo(const SharedLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WholeFileThroughLinks : public ::testing::TestWithParam<SharedLinkCase> {};
+
+TEST_P(WholeFileThroughLinks, FollowsOnlyLinksTheKernelWouldFollow)
+{
+    const SharedLinkCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner takes the super-user";
+    constexpr uid_t kOther = 65534;
+    QTemporaryDir dir;
+    const QString pub = dir.filePath(QStringLiteral("pub"));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    const QString link = pub + QStringLiteral("/sat.log");
+    const QString own = dir.filePath(QStringLiteral("meu.log"));
+    ASSERT_TRUE(QDir().mkdir(pub));
+    ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), c.folderMode), 0);
+    if (c.folderIsAnothers) {
+        ASSERT_EQ(::chown(QFile::encodeName(pub).constData(), kOther, kOther), 0);
+    }
+    ASSERT_TRUE(writeBytes(victim, "original"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    if (c.linkIsAnothers) {
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOther, kOther), 0);
+    }
+    ASSERT_TRUE(QFile::link(link, own));
+
+    const QString given = c.throughOwnLink ? own : link;
+    for (const WhenNoNewFile when : {WhenNoNewFile::WriteInPlace, WhenNoNewFile::Fail}) {
+        QString error;
+        const bool written = writeWholeFile(given, "novo", &error, when);
+        EXPECT_EQ(written, c.followed) << error.toStdString();
+        EXPECT_EQ(readBytes(victim), c.followed ? QByteArray("novo") : QByteArray("original"));
+        if (!c.followed) {
+            EXPECT_EQ(error, link + QStringLiteral(" é um link simbólico de outro usuário numa pasta aberta a todos: "
+                                                   "não foi seguido"));
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself stays";
+        EXPECT_EQ(QDir(pub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("sat.log")});
+        ASSERT_TRUE(writeBytes(victim, "original"));
+    }
+}
+
+const SharedLinkCase kSharedLinkCases[] = {
+    {"neighbours_link_in_a_shared_folder_refused", 01777, false, true, false, false},
+    {"neighbours_link_reached_through_own_link_refused", 01777, false, true, true, false},
+    {"own_link_in_a_shared_folder_followed", 01777, false, false, false, true},
+    {"folder_owners_link_followed", 01777, true, true, false, true},
+    {"neighbours_link_in_a_folder_without_sticky_bit_followed", 0777, false, true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, WholeFileThroughLinks, ::testing::ValuesIn(kSharedLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A new name in a shared folder is the user's file from the start; a write that fails leaves
+// no empty file behind.
+TEST(WholeFileInSharedFolder, NewFileIsWrittenAndAFailedOneLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString path = dir.filePath(QStringLiteral("novo.log"));
+    QString error;
+    ASSERT_TRUE(writeWholeFile(path, "conteúdo\r\n", &error, WhenNoNewFile::WriteInPlace)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), QByteArray("conteúdo\r\n"));
+    const QString other = dir.filePath(QStringLiteral("cheio.log"));
+    {
+        FileSizeLimit full(4);
+        EXPECT_FALSE(writeWholeFile(other, QByteArray(100, 'x'), &error, WhenNoNewFile::WriteInPlace));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("novo.log")});
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program as a package installs it: unpacked into a temporary root, its folder read-only,
-# started offscreen by a user with a fresh home.
+# started offscreen by a user with a fresh home, and (when the test runs as root) by root.
 #   installed-program-test.sh PACKAGE.deb WINDOW_DRIVER.so ADMIN_PARAMETROS.xml
 # The window driver (preloaded) answers the message boxes and presses "Consultar SAT"; what it
 # prints is what the user would have seen.
@@ -117,6 +117,22 @@ new_home; run --simulado
 check "administrator's defaults copied" cmp -s "$admin" "$(data)/Parametros.xml"
 
 check "nothing written beside the program, defaults there" test "$(snapshot)" = "$before"
+
+# 8. Root runs the program too (an installer with sudo, a service): its files and the simulated
+#    device's state go to root's own folders, never beside the program, which root could write.
+if [ "$(id -u)" -eq 0 ]; then
+  saved_as_user=("${as_user[@]}"); as_user=()
+  new_home; chown root:root "$home" "$runtime"; run --simulado
+  check "root: Consultar SAT answered" has "$out" "operante: SAT em operação"
+  check "root: Parametros.xml in the data folder" test -s "$(data)/Parametros.xml"
+  check "root: ConfRede.xml in the data folder" test -s "$(data)/ConfRede.xml"
+  check "root: the device's state in the state folder" test -s "$(state)/libsat_emulator.so.estado"
+  check "root: the device's sessions in the state folder" test -s "$(state)/libsat_emulator.so.estado.db"
+  new_home; chown root:root "$home" "$runtime"; run
+  check "root, no library: Parametros.xml in the data folder" test -s "$(data)/Parametros.xml"
+  check "root: nothing written beside the program" test "$(snapshot)" = "$before"
+  as_user=("${saved_as_user[@]}")
+fi
 
 if [ "$failed" -ne 0 ]; then
   for f in "$work"/out*; do echo "== $f"; cat "$f"; done
