@@ -26,11 +26,6 @@ struct Place {
 };
 void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 
-void PrintTo(const Place& p, std::ostream* os)
-{
-    *os << p.name;
-}
-
 class StatePlace : public ::testing::TestWithParam<Place> {};
 
 TEST_P(StatePlace, StateGoesBesideTheLibraryOrToTheUsersStateFolder)
