@@ -19,6 +19,8 @@
 #include "MainWindow.h"
 #include "EndToEndDataDialog.h"
 #include "CodePromptDialog.h"
+#include "Output.h"
+#include "Text.h"
 #include "Verificar.h"
 #include "Controls.h"
 
@@ -28,6 +30,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -83,18 +87,34 @@ struct Program {
 
 Program* program = nullptr;
 
+// Nothing the device sends may reach a terminal as a control: printed for a person, in JSON or
+// in the monitoring line.
+void noControls(const QString& text, bool lineBreaks)
+{
+    for (const QChar c : text)
+        if (isControlCharacter(c) && !(lineBreaks && (c == QLatin1Char('\n') || c == QLatin1Char('\t'))))
+            __builtin_trap();
+}
+
 void commandLineStatus(const QByteArray& answer)
 {
     const Resposta status = lerResposta(answer);
     if (status.obtida) {
         QString motivo;
-        (void)listagemStatus(status.campos, &motivo);
-        (void)statusJson(status.campos, &motivo);
+        for (const QString& line : listagemStatus(status.campos, &motivo))
+            noControls(printable(line), true);
+        if (const std::optional<QJsonObject> json = statusJson(status.campos, &motivo))
+            noControls(jsonSeguro(QJsonDocument(*json).toJson(QJsonDocument::Indented)), true);
+        noControls(printable(status.texto()), true);
     }
-    const Verificacao v =
-        avaliar(lerResposta("1|08000|SAT em operação||"), status, QDateTime::currentDateTime(), Limites{});
-    if (v.linha.contains(QLatin1Char('\n')) || v.estado < Ok || v.estado > Unknown)
-        __builtin_trap();
+    // The same answer as ConsultarSAT's and as the status': one line, no control, and the device's
+    // texts cut so the performance data always fits.
+    for (const Resposta& consulta : {lerResposta("1|08000|SAT em operação||"), status}) {
+        const Verificacao v = avaliar(consulta, status, QDateTime::currentDateTime(), Limites{});
+        noControls(v.linha, false);
+        if (v.estado < Ok || v.estado > Unknown || v.linha.size() > 1500)
+            __builtin_trap();
+    }
 }
 
 using Operation = std::function<void(MainWindow&)>;
