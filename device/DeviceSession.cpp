@@ -71,11 +71,6 @@ DeviceSession::DeviceSession(const SatLibrary& library, Options options)
 
 DeviceSession::~DeviceSession() = default;
 
-bool DeviceSession::busy() const
-{
-    return calling_;
-}
-
 std::optional<CallOutcome> DeviceSession::refusal(SatFunction function) const
 {
     // The window refuses input during a call, so only a posted event could get here: never

@@ -82,9 +82,6 @@ public:
     const QString& sessaoAtual() const { return sessaoAtual_; }
     // How long a call waits for another process's call to the same device.
     void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
-    std::chrono::milliseconds lockWait() const { return lockWait_; }
-    bool busy() const;
-    const SatLibrary& library() const { return library_; }
 
 private:
     const SatLibrary& library_;

@@ -9,11 +9,6 @@ void ProcessGuard::keepMemoryPrivate()
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-bool ProcessGuard::memoryIsPrivate()
-{
-    return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0;
-}
-
 void ProcessGuard::eraseEnvironmentVariable(const char* name)
 {
     // The value as the process received it lies in the block /proc/PID/environ shows: wipe it

@@ -7,6 +7,4 @@ void keepMemoryPrivate();
 // Removes the variable and wipes its value where the process started with it, so that neither a
 // child, the library nor /proc/PID/environ finds it afterwards.
 void eraseEnvironmentVariable(const char* name);
-// True once keepMemoryPrivate() took effect (for tests and diagnostics).
-bool memoryIsPrivate();
 } // namespace ProcessGuard
