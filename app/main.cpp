@@ -3,6 +3,7 @@
 #include "FirstPaintProbe.h"
 #include "MemoryReuse.h"
 #include "QtModalInteraction.h"
+#include "QtTranslations.h"
 #include "PasswordVault.h"
 #include "ProgramFolders.h"
 #include "SessionNumbers.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
         options = readStartOptions(parser);
     }
     QApplication app(argc, argv);
+    installQtTranslations(app, qtTranslationFolders(QApplication::applicationDirPath()));
     installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
