@@ -23,11 +23,9 @@ int main(int argc, char* argv[])
     if (argc > 1) {
         // Read before any display is opened: --help and --version work on a bare terminal.
         QCoreApplication core(argc, argv);
+        installQtTranslations(core, qtTranslationFolders(QCoreApplication::applicationDirPath())); // the parser's errors
         QCommandLineParser parser;
-        addStartOptions(parser);
-        StartParse parse = parseStartOptions(parser, QCoreApplication::arguments(), QStringLiteral("brevant"));
-        if (parse.proceed && !parser.positionalArguments().isEmpty())
-            parse = startUsageError(parser, QStringLiteral("Argumento desconhecido: ") + parser.positionalArguments().first());
+        const StartParse parse = parseWindowArguments(parser, QCoreApplication::arguments());
         if (!parse.proceed) {
             printStartParse(parse);
             return parse.exitCode;

@@ -56,13 +56,86 @@ QString commandHelp(const Command& command)
     return text + QStringLiteral("Opções comuns:\n") + optionLines(kCommonOptions, kHelpColumn);
 }
 
+const QString kAjuda = QStringLiteral("ajuda");
+
+namespace {
+
+// A command's line in the program's help, for a command that has no brief of its own.
+QString brief(const Command& command)
+{
+    if (!command.brief.isEmpty())
+        return command.brief;
+    QString line = command.summary.section(QLatin1Char('\n'), 0, 0);
+    while (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char(':')))
+        line.chop(1);
+    return line.left(1).toLower() + line.mid(1);
+}
+
+// Letters typed wrong, missing or extra, and two neighbours swapped, each count one.
+int typingDistance(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size(), m = b.size();
+    QList<QList<int>> d(n + 1, QList<int>(m + 1));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+} // namespace
+
 QString programHelp()
 {
+    QList<CommandOption> windowOptions;
+    for (const CommandOption& option : kCommonOptions)
+        if (option.names != kEspera.names)
+            windowOptions << option;
+    QString commandLines;
+    for (const Command& command : commandTable())
+        commandLines += (QStringLiteral("  ") + command.name).leftJustified(kHelpColumn) + brief(command) + QLatin1Char('\n');
+    return QStringLiteral("Uso: brevant [opções]\n"
+                          "     brevant COMANDO [opções]\n"
+                          "Sem comando, abre a janela. Um comando trabalha sem janela: num terminal, por SSH ou para um\n"
+                          "sistema de monitoramento.\n"
+                          "\n"
+                          "Opções:\n")
+           + optionLines(windowOptions, kHelpColumn) + QStringLiteral("\nComandos:\n") + commandLines
+           + QStringLiteral("\nbrevant COMANDO --help (ou brevant %1 COMANDO) mostra as opções de cada comando.\n").arg(kAjuda);
+}
+
+QString closestCommand(const QString& word)
+{
+    const QString typed = word.toCaseFolded();
     QStringList names;
     for (const Command& command : commandTable())
         names << command.name;
-    return QStringLiteral("Uso: brevant [COMANDO [opções]]\n"
-                          "Sem comando, abre a janela. Comandos: %1.\n"
-                          "brevant COMANDO --help mostra as opções de cada um.\n")
-        .arg(names.join(QStringLiteral(", ")));
+    names << kAjuda;
+
+    if (typed.size() >= 2) {
+        QStringList begun;
+        for (const QString& name : names)
+            if (name.startsWith(typed))
+                begun << name;
+        if (begun.size() == 1)
+            return begun.first();
+    }
+    QString closest;
+    int best = 3;
+    for (const QString& name : names) {
+        const int distance = typingDistance(typed, name);
+        // Short names allow one slip: two would make "logs" of almost any four letters.
+        if (distance <= (name.size() <= 4 ? 1 : 2) && distance < best) {
+            best = distance;
+            closest = name;
+        }
+    }
+    return closest;
 }

@@ -18,7 +18,45 @@ QCommandLineOption parserOption(const CommandOption& option)
     return QCommandLineOption(option.names, QString(), option.valueName);
 }
 
+// A refusal, the command `word` most likely meant, and the program's help.
+StartParse refused(const QString& error, const QString& word)
+{
+    QString text = error + QLatin1Char('\n');
+    const QString closest = closestCommand(word);
+    if (!closest.isEmpty() && closest == word)
+        text += QStringLiteral("Um comando vem logo depois de brevant: brevant %1\n").arg(word);
+    else if (!closest.isEmpty())
+        text += QStringLiteral("Você quis dizer: %1?\n").arg(closest);
+    return StartParse{false, 2, text + QLatin1Char('\n') + programHelp(), true};
+}
+
 } // namespace
+
+StartParse parseWindowArguments(QCommandLineParser& parser, const QStringList& arguments)
+{
+    if (arguments.size() > 1 && arguments.at(1) == kAjuda) {
+        if (arguments.size() == 2)
+            return StartParse{false, 0, programHelp(), false};
+        const QString& name = arguments.at(2);
+        const Command* command = findCommand(name);
+        if (!command)
+            return refused(QStringLiteral("Comando desconhecido: ") + name, name);
+        if (arguments.size() > 3)
+            return refused(QStringLiteral("Argumento desconhecido: ") + arguments.at(3), QString());
+        return StartParse{false, 0, commandHelp(*command), false};
+    }
+    addStartOptions(parser);
+    StartParse parse = parseStartOptions(parser, arguments, QStringLiteral("brevant"));
+    if (parse.proceed && !parser.positionalArguments().isEmpty()) {
+        const QString word = parser.positionalArguments().first();
+        return refused(QStringLiteral("Argumento desconhecido: ") + word, word);
+    }
+    if (parse.toStdErr) // the parser's own error line, with the program's help in place of Qt's
+        parse.text = parse.text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\n\n") + programHelp();
+    else if (!parse.proceed && parser.isSet(QStringLiteral("help")))
+        parse.text = programHelp();
+    return parse;
+}
 
 bool isCommandLine(int argc, char* argv[])
 {

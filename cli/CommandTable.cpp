@@ -74,11 +74,13 @@ const QList<Command>& commandTable()
 {
     static const QList<Command> table = {
         {.name = QStringLiteral("consultar"),
+         .brief = QStringLiteral("pergunta ao SAT se está em operação"),
          .usage = QStringLiteral("[opções]"),
          .summary = QStringLiteral("Pergunta ao SAT se está em operação (ConsultarSAT) e mostra o código e a mensagem.\n"),
          .outcome = QStringLiteral("Saída 0 com 08000, 2 com outro código, 3 sem resposta.\n"),
          .run = runConsultar},
         {.name = QStringLiteral("status"),
+         .brief = QStringLiteral("lista o status operacional do SAT"),
          .usage = QStringLiteral("[--json] [opções]"),
          .summary = QStringLiteral("Lista o status operacional do SAT (ConsultarStatusOperacional).\n"),
          .options = {kJson},
@@ -86,6 +88,7 @@ const QList<Command>& commandTable()
          .needsCode = true,
          .run = runStatus},
         {.name = QStringLiteral("logs"),
+         .brief = QStringLiteral("extrai o log do SAT"),
          .usage = QStringLiteral("[--superlog] [-o ARQUIVO] [opções]"),
          .summary = QStringLiteral("Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.\n"),
          .options = {kSuperlog, kSaidaArquivo},
@@ -93,6 +96,7 @@ const QList<Command>& commandTable()
          .needsCode = true,
          .run = runLogs},
         {.name = QStringLiteral("sessao"),
+         .brief = QStringLiteral("mostra a resposta guardada de uma sessão"),
          .usage = QStringLiteral("NUMERO [--cfe ARQUIVO] [opções]"),
          .summary = QStringLiteral("Mostra a resposta guardada da sessão NUMERO (ConsultarNumeroSessao).\n"),
          .options = {kCfe},
@@ -101,6 +105,7 @@ const QList<Command>& commandTable()
          .takesArgument = true,
          .run = runSessao},
         {.name = QStringLiteral("verificar"),
+         .brief = QStringLiteral("verifica o SAT para um sistema de monitoramento"),
          .usage = QStringLiteral("[limites] [opções]"),
          .summary = QStringLiteral(
              "Verifica o SAT para um sistema de monitoramento (ConsultarSAT e ConsultarStatusOperacional):\n"

@@ -18,6 +18,7 @@ struct CommandOption {
 // One command: all its help says, and what runs.
 struct Command {
     QString name{};
+    QString brief{};                // its line in the program's help (without one: the summary's first)
     QString usage{};                // the usage line after "Uso: brevant NAME "
     QString summary{};              // the lines between the usage line and the options
     QList<CommandOption> options{}; // its own, beside the common ones
@@ -53,6 +54,12 @@ struct LimitOption {
 extern const QList<LimitOption> kLimitOptions;
 
 // The help printed from the table: a command's (`brevant COMANDO --help`), and the program's
-// list of commands.
+// (`brevant --help`, `brevant ajuda`): the window's options and the list of commands.
 QString commandHelp(const Command& command);
 QString programHelp();
+
+// The word that asks for help in place of a command: `brevant ajuda [COMANDO]`.
+extern const QString kAjuda;
+// The command (or kAjuda) a mistyped word most likely meant, or nothing when none is close: the
+// only one it begins, else the nearest by letters typed wrong, missing, extra or swapped.
+QString closestCommand(const QString& word);

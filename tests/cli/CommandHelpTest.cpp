@@ -1,5 +1,8 @@
+#include "CommandLine.h"
 #include "CommandTable.h"
 #include "QtPrinters.h"
+
+#include <QCommandLineParser>
 
 #include <gtest/gtest.h>
 
@@ -84,12 +87,133 @@ Fora de operação ou bloqueado: CRITICAL.
 )") + kCodigoPart}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CliProgramHelp, NamesTheCommandsInOrder)
+// `brevant --help`, -h and `brevant ajuda`: the window's options and one line per command.
+const QString kProgramHelp = QString::fromUtf8(R"(Uso: brevant [opções]
+     brevant COMANDO [opções]
+Sem comando, abre a janela. Um comando trabalha sem janela: num terminal, por SSH ou para um
+sistema de monitoramento.
+
+Opções:
+  --biblioteca CAMINHO, --library CAMINHO
+                          a biblioteca do fabricante do SAT neste caminho (sem ela: SAT_x64.DLL ou
+                          SAT.DLL na pasta do programa ou na pasta de dados do usuário)
+  --simulado              o SAT simulado que acompanha o programa
+  -h, --help              mostra esta ajuda
+  --version               mostra a versão
+
+Comandos:
+  consultar               pergunta ao SAT se está em operação
+  status                  lista o status operacional do SAT
+  logs                    extrai o log do SAT
+  sessao                  mostra a resposta guardada de uma sessão
+  verificar               verifica o SAT para um sistema de monitoramento
+
+brevant COMANDO --help (ou brevant ajuda COMANDO) mostra as opções de cada comando.
+)");
+
+TEST(CliProgramHelp, NamesTheWindowsOptionsAndTheCommandsInOrder)
 {
-    EXPECT_EQ(programHelp(), QStringLiteral("Uso: brevant [COMANDO [opções]]\n"
-                                            "Sem comando, abre a janela. Comandos: consultar, status, logs, sessao, verificar.\n"
-                                            "brevant COMANDO --help mostra as opções de cada um.\n"));
+    EXPECT_EQ(programHelp(), kProgramHelp);
 }
+
+// What the window's command line ends with, or that it goes on to the window.
+struct WindowCase {
+    std::string name;
+    QStringList arguments; // after the program's name
+    bool proceed;
+    int exitCode;
+    bool toStdErr;
+    QString text;
+    QString library = {};
+    bool simulated = false;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowArguments : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowArguments, EndWithTheProgramsHelpOrGoOnAsBefore)
+{
+    const WindowCase& c = GetParam();
+    QCommandLineParser parser;
+    const StartParse parse = parseWindowArguments(parser, QStringList{QStringLiteral("/usr/bin/brevant")} + c.arguments);
+    EXPECT_EQ(parse.proceed, c.proceed);
+    EXPECT_EQ(parse.exitCode, c.exitCode);
+    EXPECT_EQ(parse.toStdErr, c.toStdErr);
+    EXPECT_EQ(parse.text, c.text);
+    if (c.proceed) {
+        EXPECT_EQ(readStartOptions(parser).library, c.library);
+        EXPECT_EQ(readStartOptions(parser).simulated, c.simulated);
+    }
+}
+
+const QString kLib = QStringLiteral("/opt/fabricante/libsat.so");
+QString refusal(const char* lines)
+{
+    return QString::fromUtf8(lines) + QLatin1Char('\n') + kProgramHelp;
+}
+
+// Qt's own error lines are English here: the test loads no translation.
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowArguments,
+    ::testing::Values(
+        WindowCase{"help", {"--help"}, false, 0, false, kProgramHelp},
+        WindowCase{"help_short", {"-h"}, false, 0, false, kProgramHelp},
+        WindowCase{"help_after_an_option", {"--simulado", "--help"}, false, 0, false, kProgramHelp},
+        WindowCase{"ajuda", {"ajuda"}, false, 0, false, kProgramHelp},
+        WindowCase{"ajuda_of_a_command", {"ajuda", "logs"}, false, 0, false, commandHelp(*findCommand("logs"))},
+        WindowCase{"ajuda_of_a_mistyped_command", {"ajuda", "lgos"}, false, 2, true,
+                   refusal("Comando desconhecido: lgos\nVocê quis dizer: logs?\n")},
+        WindowCase{"ajuda_of_an_unknown_word", {"ajuda", "janela"}, false, 2, true,
+                   refusal("Comando desconhecido: janela\n")},
+        WindowCase{"ajuda_with_two_words", {"ajuda", "status", "json"}, false, 2, true,
+                   refusal("Argumento desconhecido: json\n")},
+        WindowCase{"ajuda_not_first", {"--simulado", "ajuda"}, false, 2, true,
+                   refusal("Argumento desconhecido: ajuda\nUm comando vem logo depois de brevant: brevant ajuda\n")},
+        WindowCase{"mistyped_command", {"statsu"}, false, 2, true,
+                   refusal("Argumento desconhecido: statsu\nVocê quis dizer: status?\n")},
+        WindowCase{"command_after_an_option", {"--simulado", "status"}, false, 2, true,
+                   refusal("Argumento desconhecido: status\nUm comando vem logo depois de brevant: brevant status\n")},
+        WindowCase{"far_word", {"janela"}, false, 2, true, refusal("Argumento desconhecido: janela\n")},
+        WindowCase{"unknown_option", {"--desconhecida"}, false, 2, true, refusal("Unknown option 'desconhecida'.\n")},
+        WindowCase{"missing_value", {"--biblioteca"}, false, 2, true, refusal("Missing value after '--biblioteca'.\n")},
+        WindowCase{"both_devices", {"--simulado", "--biblioteca", kLib}, false, 2, true,
+                   refusal("--biblioteca e --simulado não podem ser usadas juntas.\n")},
+        WindowCase{"version", {"--version"}, false, 0, false, QStringLiteral("brevant 4.0.0.0\n")},
+        WindowCase{"none", {}, true, 0, false, {}},
+        WindowCase{"simulado", {"--simulado"}, true, 0, false, {}, {}, true},
+        WindowCase{"library", {"--library=" + kLib}, true, 0, false, {}, kLib}),
+    [](const auto& info) { return info.param.name; });
+
+// The command a mistyped word most likely meant.
+struct SuggestionCase {
+    std::string name;
+    QString typed;
+    QString meant; // empty: none is close
+};
+void PrintTo(const SuggestionCase& c, std::ostream* os) { *os << c.name; }
+
+class Suggestion : public ::testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(Suggestion, NamesTheClosestCommandOnlyWhenOneIsClose)
+{
+    EXPECT_EQ(closestCommand(GetParam().typed), GetParam().meant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Suggestion,
+    ::testing::Values(SuggestionCase{"swapped", "statsu", "status"}, SuggestionCase{"swapped_short", "lgos", "logs"},
+                      SuggestionCase{"one_missing", "consultr", "consultar"},
+                      SuggestionCase{"one_extra", "verificarr", "verificar"},
+                      SuggestionCase{"one_wrong", "sessso", "sessao"}, SuggestionCase{"accented", "sessão", "sessao"},
+                      SuggestionCase{"capitals", "STATUS", "status"}, SuggestionCase{"two_slips", "verifcra", "verificar"},
+                      SuggestionCase{"ajuda_itself", "ajdua", "ajuda"},
+                      SuggestionCase{"prefix", "sta", "status"}, SuggestionCase{"prefix_of_two_letters", "se", "sessao"},
+                      SuggestionCase{"prefix_of_the_longest", "ver", "verificar"},
+                      SuggestionCase{"prefix_of_two_commands", "s", ""},
+                      SuggestionCase{"two_slips_in_a_short_name", "lgo", ""}, SuggestionCase{"far", "janela", ""},
+                      SuggestionCase{"three_wrong", "sxxxus", ""}, SuggestionCase{"empty", "", ""},
+                      SuggestionCase{"an_option", "--help", ""}),
+    [](const auto& info) { return info.param.name; });
 
 // Only these names run without a window; anything else is the window's.
 TEST(CliProgramHelp, CommandsAreFoundByTheirExactName)
