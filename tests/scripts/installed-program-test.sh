@@ -134,6 +134,23 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=("${saved_as_user[@]}")
 fi
 
+# 9. Qt's own texts in Portuguese; `brevant --help` names the commands; bash completes them.
+check "package: depends on Qt's translations" bash -c "dpkg-deb -f '$deb' Depends | grep -q qt6-translations-l10n"
+new_home; run
+check "translations: a box's button" has "$out" "botões: OK"
+new_home; run --simulado
+check "translations: a confirmation's buttons" has "$out" "confirmação: OK | Cancelar"
+new_home
+env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --help >"$out" 2>&1
+for command in consultar status logs sessao verificar; do
+  check "help: names $command" grep -q "^  $command " "$out"
+done
+completion=$work/root/usr/share/bash-completion/completions/brevant
+check "completion: installed" test -f "$completion"
+completed=$(env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" bash --norc --noprofile -c \
+  'source "$1"; COMP_WORDS=("$2" sta); COMP_CWORD=1; _brevant; echo "${COMPREPLY[*]}"' bash "$completion" "$program")
+check "completion: brevant sta" test "$completed" = status
+
 if [ "$failed" -ne 0 ]; then
   for f in "$work"/out*; do echo "== $f"; cat "$f"; done
 fi

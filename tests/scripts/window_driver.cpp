@@ -1,7 +1,8 @@
 // Drives an installed program from outside, for the installed-program test: preloaded into it
 // (LD_PRELOAD), it answers every message box, printing it, presses "Consultar SAT" once the
-// main window is up, prints what the home page then shows, and ends the program normally, so
+// main window is up, prints what the home page then shows (and a confirmation's buttons), and ends the program normally, so
 // the parameters are written back as at any end.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +27,14 @@ QString textOf(QWidget* window, const char* name)
     return label ? label->text() : QStringLiteral("(sem %1)").arg(QLatin1String(name));
 }
 
+QString buttonTexts(QMessageBox* box)
+{
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons())
+        texts << button->text();
+    return texts.join(QStringLiteral(" | "));
+}
+
 void tick()
 {
     static bool busy = false;
@@ -36,6 +45,7 @@ void tick()
     }
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         say(QStringLiteral("caixa: %1: %2").arg(box->windowTitle(), box->text()));
+        say(QStringLiteral("botões: ") + buttonTexts(box));
         box->done(QMessageBox::Ok);
         return;
     }
@@ -49,6 +59,10 @@ void tick()
             continue;
         busy = true;
         say(QStringLiteral("título: ") + window->windowTitle());
+        // A confirmation's buttons as the program's boxes get them: Qt's texts, in the
+        // translation the program loaded.
+        QMessageBox confirmation(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+        say(QStringLiteral("confirmação: ") + buttonTexts(&confirmation));
         button->click(); // returns when the call and its reaction are done
         say(QStringLiteral("operante: ") + textOf(window, "lbloperante"));
         say(QStringLiteral("biblioteca: ") + textOf(window, "lblVersaoDLL"));
