@@ -26,6 +26,11 @@ TEST(ProgramHelp, HelpAjudaAndMistakesOfTheRealProgram)
     EXPECT_EQ(option.codigo, 2);
     EXPECT_TRUE(QString::fromUtf8(option.erro).startsWith(QStringLiteral("Opção desconhecida 'desconhecida'.\n\nUso:")))
         << option.erro.toStdString();
+    // And a command's.
+    const Execucao commandOption = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
+    EXPECT_EQ(commandOption.codigo, 3);
+    EXPECT_EQ(QString::fromUtf8(commandOption.erro),
+              QStringLiteral("Opção desconhecida 'desconhecida'. (brevant status --help mostra as opções)\n"));
 }
 
 } // namespace
