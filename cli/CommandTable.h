@@ -45,6 +45,7 @@ extern const CommandOption kJson;
 extern const CommandOption kSuperlog;
 extern const CommandOption kSaidaArquivo;
 extern const CommandOption kCfe;
+extern const CommandOption kSaidaMetricas;
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;

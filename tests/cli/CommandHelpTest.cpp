@@ -81,13 +81,22 @@ uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
   --relogio-aviso SEGUNDOS     WARNING com o relógio do SAT mais de SEGUNDOS fora (300)
 Fora de operação ou bloqueado: CRITICAL.
 
+)") + kCodigoPart},
+        HelpCase{"metricas", QString::fromUtf8(R"(Uso: brevant metricas [-o ARQUIVO] [opções]
+Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no
+formato de texto do Prometheus, para o coletor textfile do node_exporter.
+  -o, --saida ARQUIVO     grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo
+                          renomeado sobre o antigo, como o coletor textfile pede)
+Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha
+(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.
+
 )") + kCodigoPart}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliProgramHelp, NamesTheCommandsInOrder)
 {
     EXPECT_EQ(programHelp(), QStringLiteral("Uso: brevant [COMANDO [opções]]\n"
-                                            "Sem comando, abre a janela. Comandos: consultar, status, logs, sessao, verificar.\n"
+                                            "Sem comando, abre a janela. Comandos: consultar, status, logs, sessao, verificar, metricas.\n"
                                             "brevant COMANDO --help mostra as opções de cada um.\n"));
 }
 
@@ -98,7 +107,8 @@ TEST(CliProgramHelp, CommandsAreFoundByTheirExactName)
     for (const Command& command : commandTable())
         names << command.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("consultar"), QStringLiteral("status"), QStringLiteral("logs"),
-                                  QStringLiteral("sessao"), QStringLiteral("verificar")}));
+                                  QStringLiteral("sessao"), QStringLiteral("verificar"),
+                                  QStringLiteral("metricas")}));
     for (const QString& name : names)
         EXPECT_EQ(findCommand(name)->name, name);
     for (const char* other : {"", "Status", "ajuda", "--help", "status ", "sessão"})
