@@ -60,17 +60,6 @@ const QString kAjuda = QStringLiteral("ajuda");
 
 namespace {
 
-// A command's line in the program's help, for a command that has no brief of its own.
-QString brief(const Command& command)
-{
-    if (!command.brief.isEmpty())
-        return command.brief;
-    QString line = command.summary.section(QLatin1Char('\n'), 0, 0);
-    while (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char(':')))
-        line.chop(1);
-    return line.left(1).toLower() + line.mid(1);
-}
-
 // Letters typed wrong, missing or extra, and two neighbours swapped, each count one.
 int typingDistance(const QString& a, const QString& b)
 {
@@ -100,7 +89,7 @@ QString programHelp()
             windowOptions << option;
     QString commandLines;
     for (const Command& command : commandTable())
-        commandLines += (QStringLiteral("  ") + command.name).leftJustified(kHelpColumn) + brief(command) + QLatin1Char('\n');
+        commandLines += (QStringLiteral("  ") + command.name).leftJustified(kHelpColumn) + command.brief + QLatin1Char('\n');
     return QStringLiteral("Uso: brevant [opções]\n"
                           "     brevant COMANDO [opções]\n"
                           "Sem comando, abre a janela. Um comando trabalha sem janela: num terminal, por SSH ou para um\n"

@@ -35,6 +35,10 @@ const CommandOption kSaidaArquivo{{QStringLiteral("o"), QStringLiteral("saida")}
 const CommandOption kCfe{{QStringLiteral("cfe")},
                          QStringLiteral("ARQUIVO"),
                          {QStringLiteral("grava o CF-e de uma venda emitida como o CFe.xml do programa")}};
+const CommandOption kSaidaMetricas{{QStringLiteral("o"), QStringLiteral("saida")},
+                                   QStringLiteral("ARQUIVO"),
+                                   {QStringLiteral("grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo"),
+                                    QStringLiteral("renomeado sobre o antigo, como o coletor textfile pede)")}};
 
 namespace {
 
@@ -115,6 +119,17 @@ const QList<Command>& commandTable()
          .needsCode = true,
          .monitoringLine = true,
          .run = runVerificar},
+        {.name = QStringLiteral("metricas"),
+         .brief = QStringLiteral("escreve as métricas do SAT para o Prometheus"),
+         .usage = QStringLiteral("[-o ARQUIVO] [opções]"),
+         .summary = QStringLiteral(
+             "Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no\n"
+             "formato de texto do Prometheus, para o coletor textfile do node_exporter.\n"),
+         .options = {kSaidaMetricas},
+         .outcome = QStringLiteral("Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha\n"
+                                   "(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.\n"),
+         .needsCode = true,
+         .run = runMetricas},
     };
     return table;
 }

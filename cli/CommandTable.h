@@ -18,7 +18,7 @@ struct CommandOption {
 // One command: all its help says, and what runs.
 struct Command {
     QString name{};
-    QString brief{};                // its line in the program's help (without one: the summary's first)
+    QString brief{};                // its line in the program's help
     QString usage{};                // the usage line after "Uso: brevant NAME "
     QString summary{};              // the lines between the usage line and the options
     QList<CommandOption> options{}; // its own, beside the common ones
@@ -46,6 +46,7 @@ extern const CommandOption kJson;
 extern const CommandOption kSuperlog;
 extern const CommandOption kSaidaArquivo;
 extern const CommandOption kCfe;
+extern const CommandOption kSaidaMetricas;
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;

@@ -3,6 +3,7 @@
 #include "DeviceRules.h"
 #include "Invocation.h"
 #include "LogView.h"
+#include "Metricas.h"
 #include "Output.h"
 #include "StatusOutput.h"
 #include "StoredSale.h"
@@ -13,6 +14,7 @@
 #include "StatusListing.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -35,6 +37,22 @@ int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
     if (!writeWholeFile(arquivo, bytes, &motivo))
         return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
     return Sucesso;
+}
+
+// The two questions of a check, on an open device; nothing once the device was found busy with
+// another process (reported: the status would only wait the same again).
+std::optional<Respostas> perguntar(Invocation& c)
+{
+    Device& d = c.device();
+    Respostas r;
+    r.consulta = d.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
+    if (!r.consulta.obtida && r.consulta.motivo == kSatOcupado) {
+        c.falha(r.consulta.motivo);
+        return std::nullopt;
+    }
+    r.status = consultarStatus(d, c.codigo());
+    r.agora = QDateTime::currentDateTime();
+    return r;
 }
 
 } // namespace
@@ -161,12 +179,42 @@ int runVerificar(Invocation& c)
     }
     if (!c.open())
         return SemResposta;
-    Device& d = c.device();
-    const Resposta consulta = d.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
-    if (!consulta.obtida && consulta.motivo == kSatOcupado)
-        return c.falha(consulta.motivo);
-    const Resposta status = consultarStatus(d, c.codigo());
-    const Verificacao v = avaliar(consulta, status, QDateTime::currentDateTime(), limites);
+    const std::optional<Respostas> r = perguntar(c);
+    if (!r)
+        return SemResposta;
+    const Verificacao v = avaliar(r->consulta, r->status, r->agora, limites);
     saida(v.linha);
     return v.estado;
+}
+
+int runMetricas(Invocation& c)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    const std::optional<QString> arquivo = c.optional(kSaidaMetricas);
+    if (arquivo && arquivo->isEmpty())
+        return c.falha(kSemNomeArquivo);
+    // A check that fails still says so to Prometheus ("respondeu" 0), its reason on standard error.
+    std::optional<Respostas> r;
+    if (c.open())
+        r = perguntar(c);
+    int codigo = Sucesso;
+    if (r) {
+        for (const QString& motivo : {falhaConsulta(r->consulta), falhaStatus(r->status)}) {
+            if (!motivo.isEmpty()) {
+                erro(motivo);
+                codigo = SemResposta;
+            }
+        }
+    } else {
+        codigo = SemResposta;
+    }
+    const std::chrono::milliseconds duracao(relogio.elapsed());
+    const QString texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
+    if (!arquivo) {
+        escrever(stdout, texto);
+        return codigo;
+    }
+    const int gravado = gravar(c, *arquivo, texto.toUtf8());
+    return gravado != Sucesso ? gravado : codigo;
 }

@@ -9,3 +9,4 @@ int runStatus(Invocation& c);
 int runLogs(Invocation& c);
 int runSessao(Invocation& c);
 int runVerificar(Invocation& c);
+int runMetricas(Invocation& c);

@@ -79,13 +79,13 @@ EstadoMonitor acima(double valor, double aviso, double critico)
 class Avaliacao {
 public:
     Avaliacao(const AnswerFields& campos, const QDateTime& agora, const Limites& l)
-        : campos_(campos), agora_(agora), l_(l)
+        : campos_(campos), lido_(campos), agora_(agora), l_(l)
     {
     }
 
     void estado()
     {
-        const std::optional<int> n = lerEstado(campo(StatusCampo::EstadoOperacao));
+        const std::optional<int> n = lido_.estado;
         if (!n)
             return add(Unknown, ilegivel(StatusCampo::EstadoOperacao, campos_));
         if (*n == 0)
@@ -95,7 +95,7 @@ public:
 
     void certificado()
     {
-        const std::optional<QDate> vencimento = lerData(campo(StatusCampo::CertVencimento));
+        const std::optional<QDate> vencimento = lido_.vencimento;
         // A device not yet activated has no certificate and answers the date empty.
         if (!vencimento && StatusCampo::CertVencimento < campos_.count() && campo(StatusCampo::CertVencimento).isEmpty())
             return add(Unknown, QStringLiteral("sem certificado: SAT não ativado?"));
@@ -114,7 +114,7 @@ public:
 
     void comunicacao()
     {
-        const std::optional<QDateTime> ultima = lerDataHora(campo(StatusCampo::DhUltima));
+        const std::optional<QDateTime> ultima = lido_.ultima;
         if (!ultima)
             return add(Unknown, ilegivel(StatusCampo::DhUltima, campos_));
         const double dias = std::round(double(ultima->secsTo(agora_)) / 86400.0 * 10.0) / 10.0;
@@ -126,8 +126,8 @@ public:
 
     void memoria()
     {
-        const std::optional<qint64> total = lerMemoria(campo(StatusCampo::MtTotal));
-        const std::optional<qint64> usada = lerMemoria(campo(StatusCampo::MtUsada));
+        const std::optional<qint64> total = lido_.memoriaTotal;
+        const std::optional<qint64> usada = lido_.memoriaUsada;
         if (!total || *total <= 0)
             return add(Unknown, ilegivel(StatusCampo::MtTotal, campos_));
         if (!usada)
@@ -140,10 +140,10 @@ public:
 
     void relogio()
     {
-        const std::optional<QDateTime> dispositivo = lerDataHora(campo(StatusCampo::DhAtual));
-        if (!dispositivo)
+        const std::optional<qint64> lida = lido_.diferencaRelogio(agora_);
+        if (!lida)
             return add(Unknown, ilegivel(StatusCampo::DhAtual, campos_));
-        const qint64 diferenca = agora_.secsTo(*dispositivo);
+        const qint64 diferenca = *lida;
         const EstadoMonitor e = double(std::llabs(diferenca)) > l_.relogioAviso ? Warning : Ok;
         if (diferenca > 0)
             add(e, QStringLiteral("relógio do SAT adiantado %1 s").arg(diferenca));
@@ -163,6 +163,7 @@ private:
     void perf(const QString& dado) { dados.append(dado); }
 
     const AnswerFields& campos_;
+    const LeituraStatus lido_;
     const QDateTime& agora_;
     const Limites& l_;
 };
@@ -184,6 +185,38 @@ Verificacao linha(QList<Item> itens, const QStringList& dados)
 
 } // namespace
 
+LeituraStatus::LeituraStatus(const AnswerFields& campos)
+{
+    const auto campo = [&](int index) { return campos.items.value(index); };
+    if (StatusCampo::Primeiro < campos.count())
+        numeroSerie = fromUtf8(campo(StatusCampo::Primeiro));
+    estado = lerEstado(campo(StatusCampo::EstadoOperacao));
+    vencimento = lerData(campo(StatusCampo::CertVencimento));
+    ultima = lerDataHora(campo(StatusCampo::DhUltima));
+    memoriaTotal = lerMemoria(campo(StatusCampo::MtTotal));
+    memoriaUsada = lerMemoria(campo(StatusCampo::MtUsada));
+    relogio = lerDataHora(campo(StatusCampo::DhAtual));
+}
+
+std::optional<qint64> LeituraStatus::diferencaRelogio(const QDateTime& agora) const
+{
+    return relogio ? std::optional<qint64>(agora.secsTo(*relogio)) : std::nullopt;
+}
+
+QString falhaConsulta(const Resposta& consulta)
+{
+    return consulta.obtida ? QString() : QStringLiteral("ConsultarSAT: ") + consulta.motivo;
+}
+
+QString falhaStatus(const Resposta& status)
+{
+    if (!status.obtida)
+        return QStringLiteral("ConsultarStatusOperacional: ") + status.motivo;
+    if (status.codigo() != "10000")
+        return QStringLiteral("ConsultarStatusOperacional: ") + capped(status.texto(), kMaxMensagem);
+    return QString();
+}
+
 Verificacao desconhecido(const QString& motivo)
 {
     return linha({{Unknown, motivo}}, {});
@@ -193,18 +226,14 @@ Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDat
 {
     QList<Item> itens;
     if (!consulta.obtida)
-        itens.append({Unknown, QStringLiteral("ConsultarSAT: ") + consulta.motivo});
-    else if (consulta.codigo() != "08000")
+        itens.append({Unknown, falhaConsulta(consulta)});
+    else if (!emOperacao(consulta))
         itens.append({Critical, QStringLiteral("SAT fora de operação (%1)").arg(capped(consulta.texto(), kMaxMensagem))});
     else
         itens.append({Ok, QStringLiteral("em operação")});
 
-    if (!status.obtida) {
-        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + status.motivo});
-        return linha(itens, {});
-    }
-    if (status.codigo() != "10000") {
-        itens.append({Unknown, QStringLiteral("ConsultarStatusOperacional: ") + capped(status.texto(), kMaxMensagem)});
+    if (const QString falha = falhaStatus(status); !falha.isEmpty()) {
+        itens.append({Unknown, falha});
         return linha(itens, {});
     }
     Avaliacao a(status.campos, agora, limites);

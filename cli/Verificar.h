@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // What `verificar` watches, with its limits (the command's options).
 struct Limites {
     double certAviso = 30;       // WARNING when fewer days than this remain to the certificate's expiry
@@ -22,6 +24,39 @@ enum EstadoMonitor { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 struct Verificacao {
     EstadoMonitor estado = Unknown;
     QString linha; // "SAT OK - ... | performance data"
+};
+
+// The two answers of a check (`verificar`, `metricas`) and the machine's time when the second came.
+struct Respostas {
+    Resposta consulta; // ConsultarSAT
+    Resposta status;   // ConsultarStatusOperacional
+    QDateTime agora;
+};
+
+// Why an answer gives a check nothing to read ("ConsultarSAT: ..."); empty when it was read and,
+// for the status, given (10000).
+QString falhaConsulta(const Resposta& consulta);
+QString falhaStatus(const Resposta& status);
+inline bool emOperacao(const Resposta& consulta)
+{
+    return consulta.codigo() == "08000";
+}
+
+// What a check reads of a status answer: each value, or nothing when its field is missing or
+// cannot be read.
+struct LeituraStatus {
+    explicit LeituraStatus(const AnswerFields& campos);
+
+    std::optional<QString> numeroSerie;   // NSERIE, as the device sent it (printable or not)
+    std::optional<int> estado;            // ESTADO_OPERACAO
+    std::optional<QDate> vencimento;      // CERT_VENCIMENTO
+    std::optional<QDateTime> ultima;      // DH_ULTIMA, local time
+    std::optional<qint64> memoriaTotal;   // MT_TOTAL, bytes
+    std::optional<qint64> memoriaUsada;   // MT_USADA, bytes
+    std::optional<QDateTime> relogio;     // DH_ATUAL, local time
+
+    // The device's clock minus the machine's at `agora`, in seconds.
+    std::optional<qint64> diferencaRelogio(const QDateTime& agora) const;
 };
 
 // Judges the answers of ConsultarSAT and ConsultarStatusOperacional against the limits, at the

@@ -84,6 +84,15 @@ uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
   --relogio-aviso SEGUNDOS     WARNING com o relógio do SAT mais de SEGUNDOS fora (300)
 Fora de operação ou bloqueado: CRITICAL.
 
+)") + kCodigoPart},
+        HelpCase{"metricas", QString::fromUtf8(R"(Uso: brevant metricas [-o ARQUIVO] [opções]
+Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no
+formato de texto do Prometheus, para o coletor textfile do node_exporter.
+  -o, --saida ARQUIVO     grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo
+                          renomeado sobre o antigo, como o coletor textfile pede)
+Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha
+(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.
+
 )") + kCodigoPart}),
     [](const auto& info) { return info.param.name; });
 
@@ -107,6 +116,7 @@ Comandos:
   logs                    extrai o log do SAT
   sessao                  mostra a resposta guardada de uma sessão
   verificar               verifica o SAT para um sistema de monitoramento
+  metricas                escreve as métricas do SAT para o Prometheus
 
 brevant COMANDO --help (ou brevant ajuda COMANDO) mostra as opções de cada comando.
 )");
@@ -222,7 +232,8 @@ TEST(CliProgramHelp, CommandsAreFoundByTheirExactName)
     for (const Command& command : commandTable())
         names << command.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("consultar"), QStringLiteral("status"), QStringLiteral("logs"),
-                                  QStringLiteral("sessao"), QStringLiteral("verificar")}));
+                                  QStringLiteral("sessao"), QStringLiteral("verificar"),
+                                  QStringLiteral("metricas")}));
     for (const QString& name : names)
         EXPECT_EQ(findCommand(name)->name, name);
     for (const char* other : {"", "Status", "ajuda", "--help", "status ", "sessão"})

@@ -9,23 +9,6 @@
 
 namespace {
 
-// A status answer of a device in good order at the machine's time `now`, with `changes`
-// (field index -> value) applied.
-QByteArray status(const QDateTime& now, const QMap<int, QByteArray>& changes = {})
-{
-    QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
-                           "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",
-                           "260 MB", now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(), "01.00.00", "00.08",
-                           QByteArray(44, '0'), QByteArray(44, '0'), QByteArray(44, '0'),
-                           now.addSecs(-7200).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.addSecs(-3600).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.date().addYears(-1).toString(QStringLiteral("yyyyMMdd")).toLatin1(),
-                           now.date().addDays(400).toString(QStringLiteral("yyyyMMdd")).toLatin1(), "0"};
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        f[it.key() - 5] = it.value();
-    return "123456|10000|Resposta com Sucesso|||" + f.join('|');
-}
-
 QByteArray day(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -60,7 +43,7 @@ std::vector<Case> cases()
             QMap<int, QByteArray> values;
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 values.insert(it.key(), it.value()(now));
-            return status(now, values);
+            return statusAgora(now, values);
         };
     };
     const auto fixed = [](const QByteArray& value) { return [value](const QDateTime&) { return value; }; };

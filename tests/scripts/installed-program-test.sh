@@ -118,6 +118,14 @@ check "administrator's defaults copied" cmp -s "$admin" "$(data)/Parametros.xml"
 
 check "nothing written beside the program, defaults there" test "$(snapshot)" = "$before"
 
+# 7b. The figures for Prometheus, as its own checker reads them.
+new_home
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" BREVANT_CODIGO_ATIVACAO=12345678 "${as_user[@]}" \
+  "$program" metricas --simulado >"$out" 2>&1 </dev/null; rc=$?
+check "metricas: ends with 0" test "$rc" -eq 0
+check "metricas: the device answered" grep -q '^brevant_sat_respondeu{numero_serie="[0-9]*"} 1$' "$out"
+check "metricas: promtool check metrics" bash -c 'promtool check metrics <"$1"' _ "$out"
+
 # 8. Root runs the program too (an installer with sudo, a service): its files and the simulated
 #    device's state go to root's own folders, never beside the program, which root could write.
 if [ "$(id -u)" -eq 0 ]; then
@@ -142,7 +150,7 @@ new_home; run --simulado
 check "translations: a confirmation's buttons" has "$out" "confirmação: OK | Cancelar"
 new_home
 env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --help >"$out" 2>&1
-for command in consultar status logs sessao verificar; do
+for command in consultar status logs sessao verificar metricas; do
   check "help: names $command" grep -q "^  $command " "$out"
 done
 completion=$work/root/usr/share/bash-completion/completions/brevant

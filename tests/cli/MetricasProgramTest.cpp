@@ -1,0 +1,218 @@
+#include "CliProgram.h"
+#include "TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <functional>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// `metricas` as node_exporter's textfile collector meets it: the real program's output for
+// several states of the device, each judged by Prometheus's own checker. The figures themselves
+// are tested in-process (MetricasTest.cpp).
+
+struct Estado {
+    std::string name;
+    std::function<void(CliFolder&)> prepare; // forces the answers; nothing: no library at all
+    int exit;
+    const char* answered; // the value of brevant_sat_respondeu
+};
+
+void PrintTo(const Estado& c, std::ostream* os) { *os << c.name; }
+
+std::function<void(CliFolder&)> forced(const QMap<int, QByteArray>& changes, const QByteArray& consulta = {})
+{
+    return [changes, consulta](CliFolder& f) {
+        f.addForcing();
+        f.force("ConsultarStatusOperacional", statusAgora(QDateTime::currentDateTime(), changes));
+        if (!consulta.isEmpty())
+            f.force("ConsultarSAT", consulta);
+    };
+}
+
+std::vector<Estado> estados()
+{
+    return {
+        {"healthy", forced({}), 0, "1"},
+        {"blocked_by_the_tax_authority", forced({{27, "1"}}), 0, "1"},
+        {"state_without_a_name", forced({{27, "9"}}), 0, "1"},
+        {"not_in_operation", forced({}, "1|08099|Erro desconhecido||"), 0, "1"},
+        {"fields_missing_and_unreadable", forced({{26, ""}, {24, "ontem"}, {16, "muito"}}), 0, "1"},
+        {"hostile_serial_number", forced({{5, "9\"0\\0\n4\x1b[2J\x01\t\xc2\x9b\xff"}}), 0, "1"},
+        {"status_refused", [](CliFolder& f) {
+             f.addForcing();
+             f.force("ConsultarStatusOperacional", "1|10001|Código de ativação inválido||");
+         }, 3, "0"},
+        {"empty_answer", [](CliFolder& f) {
+             f.addForcing();
+             f.force("ConsultarStatusOperacional", "");
+         }, 3, "0"},
+        {"library_missing", [](CliFolder&) {}, 3, "0"},
+        {"simulated_device", [](CliFolder& f) { f.addEmulator(); }, 0, "1"},
+    };
+}
+
+QString promtool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("promtool"));
+}
+
+class MetricasPromtool : public ::testing::TestWithParam<Estado> {};
+
+TEST_P(MetricasPromtool, PassesPrometheusLint)
+{
+    const Estado& c = GetParam();
+    ASSERT_FALSE(promtool().isEmpty()) << "promtool (Debian's prometheus package) is needed";
+    CliFolder folder;
+    c.prepare(folder);
+    const Execucao e = folder.run({QStringLiteral("metricas")});
+    ASSERT_TRUE(e.terminou);
+    EXPECT_EQ(e.codigo, c.exit) << e.erro.toStdString();
+    // A failure has its reason on standard error; the figures go out either way.
+    EXPECT_EQ(e.erro.isEmpty(), c.exit == 0) << e.erro.toStdString();
+    const QRegularExpression answered(QStringLiteral("^brevant_sat_respondeu(\\{numero_serie=\"[^\n]*\"\\})? %1$")
+                                          .arg(QLatin1String(c.answered)),
+                                      QRegularExpression::MultilineOption);
+    EXPECT_TRUE(answered.match(e.texto()).hasMatch()) << e.saida.toStdString();
+    EXPECT_TRUE(e.texto().contains(QStringLiteral("\nbrevant_sat_verificacao_duracao_seconds"))) << e.saida.toStdString();
+
+    QProcess check;
+    check.start(promtool(), {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(e.saida);
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+    EXPECT_EQ(check.exitCode(), 0) << said.toStdString() << "\n" << e.saida.toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MetricasPromtool, ::testing::ValuesIn(estados()),
+                         [](const auto& info) { return info.param.name; });
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A run of the program with the umask node_exporter's hosts usually have; as root, without the
+// capabilities that would let it write in a read-only folder.
+Execucao runAsUser(const CliFolder& folder, const QStringList& args)
+{
+    const mode_t before = ::umask(022);
+    QProcess process;
+    process.setProcessEnvironment(folder.environment());
+    process.setWorkingDirectory(folder.path(QString()));
+    process.setChildProcessModifier([] {
+        if (::geteuid() == 0)
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    });
+    QStringList command = programCommand(folder.path(QStringLiteral("brevant")));
+    const QString first = command.takeFirst();
+    if (!args.isEmpty() && args.first() == QLatin1String("sh"))
+        process.start(QStringLiteral("/bin/sh"), args.mid(1));
+    else
+        process.start(first, command + args);
+    process.closeWriteChannel();
+    Execucao e = CliFolder::wait(process);
+    ::umask(before);
+    return e;
+}
+
+// With -o the collector never reads half a file: a new file, readable by the collector's user,
+// renamed over the old one, and nothing else left in the folder.
+TEST(MetricasArquivo, IsReplacedWholeAndReadableByOthers)
+{
+    for (const bool old : {false, true}) {
+        CliFolder folder;
+        forced({})(folder);
+        QDir(folder.path(QString())).mkdir(QStringLiteral("textfile"));
+        const QString target = folder.path(QStringLiteral("textfile/brevant.prom"));
+        if (old) {
+            ASSERT_TRUE(writeFile(target, "brevant_sat_respondeu 0\nvelho\n"));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        }
+        const ino_t before = inodeOf(target);
+        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), old ? QStringLiteral("--saida") : QStringLiteral("-o"),
+                                              QStringLiteral("textfile/brevant.prom")});
+        EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+        EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
+        const QByteArray written = contentOf(target);
+        EXPECT_TRUE(written.startsWith("# HELP brevant_sat_respondeu ")) << written.toStdString();
+        EXPECT_TRUE(written.contains("\nbrevant_sat_respondeu{numero_serie=\"900004019\"} 1\n")) << written.toStdString();
+        EXPECT_TRUE(written.endsWith("\n"));
+        EXPECT_FALSE(written.contains("velho"));
+        if (old) {
+            EXPECT_NE(inodeOf(target), before) << "the old file was rewritten in place, not replaced";
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(QDir(folder.path(QStringLiteral("textfile"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("brevant.prom")});
+    }
+}
+
+// A failed check still reaches the file; a file that cannot be written leaves the old one as it
+// was and ends with 3.
+TEST(MetricasArquivo, FailuresAndFoldersThatCannotBeWritten)
+{
+    {
+        CliFolder folder;
+        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("brevant.prom")});
+        EXPECT_EQ(e.codigo, 3);
+        EXPECT_TRUE(e.erro.contains("Biblioteca do SAT não encontrada")) << e.erro.toStdString();
+        EXPECT_TRUE(contentOf(folder.path(QStringLiteral("brevant.prom"))).contains("\nbrevant_sat_respondeu 0\n"));
+    }
+    {
+        CliFolder folder;
+        forced({})(folder);
+        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QString()});
+        EXPECT_EQ(e.codigo, 3);
+        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
+            << e.erro.toStdString();
+        EXPECT_TRUE(e.saida.isEmpty());
+    }
+    CliFolder folder;
+    forced({})(folder);
+    QDir(folder.path(QString())).mkdir(QStringLiteral("textfile"));
+    const QString target = folder.path(QStringLiteral("textfile/brevant.prom"));
+    ASSERT_TRUE(writeFile(target, "velho\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path(QStringLiteral("textfile"))).constData(), 0555), 0);
+    const Execucao probe = runAsUser(folder, {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(": > textfile/x")});
+    if (probe.codigo == 0)
+        GTEST_SKIP() << "a read-only folder cannot be enforced here";
+    const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("textfile/brevant.prom")});
+    ::chmod(QFile::encodeName(folder.path(QStringLiteral("textfile"))).constData(), 0755);
+    EXPECT_EQ(e.codigo, 3);
+    EXPECT_TRUE(e.erro.contains("Erro ao tentar salvar o arquivo: textfile/brevant.prom")) << e.erro.toStdString();
+    EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
+    EXPECT_EQ(contentOf(target), "velho\n");
+}
+
+} // namespace

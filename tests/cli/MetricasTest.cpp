@@ -1,0 +1,208 @@
+#include "Metricas.h"
+#include "QtPrinters.h"
+#include "StatusSamples.h"
+#include "Text.h"
+
+#include <QMap>
+
+#include <cstdlib>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The figures of a healthy device (the recorded status answer, unblocked) at 11:33:00 on the
+// machine, three hours behind UTC, with the check taking 1.234 s: every figure, byte for byte.
+const QString kSaudavel = QString::fromUtf8(R"(# HELP brevant_sat_respondeu 1 quando o SAT respondeu às duas consultas (ConsultarSAT e ConsultarStatusOperacional), 0 quando a verificação falhou.
+# TYPE brevant_sat_respondeu gauge
+brevant_sat_respondeu{numero_serie="900004019"} 1
+# HELP brevant_sat_em_operacao 1 quando o SAT está em operação (ConsultarSAT respondeu 08000), 0 quando não.
+# TYPE brevant_sat_em_operacao gauge
+brevant_sat_em_operacao{numero_serie="900004019"} 1
+# HELP brevant_sat_bloqueado 1 quando o SAT está bloqueado (ESTADO_OPERACAO diferente de 0), 0 quando desbloqueado.
+# TYPE brevant_sat_bloqueado gauge
+brevant_sat_bloqueado{numero_serie="900004019"} 0
+# HELP brevant_sat_estado_operacao Estado de operação do SAT (ESTADO_OPERACAO: 0 desbloqueado, 1 bloqueio SEFAZ, 2 bloqueio contribuinte, 3 bloqueio autônomo, 4 bloqueio para desativação), com o nome no rótulo estado.
+# TYPE brevant_sat_estado_operacao gauge
+brevant_sat_estado_operacao{numero_serie="900004019",estado="DESBLOQUEADO"} 0
+# HELP brevant_sat_certificado_vencimento_timestamp_seconds Vencimento do certificado do SAT (CERT_VENCIMENTO): 00:00 do dia, hora local, em segundos desde 1970.
+# TYPE brevant_sat_certificado_vencimento_timestamp_seconds gauge
+brevant_sat_certificado_vencimento_timestamp_seconds{numero_serie="900004019"} 1594177200
+# HELP brevant_sat_ultima_comunicacao_timestamp_seconds Última comunicação do SAT com a SEFAZ (DH_ULTIMA, hora local), em segundos desde 1970.
+# TYPE brevant_sat_ultima_comunicacao_timestamp_seconds gauge
+brevant_sat_ultima_comunicacao_timestamp_seconds{numero_serie="900004019"} 1442068239
+# HELP brevant_sat_memoria_total_bytes Memória do SAT (MT_TOTAL), em bytes.
+# TYPE brevant_sat_memoria_total_bytes gauge
+brevant_sat_memoria_total_bytes{numero_serie="900004019"} 4294967296
+# HELP brevant_sat_memoria_usada_bytes Memória do SAT em uso (MT_USADA), em bytes.
+# TYPE brevant_sat_memoria_usada_bytes gauge
+brevant_sat_memoria_usada_bytes{numero_serie="900004019"} 272629760
+# HELP brevant_sat_relogio_diferenca_seconds Relógio do SAT (DH_ATUAL) menos o relógio da máquina, em segundos: positivo quando o SAT está adiantado.
+# TYPE brevant_sat_relogio_diferenca_seconds gauge
+brevant_sat_relogio_diferenca_seconds{numero_serie="900004019"} 21
+# HELP brevant_sat_verificacao_duracao_seconds Quanto tempo a verificação levou, em segundos.
+# TYPE brevant_sat_verificacao_duracao_seconds gauge
+brevant_sat_verificacao_duracao_seconds{numero_serie="900004019"} 1.234
+)");
+
+// A check that failed: "answered" as 0, no serial number to label it with.
+const QString kFalhou = QString::fromUtf8(R"(# HELP brevant_sat_respondeu 1 quando o SAT respondeu às duas consultas (ConsultarSAT e ConsultarStatusOperacional), 0 quando a verificação falhou.
+# TYPE brevant_sat_respondeu gauge
+brevant_sat_respondeu 0
+# HELP brevant_sat_verificacao_duracao_seconds Quanto tempo a verificação levou, em segundos.
+# TYPE brevant_sat_verificacao_duracao_seconds gauge
+brevant_sat_verificacao_duracao_seconds 1.234
+)");
+
+// kSaudavel with the sample line of `family` replaced by `sample`.
+QString with(QString text, const char* family, const QString& sample)
+{
+    const QString name = QStringLiteral("brevant_sat_") + QLatin1String(family);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.startsWith(name + QLatin1Char('{')) || line.startsWith(name + QLatin1Char(' ')))
+            line = sample;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// `text` without the three lines of each of `families`.
+QString without(const QString& text, const QStringList& families)
+{
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        bool drop = false;
+        for (const QString& family : families) {
+            const QString name = QStringLiteral("brevant_sat_") + family;
+            drop = drop || line.startsWith(QStringLiteral("# HELP ") + name + QLatin1Char(' '))
+                   || line.startsWith(QStringLiteral("# TYPE ") + name + QLatin1Char(' '))
+                   || line.startsWith(name + QLatin1Char('{'));
+        }
+        if (!drop)
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+// kSaudavel with another serial number label.
+QString serial(const QString& label)
+{
+    QString text = kSaudavel;
+    const QString ours = QStringLiteral("numero_serie=\"900004019\"");
+    if (label.isEmpty())
+        return text.replace(QStringLiteral("{") + ours + QStringLiteral("}"), QString())
+            .replace(ours + QLatin1Char(','), QString());
+    return text.replace(ours, QStringLiteral("numero_serie=\"") + label + QLatin1Char('"'));
+}
+
+Resposta status(const QMap<int, QByteArray>& changes = {{27, "0"}}, int cut = 28)
+{
+    QList<QByteArray> f = statusFields();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        f[it.key() - 5] = it.value();
+    return lerResposta(statusAnswer(f.mid(0, cut - 5)));
+}
+
+Resposta none(const QString& motivo)
+{
+    Resposta r;
+    r.motivo = motivo;
+    return r;
+}
+
+const Resposta kEmOperacao = lerResposta("123456|08000|SAT em operação||");
+
+struct Case {
+    std::string name;
+    Resposta consulta;
+    Resposta status;
+    QString expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Case> cases()
+{
+    return {
+        {"healthy", kEmOperacao, status(), kSaudavel},
+        // The recorded answer as the device gave it: autonomously blocked.
+        {"blocked", kEmOperacao, status({}),
+         with(with(kSaudavel, "bloqueado", "brevant_sat_bloqueado{numero_serie=\"900004019\"} 1"), "estado_operacao",
+              "brevant_sat_estado_operacao{numero_serie=\"900004019\",estado=\"BLOQUEIO AUTONOMO\"} 3")},
+        {"state_without_a_name", kEmOperacao, status({{27, "7"}}),
+         with(with(kSaudavel, "bloqueado", "brevant_sat_bloqueado{numero_serie=\"900004019\"} 1"), "estado_operacao",
+              "brevant_sat_estado_operacao{numero_serie=\"900004019\",estado=\"desconhecido\"} 7")},
+        {"not_in_operation", lerResposta("123456|08098|SAT em processamento. Tente novamente.||"), status(),
+         with(kSaudavel, "em_operacao", "brevant_sat_em_operacao{numero_serie=\"900004019\"} 0")},
+        {"clock_behind", kEmOperacao, status({{27, "0"}, {17, "20150912113130"}}),
+         with(kSaudavel, "relogio_diferenca_seconds", "brevant_sat_relogio_diferenca_seconds{numero_serie=\"900004019\"} -90")},
+        // What is missing or unreadable is left out, never printed as 0; the rest stays.
+        {"fields_from_21_missing", kEmOperacao, status({}, 21),
+         without(kSaudavel, {"bloqueado", "estado_operacao", "certificado_vencimento_timestamp_seconds",
+                             "ultima_comunicacao_timestamp_seconds"})},
+        {"fields_unreadable", kEmOperacao,
+         status({{27, "x"}, {26, ""}, {24, "2015-09-12"}, {16, "muito"}, {17, "20151312113321"}}),
+         without(kSaudavel, {"bloqueado", "estado_operacao", "certificado_vencimento_timestamp_seconds",
+                             "ultima_comunicacao_timestamp_seconds", "memoria_usada_bytes", "relogio_diferenca_seconds"})},
+        {"memory_in_bytes", kEmOperacao, status({{27, "0"}, {15, "1000000"}, {16, "0"}}),
+         with(with(kSaudavel, "memoria_total_bytes", "brevant_sat_memoria_total_bytes{numero_serie=\"900004019\"} 1000000"),
+              "memoria_usada_bytes", "brevant_sat_memoria_usada_bytes{numero_serie=\"900004019\"} 0")},
+        // The serial number: the format's escapes, no control character, a bounded label.
+        {"serial_number_empty", kEmOperacao, status({{27, "0"}, {5, ""}}), serial(QString())},
+        {"serial_number_hostile", kEmOperacao, status({{27, "0"}, {5, "9\"0\\0\n4\x1b[2J\x01\t\xc2\x9b\xff"}}),
+         serial(QString::fromUtf8("9\\\"0\\\\0\\n4\xef\xbf\xbd[2J\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"))},
+        {"serial_number_long", kEmOperacao, status({{27, "0"}, {5, QByteArray(60, '7')}}),
+         serial(QString(37, QLatin1Char('7')) + QStringLiteral("..."))},
+        // A check that failed says only that.
+        {"status_refused", kEmOperacao, lerResposta("123456|10001|Código de ativação inválido||"), kFalhou},
+        {"status_busy", kEmOperacao, none(QStringLiteral("SAT ocupado por outro processo")), kFalhou},
+        {"status_unreadable", kEmOperacao, lerResposta(""), kFalhou},
+        {"consulta_unreadable", none(QStringLiteral("Resposta do SAT ilegível: \"\"")), status(), kFalhou},
+    };
+}
+
+// Timestamps are the device's local times as seconds since 1970: the zone is fixed, three hours
+// behind UTC all year.
+class Metricas : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("TZ"))
+            saved_ = qgetenv("TZ");
+        qputenv("TZ", "<-03>3");
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            qputenv("TZ", *saved_);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<QByteArray> saved_;
+};
+
+TEST_P(Metricas, AreWrittenInPrometheusTextFormat)
+{
+    const Case& c = GetParam();
+    const Respostas r{c.consulta, c.status, QDateTime(QDate(2015, 9, 12), QTime(11, 33))};
+    const QString text = metricas(r, 1234ms);
+    EXPECT_EQ(text, c.expected);
+    for (const QChar ch : text)
+        EXPECT_TRUE(ch == QLatin1Char('\n') || !isControlCharacter(ch)) << c.name << ": " << int(ch.unicode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Metricas, ::testing::ValuesIn(cases()), [](const auto& info) { return info.param.name; });
+
+TEST(MetricasSemResposta, SayOnlyThatTheDeviceDidNotAnswer)
+{
+    EXPECT_EQ(metricasSemResposta(1234ms), kFalhou);
+    EXPECT_TRUE(metricasSemResposta(5ms).endsWith(QStringLiteral("brevant_sat_verificacao_duracao_seconds 0.005\n")));
+}
+
+} // namespace
