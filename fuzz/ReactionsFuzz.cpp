@@ -22,6 +22,7 @@
 #include "Output.h"
 #include "Text.h"
 #include "Verificar.h"
+#include "Metricas.h"
 #include "Controls.h"
 
 #include <QApplication>
@@ -96,6 +97,44 @@ void noControls(const QString& text, bool lineBreaks)
             __builtin_trap();
 }
 
+// One sample of Prometheus's text format: name{label="value",...} number. A label value holds a
+// quote, a backslash or a line break only escaped.
+bool isSample(const QString& line)
+{
+    qsizetype i = 0;
+    const auto nameChar = [&](bool first) {
+        const QChar c = line.at(i);
+        return c == QLatin1Char('_') || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (!first && c.isDigit());
+    };
+    const auto name = [&] {
+        const qsizetype start = i;
+        while (i < line.size() && nameChar(i == start))
+            ++i;
+        return i > start;
+    };
+    if (!name())
+        return false;
+    if (i < line.size() && line.at(i) == QLatin1Char('{')) {
+        do {
+            ++i;
+            if (!name() || line.mid(i, 2) != QStringLiteral("=\""))
+                return false;
+            for (i += 2; i < line.size() && line.at(i) != QLatin1Char('"'); ++i)
+                if (line.at(i) == QLatin1Char('\\') && (++i == line.size() || !QStringLiteral("\\\"n").contains(line.at(i))))
+                    return false;
+            if (++i >= line.size())
+                return false;
+        } while (line.at(i) == QLatin1Char(','));
+        if (line.at(i++) != QLatin1Char('}'))
+            return false;
+    }
+    if (line.mid(i, 1) != QStringLiteral(" "))
+        return false;
+    bool number = false;
+    line.mid(i + 1).toDouble(&number);
+    return number;
+}
+
 void commandLineStatus(const QByteArray& answer)
 {
     const Resposta status = lerResposta(answer);
@@ -114,6 +153,14 @@ void commandLineStatus(const QByteArray& answer)
         noControls(v.linha, false);
         if (v.estado < Ok || v.estado > Unknown || v.linha.size() > 1500)
             __builtin_trap();
+        // The same answers as Prometheus's figures: every line a comment or a well-formed sample.
+        const QString figures = metricas(Respostas{consulta, status, QDateTime::currentDateTime()}, std::chrono::milliseconds(5));
+        noControls(figures, true);
+        if (!figures.endsWith(QLatin1Char('\n')) || figures.contains(QLatin1Char('\t')))
+            __builtin_trap();
+        for (const QString& line : figures.chopped(1).split(QLatin1Char('\n')))
+            if (!line.startsWith(QStringLiteral("# ")) && !isSample(line))
+                __builtin_trap();
     }
 }
 
