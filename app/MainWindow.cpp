@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -289,6 +290,11 @@ void MainWindow::buildWindow()
     addSideEntry(BtnBloquearSAT, tabBloq);
     addSideEntry(BitAtualizaSW, tavAtualizaSW);
     addSideEntry(BitSuperLog, tabLog, [this] { tabLog->BitSuperLogClick(); });
+
+    // Like every key, refused while a device call is under way.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("AtalhoGuia"));
+    connect(help, &QShortcut::activated, this, [this] { openGuide(); });
 }
 
 const PageContext& MainWindow::pageContext()
@@ -395,6 +401,26 @@ void MainWindow::mostrastatus(const QByteArray& mensagem)
 void MainWindow::OpenURL(const QString& url)
 {
     context_.ui->openUrl(this, url);
+}
+
+QStringList guideLocations(const QString& programFile)
+{
+    const QString dir = QFileInfo(programFile).absolutePath();
+    return {QDir::cleanPath(dir + QStringLiteral("/../../share/doc/brevant/guia/index.html")),
+            QDir::cleanPath(dir + QStringLiteral("/guia/index.html"))};
+}
+
+void MainWindow::openGuide()
+{
+    const QStringList places = guideLocations(context_.programFile);
+    for (const QString& place : places) {
+        if (QFileInfo(place).isFile()) {
+            OpenURL(place);
+            return;
+        }
+    }
+    message(QStringLiteral("O guia do programa não foi encontrado.\nProcurado em: ")
+            + places.join(QStringLiteral(", ")));
 }
 
 void MainWindow::FormResize()

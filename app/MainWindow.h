@@ -54,6 +54,8 @@ public:
     void mostrastatus(const QByteArray& mensagem);
     void OpenURL(const QString& url);
     void FormResize();
+    // F1: the installer's guide in the desktop's browser, or where it was looked for.
+    void openGuide();
 
     // Loads the device library at `fullPath`; the version label names its file.
     bool CarregaDLL(const QString& fullPath);
@@ -146,6 +148,11 @@ std::unique_ptr<MainWindow> startProgram(const AppContext& context);
 // then the start-up above. Nothing, after telling the user, when the library named at start does
 // not load or the user's data folder cannot be made; nothing is written then.
 std::unique_ptr<MainWindow> startProgram(AppContext context, const StartOptions& options, const QString& dataDir);
+
+// Where the installer's guide may lie, in the order looked at: installed beside the program's
+// folder (/usr/lib/brevant/brevant: /usr/share/doc/brevant/guia), or made in a build folder
+// (BUILD/guia, by scripts/guia.sh).
+QStringList guideLocations(const QString& programFile);
 
 // The library load error ("Erro!"), with the full path of the file.
 void showLoadError(ModalInteraction& ui, const QString& fullPath);

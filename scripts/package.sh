@@ -3,6 +3,7 @@
 # Each is a tests-off Release build of the program and the simulated device (build/package-ARCH,
 # kept, so a second run only repacks) with the distribution's hardening flags and without -Werror
 # (BREVANT_WERROR=ON in the environment turns it on: the test command and CI build so),
+# with the guide's pictures taken from it under Xvfb (scripts/guia.sh),
 # packed by CPack with dependencies from dpkg-shlibdeps, then checked: lintian (an error fails,
 # warnings are listed), desktop-file-validate and appstreamcli.
 set -euo pipefail
@@ -40,6 +41,16 @@ for arch in "${arches[@]}"; do
   CFLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
     cmake -S . -B "$dir" "${args[@]}" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
+  # The guide's pictures, taken from the program being packed. Where the 32-bit program cannot
+  # be driven (no emulator, too slow), the 64-bit program's pictures stand in: same sources.
+  if ! bash scripts/guia.sh "$dir" "$dir/guia"; then
+    if [ "$arch" = i386 ] && [ -f build/package-amd64/guia/index.html ]; then
+      echo "== the 32-bit program's pictures failed: the guide takes the 64-bit program's"
+      rm -rf "$dir/guia"; cp -r build/package-amd64/guia "$dir/guia"
+    else
+      exit 1
+    fi
+  fi
   rm -f "$dir"/cpack/*.deb
   (cd "$dir" && cpack -G DEB >/dev/null)
   deb=$(ls "$dir"/cpack/*.deb)

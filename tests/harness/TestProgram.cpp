@@ -55,7 +55,7 @@ MainWindow& TestProgram::start(const BuildFlavor& flavor)
     flavor_ = flavor;
     AppContext context;
     context.exeDir = exeDir.path();
-    context.programFile = programExecutablePath();
+    context.programFile = programFile.isEmpty() ? programExecutablePath() : programFile;
     context.flavor = flavor;
     context.ui = &ui;
     context.clock = &clock;

@@ -52,6 +52,9 @@ public:
 
     QTemporaryDir exeDir;
     QTemporaryDir userConfigDir;
+    // The executable the window takes for its own (its version, the guide beside it); empty:
+    // the program of this build.
+    QString programFile;
     ScriptedInteraction ui;
     TestClock clock;
     std::unique_ptr<SodiumPasswordVault> vault;

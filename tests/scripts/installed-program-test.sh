@@ -110,6 +110,15 @@ check "options: nothing written in the home" test -z "$(ls -A "$home")"
 
 check "nothing written beside the program" test "$(snapshot)" = "$before"
 
+# 6b. The installer's guide: its page, and one picture for every picture it shows.
+guide=$work/root/usr/share/doc/brevant/guia
+check "guide: the page" test -s "$guide/index.html"
+pictures=$(grep -o '<img src="[^"]*"' "$guide/index.html" 2>/dev/null | sed 's/<img src="//; s/"$//')
+check "guide: shows pictures" test -n "$pictures"
+for picture in $pictures; do
+  check "guide: $picture" test "$(head -c 8 "$guide/$picture" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+done
+
 # 7. An administrator's Parametros.xml beside the program is copied once for a new user.
 chmod u+w "$folder"; cp "$admin" "$folder/Parametros.xml"; chmod a-w "$folder" "$folder/Parametros.xml"
 before=$(snapshot)

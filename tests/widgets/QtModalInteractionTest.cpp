@@ -2,8 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +48,44 @@ TEST(QtBoxes, DeviceTextIsShownAsPlainText)
     }
 }
 
+// Catches what the desktop is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The shell's "open" of a file the program names (the guide, CFe.xml): the desktop gets the
+// file's URL by its full path, a relative name included; an address goes as it is.
+TEST(QtOpen, AFileGoesToTheDesktopAsItsFileUrl)
+{
+    QTemporaryDir dir;
+    const QString guide = dir.filePath(QStringLiteral("guia/index.html"));
+    QDir().mkpath(dir.filePath(QStringLiteral("guia")));
+    QFile file(guide);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QtModalInteraction ui;
+    ui.openUrl(nullptr, guide);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ui.openUrl(nullptr, QStringLiteral("guia/index.html"));
+    QDir::setCurrent(before);
+    ui.openUrl(nullptr, QStringLiteral("https://example.org/x"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    const QList<QUrl> expected{QUrl::fromLocalFile(guide), QUrl::fromLocalFile(guide),
+                               QUrl(QStringLiteral("https://example.org/x"))};
+    EXPECT_EQ(catcher.urls, expected);
+}
+
 } // namespace
+
+#include "QtModalInteractionTest.moc"
