@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     if (argc > 1) {
         // Read before any display is opened: --help and --version work on a bare terminal.
         QCoreApplication core(argc, argv);
-        installQtTranslations(core, qtTranslationFolders(QCoreApplication::applicationDirPath())); // the parser's errors
+        installQtTranslations(core); // the parser's errors
         QCommandLineParser parser;
         const StartParse parse = parseWindowArguments(parser, QCoreApplication::arguments());
         if (!parse.proceed) {
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
         options = readStartOptions(parser);
     }
     QApplication app(argc, argv);
-    installQtTranslations(app, qtTranslationFolders(QApplication::applicationDirPath()));
+    installQtTranslations(app);
     installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());

@@ -27,3 +27,8 @@ QTranslator* installQtTranslations(QCoreApplication& app, const QStringList& fol
     delete translator;
     return nullptr;
 }
+
+QTranslator* installQtTranslations(QCoreApplication& app)
+{
+    return installQtTranslations(app, qtTranslationFolders(QCoreApplication::applicationDirPath()));
+}

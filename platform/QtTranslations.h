@@ -15,3 +15,5 @@ QStringList qtTranslationFolders(const QString& exeDir);
 // first of `folders` holding the file wins; without one Qt stays in English and the program
 // starts all the same. Gives the translator installed (owned by `app`), or null.
 QTranslator* installQtTranslations(QCoreApplication& app, const QStringList& folders);
+// The same from qtTranslationFolders() of the running program's folder.
+QTranslator* installQtTranslations(QCoreApplication& app);

@@ -14,12 +14,13 @@ const QString kSimulated = QStringLiteral("simulado");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
-} // namespace
-
+// Ends with 2, the error and the usage.
 StartParse startUsageError(const QCommandLineParser& parser, const QString& error)
 {
     return StartParse{false, 2, error + QStringLiteral("\n\n") + parser.helpText(), true};
 }
+
+} // namespace
 
 void addStartOptions(QCommandLineParser& parser)
 {

@@ -30,9 +30,6 @@ struct StartParse {
 // QCoreApplication, so it runs before any display is opened.
 StartParse parseStartOptions(QCommandLineParser& parser, const QStringList& arguments, const QString& programName);
 
-// Ends with 2, the error and the usage: for what a front end itself refuses (a stray argument).
-StartParse startUsageError(const QCommandLineParser& parser, const QString& error);
-
 // The options read back from a parser that parsed successfully.
 StartOptions readStartOptions(const QCommandLineParser& parser);
 

@@ -1,7 +1,7 @@
 // Drives an installed program from outside, for the installed-program test: preloaded into it
 // (LD_PRELOAD), it answers every message box, printing it, presses "Consultar SAT" once the
-// main window is up, prints what the home page then shows (and a confirmation's buttons), and ends the program normally, so
-// the parameters are written back as at any end.
+// main window is up, prints what the home page then shows (and a confirmation's buttons), and
+// ends the program normally, so the parameters are written back as at any end.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
