@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // The "|"-separated fields of one answer. Reading a field the answer does not have throws,
@@ -41,3 +42,12 @@ public:
 // The return code and its message, as every operation shows them: field 1, ": " and field 2
 // (field 3 after an extra four-digit code), decoded from UTF-8. Throws when a field is missing.
 QString mensagemComum(const AnswerFields& campos);
+
+// The tax authority's code and message an answer carries: field 3 and 4 (4 and 5 after a
+// four-digit extra code, and in the 130xx answers). Nothing when that code field is absent or
+// empty; the message is empty when the answer ends after the code.
+struct SefazMessage {
+    QByteArray code;
+    QByteArray text;
+};
+std::optional<SefazMessage> sefazMessage(const AnswerFields& campos);

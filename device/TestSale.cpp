@@ -1,5 +1,7 @@
 #include "TestSale.h"
 
+#include "Cnpj.h"
+
 namespace {
 
 const QString kZerosCnpj(14, QLatin1Char('0'));
@@ -86,4 +88,23 @@ QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados)
     x += u"</infCFe>";
     x += u"</CFe>";
     return x;
+}
+
+std::optional<QString> testDataRefusal(VendaTeste variante, const DadosVendaTeste& dados)
+{
+    if (variante == VendaTeste::Ativacao) {
+        if (dados.cnpjContribuinte.isEmpty() || !isCNPJ(dados.cnpjContribuinte))
+            return QStringLiteral("CNPJ do Contribuinte inválido.");
+        return std::nullopt;
+    }
+    const std::pair<bool, const char*> checks[] = {
+        {dados.cnpjContribuinte.isEmpty(), "CNPJ do Contribuinte inválido."},
+        {dados.ie.isEmpty(), "IE do Contribuinte inválido."},
+        {dados.cnpjSoftwareHouse.isEmpty(), "CNPJ da Software House inválido."},
+        {dados.assinatura.isEmpty(), "Assinatura não pode estar em branco."},
+    };
+    for (const auto& [failed, text] : checks)
+        if (failed)
+            return QString::fromUtf8(text);
+    return std::nullopt;
 }

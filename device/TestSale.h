@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Which end-to-end test the sale is for.
 enum class VendaTeste {
     Ativacao, // zeros for the software house, the signature and the IE; no buyer
@@ -20,3 +22,8 @@ struct DadosVendaTeste {
 // The fixed test sale in the device's sale input layout (data version 0.08), one line of text.
 // Values go in character for character: nothing is escaped or checked.
 QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados);
+
+// The checks of the test's data as typed (trimmed by the caller; `assinatura` is the signature's
+// text, or the name of its file): the message of the first that fails, or nothing. The activation
+// test takes a valid taxpayer's CNPJ; the production test only each field filled.
+std::optional<QString> testDataRefusal(VendaTeste variante, const DadosVendaTeste& dados);

@@ -99,6 +99,12 @@ struct ParameterStore::Impl {
     bool committed = false;
     Record record;
     Record buffer;
+    // The fields this process set since it last wrote the file: only these go over what another
+    // process (the window, a command) wrote there meanwhile.
+    std::array<bool, kFieldCount> changed{};
+    std::array<bool, kFieldCount> changedInEdit{};
+    // The file's bytes as last read or written, to see whether another process replaced it.
+    std::optional<QByteArray> fileAsRead;
 
     // For each password read from a protected form: that form and the clear text it gave, so an
     // unchanged password is written back as it was (even one this user's key cannot open).
@@ -121,6 +127,40 @@ struct ParameterStore::Impl {
         if (!editing)
             throw std::logic_error("O conjunto de parâmetros não está em modo de edição.");
         return buffer;
+    }
+
+    // Reads the file again when another process replaced it, keeping this process's own
+    // changes over it. Throws StoreReadError when it cannot be read.
+    void refresh()
+    {
+        QFile file(path);
+        if (!file.exists())
+            return;
+        if (!file.open(QIODevice::ReadOnly))
+            throw StoreReadError(QStringLiteral("O arquivo não pôde ser aberto (%1).").arg(file.errorString()).toStdString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw StoreReadError(QStringLiteral("O arquivo não pôde ser lido (%1).").arg(file.errorString()).toStdString());
+        if (fileAsRead && *fileAsRead == bytes)
+            return;
+        const std::optional<RawRecord> raw = readPacket(bytes);
+        fileAsRead = bytes;
+        const Record mine = record;
+        const auto mineProtected = protectedAsRead;
+        const auto mineClear = clearAsRead;
+        if (raw) {
+            for (int i = 0; i < kFieldCount; ++i)
+                protectedAsRead[i].reset();
+            load(*raw);
+            hasRecord = true;
+        }
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (!changed[i])
+                continue;
+            record[i] = mine[i];
+            protectedAsRead[i] = mineProtected[i];
+            clearAsRead[i] = mineClear[i];
+        }
     }
 
     void load(const Record& raw)
@@ -199,8 +239,12 @@ ParameterStore::~ParameterStore()
 
 void ParameterStore::Open()
 {
-    if (d->active)
+    if (d->active) {
+        // Another process may have stored values meanwhile; an edit under way keeps its record.
+        if (!d->editing)
+            d->refresh();
         return;
+    }
     QFile file(d->path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
@@ -212,6 +256,7 @@ void ParameterStore::Open()
         d->hasRecord = raw.has_value();
         if (raw)
             d->load(*raw);
+        d->fileAsRead = bytes;
     }
     d->active = true;
 }
@@ -233,6 +278,7 @@ void ParameterStore::Edit()
         return;
     d->hasRecord = true;
     d->buffer = d->record;
+    d->changedInEdit = {};
     d->editing = true;
 }
 
@@ -242,6 +288,8 @@ void ParameterStore::Post()
     if (!d->editing)
         return;
     d->record = d->buffer;
+    for (int i = 0; i < kFieldCount; ++i)
+        d->changed[i] = d->changed[i] || d->changedInEdit[i];
     d->editing = false;
     d->committed = true;
 }
@@ -284,6 +332,7 @@ void ParameterStore::SetFieldAsString(Campo field, const QString& value)
 {
     Record& rec = d->editable();
     const int i = position(field);
+    d->changedInEdit[i] = true;
     const FieldDef& f = kFields[i];
     if (f.kind == FieldKind::Integer) {
         if (value.isEmpty()) {
@@ -303,6 +352,7 @@ void ParameterStore::SetFieldAsInteger(Campo field, int value)
 {
     Record& rec = d->editable();
     const int i = position(field);
+    d->changedInEdit[i] = true;
     rec[i] = kFields[i].kind == FieldKind::Integer ? QString::number(value)
                                                    : fieldText(kFields[i], QString::number(value));
 }
@@ -318,6 +368,15 @@ QStringList ParameterStore::SaveIfNeeded()
         return {};
     if (!d->committed && QFileInfo::exists(d->path))
         return {};
+    // Written whole, over what the file holds now: what another process stored in the fields
+    // this one did not set stays.
+    if (d->committed) {
+        try {
+            d->refresh();
+        } catch (const StoreReadError&) {
+            // A file that cannot be read is replaced by this process's record, as before.
+        }
+    }
 
     bool passwordsLeftOut = false;
     const QByteArray bytes = d->serialize(passwordsLeftOut);
@@ -329,6 +388,8 @@ QStringList ParameterStore::SaveIfNeeded()
                     .arg(reason)};
     }
     d->committed = false;
+    d->changed = {};
+    d->fileAsRead = bytes;
     if (passwordsLeftOut)
         return {QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário.")};
     return {};

@@ -24,17 +24,12 @@ SefazMessageDialog::SefazMessageDialog(QWidget* parent)
 
 void MostraMSefaz(const AnswerFields& campos, SefazMessageDialog& dialog, ModalInteraction& ui)
 {
-    if (campos.count() < 2)
+    const std::optional<SefazMessage> sefaz = sefazMessage(campos);
+    if (!sefaz)
         return;
-    const bool family130 = campos.items.at(1).startsWith("130");
-    // After a four-digit extra code a message would otherwise be read as the code.
-    const int codeField = family130 || campos.hasExtraCode() ? 4 : 3;
-    if (campos.count() <= codeField || campos.items.at(codeField).isEmpty())
-        return;
-    const QByteArray message = campos.count() > codeField + 1 ? campos.items.at(codeField + 1) : QByteArray();
     dialog.MemoSefaz->clear();
-    dialog.MemoSefaz->appendPlainText(QStringLiteral("Código: ") + fromUtf8(campos.items.at(codeField)));
+    dialog.MemoSefaz->appendPlainText(QStringLiteral("Código: ") + fromUtf8(sefaz->code));
     dialog.MemoSefaz->appendPlainText(QString());
-    dialog.MemoSefaz->appendPlainText(fromUtf8(message));
+    dialog.MemoSefaz->appendPlainText(fromUtf8(sefaz->text));
     ui.showModal(dialog);
 }

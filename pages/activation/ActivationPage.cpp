@@ -3,6 +3,8 @@
 #include "Controls.h"
 #include "CallSequence.h"
 #include "Cnpj.h"
+#include "DeviceRules.h"
+#include "StoredSettings.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
 #include "Text.h"
@@ -72,11 +74,10 @@ void ActivationPage::BitAtivaSATClick()
     const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv2);
     if (!codigo)
         return;
-    const std::optional<QString> confirmacao = ctx.codeFrom(EdtCodAtiv2Conf);
-    if (!confirmacao)
+    if (!ctx.codeFrom(EdtCodAtiv2Conf))
         return;
-    if (*codigo != *confirmacao) {
-        ctx.message(QStringLiteral("Erro na confirmação do Código de Ativação."));
+    if (activationCodeRefusal(EdtCodAtiv2->text(), EdtCodAtiv2Conf->text())) {
+        ctx.message(kConfirmacaoCodigo);
         EdtCodAtiv2->clear();
         EdtCodAtiv2Conf->clear();
         EdtCodAtiv2->setFocus();
@@ -84,23 +85,18 @@ void ActivationPage::BitAtivaSATClick()
     }
     const QString cnpj = trimBlanks(EdtCNPJContrib->value());
     if (!isCNPJ(cnpj)) {
-        ctx.message(QStringLiteral("CNPJ inválido."));
+        ctx.message(kCnpjInvalido);
         EdtCNPJContrib->setFocus();
         return;
     }
     if (trimBlanks(cbo->currentText()).isEmpty()) {
-        ctx.message(QStringLiteral("UF inválida."));
+        ctx.message(kUfInvalida);
         cbo->setFocus();
         return;
     }
 
     // Kept before the device is asked, whatever it answers.
-    ctx.cds.Open();
-    ctx.cds.First();
-    ctx.cds.Edit();
-    ctx.cds.SetFieldAsString(Campo::CNPJContribuinte, cnpj);
-    ctx.cds.SetFieldAsInteger(Campo::uf, cbo->currentIndex());
-    ctx.cds.Post();
+    storeActivation(ctx.cds, cnpj, cbo->currentIndex());
 
     if (!ctx.ui.confirm(ctx.appTitle,
                         QStringLiteral("Por favor aguarde.\n\rEsta função pode demorar alguns minutos.\n\n\rClique OK "
@@ -112,18 +108,13 @@ void ActivationPage::BitAtivaSATClick()
         return;
     }
 
-    const int cUF = QByteArray(tabelaUF.at(size_t(ctx.cds.FieldAsInteger(Campo::uf))).codigo).toInt();
+    const int cUF = ufCode(ctx.cds.FieldAsInteger(Campo::uf));
     const QByteArray code = ansi(*codigo);
     const QByteArray cnpjText = ansi(cnpj);
     ctx.calls.run<SatFunction::AtivarSAT>(
             [&](auto fn, int sessao) {
-            return fn(sessao, 1, const_cast<char*>(code.constData()),
+            return fn(sessao, kAtivacaoAcSat, const_cast<char*>(code.constData()),
                                  const_cast<char*>(cnpjText.constData()), cUF);
         },
-        [&](const AnswerFields& campos) {
-            if (campos[1] == "04000")
-                ctx.message(QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial."));
-            else
-                ctx.calls.commonMessage(campos);
-        });
+        [&](const AnswerFields& campos) { ctx.message(activationMessage(campos)); });
 }

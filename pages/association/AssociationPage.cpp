@@ -3,6 +3,8 @@
 #include "Controls.h"
 #include "CallSequence.h"
 #include "Cnpj.h"
+#include "DeviceRules.h"
+#include "StoredSettings.h"
 #include "SignatureFile.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
@@ -92,13 +94,13 @@ void AssociationPage::BitAssociarClick()
 {
     const QString cnpjContribuinte = trimBlanks(EdtCNPJContrib2->value());
     if (!isCNPJ(cnpjContribuinte)) {
-        ctx.message(QStringLiteral("CNPJ Contribuinte inválido."));
+        ctx.message(kCnpjContribuinteInvalido);
         EdtCNPJContrib2->setFocus();
         return;
     }
     const QString cnpjSH = trimBlanks(EdtCNPJSw->value());
     if (!isCNPJ(cnpjSH)) {
-        ctx.message(QStringLiteral("CNPJ Software House inválido."));
+        ctx.message(kCnpjSoftwareHouseInvalido);
         EdtCNPJSw->setFocus();
         return;
     }
@@ -119,21 +121,16 @@ void AssociationPage::BitAssociarClick()
         return;
     // In "Arquivo" mode this is the file name, not what the file held.
     if (trimBlanks(EdtAssinatura->text()).isEmpty()) {
-        ctx.message(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
+        ctx.message(kAssinaturaVazia);
         EdtAssinatura->setFocus();
         return;
     }
 
     // Kept before the device is asked, whatever it answers.
-    ctx.cds.Open();
-    ctx.cds.First();
-    ctx.cds.Edit();
-    ctx.cds.SetFieldAsString(Campo::Assinatura, assinatura);
-    ctx.cds.SetFieldAsString(Campo::CNPJSH, cnpjSH);
-    ctx.cds.Post();
+    storeAssociation(ctx.cds, cnpjSH, assinatura);
 
     const QByteArray code = ansi(*codigo);
-    const QByteArray cnpjValue = ansi(cnpjSH + cnpjContribuinte);
+    const QByteArray cnpjValue = ansi(associationCnpjValue(cnpjSH, cnpjContribuinte));
     const QByteArray signature = ansi(assinatura);
     ctx.calls.run<SatFunction::AssociarAssinatura>(
             [&](auto fn, int sessao) {
@@ -141,10 +138,5 @@ void AssociationPage::BitAssociarClick()
                                           const_cast<char*>(cnpjValue.constData()),
                                           const_cast<char*>(signature.constData()));
         },
-        [&](const AnswerFields& campos) {
-            if (campos[2] != "0000")
-                ctx.message(fromUtf8(campos[1] + ": [" + campos[2] + "] " + campos[3]));
-            else
-                ctx.message(fromUtf8(campos[1] + ": " + campos[3]));
-        });
+        [&](const AnswerFields& campos) { ctx.message(associationMessage(campos)); });
 }

@@ -114,34 +114,18 @@ void TestsPage::BtnTesteProducaoClick()
 bool TestsPage::dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados)
 {
     dados.cnpjContribuinte = trimBlanks(FFimAFim.EdtCNPJContrib2->value());
-    if (variante == VendaTeste::Ativacao) {
-        if (dados.cnpjContribuinte.isEmpty() || !isCNPJ(dados.cnpjContribuinte)) {
-            ctx.message(QStringLiteral("CNPJ do Contribuinte inválido."));
-            return false;
-        }
+    if (variante == VendaTeste::Producao) {
+        dados.ie = trimBlanks(FFimAFim.EdtIEContrib->value());
+        dados.cnpjSoftwareHouse = trimBlanks(FFimAFim.EdtCNPJSw->value());
+        dados.assinatura = trimBlanks(FFimAFim.EdtAssinatura->text());
+    }
+    if (const std::optional<QString> refusal = testDataRefusal(variante, dados)) {
+        ctx.message(*refusal);
+        return false;
+    }
+    if (variante == VendaTeste::Ativacao || !FFimAFim.arquivoEscolhido())
         return true;
-    }
-    // The production test checks only that each field was filled.
-    dados.ie = trimBlanks(FFimAFim.EdtIEContrib->value());
-    dados.cnpjSoftwareHouse = trimBlanks(FFimAFim.EdtCNPJSw->value());
-    const QString assinatura = trimBlanks(FFimAFim.EdtAssinatura->text());
-    const std::pair<bool, const char*> checks[] = {
-        {dados.cnpjContribuinte.isEmpty(), "CNPJ do Contribuinte inválido."},
-        {dados.ie.isEmpty(), "IE do Contribuinte inválido."},
-        {dados.cnpjSoftwareHouse.isEmpty(), "CNPJ da Software House inválido."},
-        {assinatura.isEmpty(), "Assinatura não pode estar em branco."},
-    };
-    for (const auto& [failed, text] : checks) {
-        if (failed) {
-            ctx.message(QString::fromUtf8(text));
-            return false;
-        }
-    }
-    if (!FFimAFim.arquivoEscolhido()) {
-        dados.assinatura = assinatura;
-        return true;
-    }
-    const std::optional<QString> lida = LeAssinatura(assinatura, ctx.ui, ctx.appTitle);
+    const std::optional<QString> lida = LeAssinatura(dados.assinatura, ctx.ui, ctx.appTitle);
     if (!lida)
         return false;
     dados.assinatura = trimBlanks(*lida);

@@ -1,6 +1,7 @@
 #include "BlockPage.h"
 
 #include "CallSequence.h"
+#include "DeviceRules.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
 #include "Controls.h"
@@ -91,11 +92,7 @@ void BlockPage::BitDesatSATClick()
 {
     // Deactivation is the block request; the device and the tax authority do the rest.
     if (ctx.ui.confirm(ctx.appTitle,
-                       QStringLiteral("Atenção:\n\rVerifique se após finalizar esta função o LED \"SAT Bloqueado\" está "
-                                      "piscando.\n\rIsto indica que o processo de DESATIVAÇÂO foi concluído na retaguarda "
-                                      "da SEFAZ.\n\rPara que o SAT recupere as configurações de fábrica você deve agora "
-                                      "pressionar o botão reset por 5 segundos.\n\rPor favor aguarde.\n\rEsta função "
-                                      "pode demorar alguns minutos.\n\n\rClique OK para continuar."),
+                       kAvisoDesativacao + QStringLiteral("\n\n\rClique OK para continuar."),
                        ModalInteraction::Icon::Question))
         BitBloquSATClick();
 }

@@ -114,18 +114,13 @@ void CodeChangePage::recusaNovoCodigo(const QString& text)
 
 void CodeChangePage::BtnTrocarCodClick()
 {
-    const std::optional<QString> lido = activationCode(EdtNovoCodigo->text());
-    if (!lido) {
-        recusaNovoCodigo(kNovoCodigoCurto);
+    if (const std::optional<QString> refusal = newCodeRefusal(EdtNovoCodigo->text(), EdtNovoCodigo2->text())) {
+        recusaNovoCodigo(*refusal);
         return;
     }
-    const QString novo = *lido;
+    const QString novo = trimBlanks(EdtNovoCodigo->text());
     const QString confirmacao = trimBlanks(EdtNovoCodigo2->text());
-    if (novo != confirmacao) {
-        recusaNovoCodigo(QStringLiteral("Erro na confirmação do novo Código de Ativação."));
-        return;
-    }
-    const int opcao = Checkemergencia->isChecked() ? 2 : 1;
+    const int opcao = codeChangeOption(Checkemergencia->isChecked());
     // The authorising code (current or emergency) has no length rule of its own.
     const QByteArray code = ansi(trimBlanks(EdtCodigo->text()));
     const QByteArray newCode = ansi(novo);

@@ -6,6 +6,8 @@
 #include "Text.h"
 #include "Controls.h"
 #include "ConfRedeDocument.h"
+#include "DeviceRules.h"
+#include "StoredSettings.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -13,17 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Stored values of the lists, by position.
-const QStringList kTipoInter = {QStringLiteral("ETHE")};
-const QStringList kSeg = {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA-PERS"),
-                          QStringLiteral("WPA PROF")};
-const QStringList kTipoLan = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
-constexpr int kProxyModes = 3;
-
-} // namespace
 
 NetworkPage::NetworkPage(const PageContext& context, QWidget* parent)
     : Page(context, QStringLiteral("TabConfRede"), QStringLiteral("CONFIGURAÇÕES DE REDE"), {}, parent)
@@ -126,9 +117,9 @@ void NetworkPage::TabConfRedeShow()
     const auto stored = [this](Campo field) { return ctx.cds.FieldAsString(field); };
     // A value outside a list's set shows as no choice, so the page never claims a mode that
     // is not the stored one; a send then keeps the stored value.
-    CbotipoInter->setCurrentIndex(int(kTipoInter.indexOf(stored(Campo::tipoInter))));
-    Cboseg->setCurrentIndex(int(kSeg.indexOf(stored(Campo::seg))));
-    CbotipoLan->setCurrentIndex(int(kTipoLan.indexOf(stored(Campo::tipoLan))));
+    CbotipoInter->setCurrentIndex(int(kTipoInterValues.indexOf(stored(Campo::tipoInter))));
+    Cboseg->setCurrentIndex(int(kSegValues.indexOf(stored(Campo::seg))));
+    CbotipoLan->setCurrentIndex(int(kTipoLanValues.indexOf(stored(Campo::tipoLan))));
     const std::optional<int> proxy = ctx.cds.FieldAsOptionalInteger(Campo::proxy);
     cboProxy->setCurrentIndex(proxy && *proxy >= 0 && *proxy < kProxyModes ? *proxy : -1);
     for (const auto& [field, edit] : textFields())
@@ -184,21 +175,18 @@ void NetworkPage::setFieldEnabled(QWidget* field, bool enabled)
 
 void NetworkPage::storePage()
 {
-    ctx.cds.Open();
-    ctx.cds.First();
-    ctx.cds.Edit();
-    const auto choose = [this](QComboBox* list, const QStringList& values, Campo field) {
-        if (list->currentIndex() >= 0)
-            ctx.cds.SetFieldAsString(field, values.at(list->currentIndex()));
+    NetworkChoice choice;
+    const auto chosen = [](QComboBox* list, const QStringList& values) {
+        return list->currentIndex() >= 0 ? std::optional<QString>(values.at(list->currentIndex())) : std::nullopt;
     };
-    choose(CbotipoInter, kTipoInter, Campo::tipoInter);
-    choose(Cboseg, kSeg, Campo::seg);
-    choose(CbotipoLan, kTipoLan, Campo::tipoLan);
+    choice.tipoInter = chosen(CbotipoInter, kTipoInterValues);
+    choice.seg = chosen(Cboseg, kSegValues);
+    choice.tipoLan = chosen(CbotipoLan, kTipoLanValues);
     if (cboProxy->currentIndex() >= 0)
-        ctx.cds.SetFieldAsInteger(Campo::proxy, cboProxy->currentIndex());
+        choice.proxy = cboProxy->currentIndex();
     for (const auto& [field, edit] : textFields())
-        ctx.cds.SetFieldAsString(field, edit->text());
-    ctx.cds.Post();
+        choice.texts.append({field, edit->text()});
+    storeNetwork(ctx.cds, choice);
 }
 
 void NetworkPage::BitConfRedeClick()
@@ -218,11 +206,7 @@ void NetworkPage::BitConfRedeClick()
             return fn(sessao, const_cast<char*>(code.constData()),
                                                  const_cast<char*>(documento.constData()));
         },
-        [&](const AnswerFields& campos) {
-            // Answers that carry a four-character code in field 2 have their message in field 3.
-            const QByteArray& mensagem = fromUtf8(campos[2]).size() == 4 ? campos[3] : campos[2];
-            ctx.message(fromUtf8(campos[1] + ": " + mensagem));
-        },
+        [&](const AnswerFields& campos) { ctx.message(networkMessage(campos)); },
         options);
     LblEdtCodRede->clear();
 }

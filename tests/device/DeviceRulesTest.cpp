@@ -105,4 +105,113 @@ TEST(AnsweredAboutQueryRule, AnAnswerWithoutFieldZeroThrowsAsEveryFieldReadDoes)
     EXPECT_THROW(answeredAboutQuery(AnswerFields{}, QStringLiteral("654321")), AnswerFields::MissingField);
 }
 
+// The rules a page and its command share, each refusal with the page's message.
+struct RefusalCase {
+    std::string name;
+    QString typed;
+    QString confirmation;
+    std::optional<QString> refusal;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class ActivationCodeRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ActivationCodeRefusal, BothTypingsLongEnoughThenTheSame)
+{
+    EXPECT_EQ(activationCodeRefusal(GetParam().typed, GetParam().confirmation), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ActivationCodeRefusal,
+    ::testing::Values(RefusalCase{"same", QStringLiteral("12345678"), QStringLiteral("12345678"), std::nullopt},
+                      RefusalCase{"same_once_trimmed", QStringLiteral(" 12345678"), QStringLiteral("12345678\t"), std::nullopt},
+                      RefusalCase{"code_short", QStringLiteral("1234567"), QStringLiteral("1234567"), kCodigoCurto},
+                      RefusalCase{"confirmation_short", QStringLiteral("12345678"), QStringLiteral("1234"), kCodigoCurto},
+                      RefusalCase{"different", QStringLiteral("12345678"), QStringLiteral("12345679"), kConfirmacaoCodigo}),
+    [](const auto& info) { return info.param.name; });
+
+class NewCodeRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(NewCodeRefusal, NewCodeLongEnoughAndConfirmedOnceTrimmed)
+{
+    EXPECT_EQ(newCodeRefusal(GetParam().typed, GetParam().confirmation), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, NewCodeRefusal,
+    ::testing::Values(RefusalCase{"same", QStringLiteral("novo-1234"), QStringLiteral(" novo-1234 "), std::nullopt},
+                      RefusalCase{"new_short", QStringLiteral(" 1234567 "), QStringLiteral("1234567"), kNovoCodigoCurto},
+                      // The confirmation has no length rule of its own: it must only match.
+                      RefusalCase{"confirmation_differs", QStringLiteral("novo-1234"), QStringLiteral("novo"),
+                                  kConfirmacaoNovoCodigo}),
+    [](const auto& info) { return info.param.name; });
+
+struct MessageCase {
+    std::string name;
+    QList<QByteArray> fields;
+    QString (*message)(const AnswerFields&);
+    QString shown;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(AnswerMessage, IsWhatThePageShows)
+{
+    AnswerFields campos;
+    campos.items = GetParam().fields;
+    EXPECT_EQ(GetParam().message(campos), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AnswerMessage,
+    ::testing::Values(
+        MessageCase{"activated", {"1", "04000", "Ativado corretamente", "", ""}, activationMessage,
+                    QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.")},
+        MessageCase{"activation_refused", {"1", "04003", "SAT já ativado", "", ""}, activationMessage,
+                    QStringLiteral("04003: SAT já ativado")},
+        MessageCase{"associated", {"1", "13000", "0000", "Assinatura do AC registrada"}, associationMessage,
+                    QStringLiteral("13000: Assinatura do AC registrada")},
+        MessageCase{"association_with_code", {"1", "13004", "1999", "Rejeição"}, associationMessage,
+                    QStringLiteral("13004: [1999] Rejeição")},
+        MessageCase{"network", {"1", "12000", "Rede configurada com sucesso", "", ""}, networkMessage,
+                    QStringLiteral("12000: Rede configurada com sucesso")},
+        MessageCase{"network_four_characters", {"1", "12098", "0000", "SAT em processamento"}, networkMessage,
+                    QStringLiteral("12098: SAT em processamento")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AnswerMessage, AnAnswerTooShortThrowsAsEveryFieldReadDoes)
+{
+    AnswerFields campos;
+    campos.items = {"1", "13000", "0000"};
+    EXPECT_THROW(associationMessage(campos), AnswerFields::MissingField);
+    campos.items = {"1"};
+    EXPECT_THROW(activationMessage(campos), AnswerFields::MissingField);
+}
+
+TEST(SefazMessage, TheTaxAuthoritysCodeAndTextWhereTheAnswerHasThem)
+{
+    const auto of = [](const QList<QByteArray>& fields) {
+        AnswerFields campos;
+        campos.items = fields;
+        return sefazMessage(campos);
+    };
+    EXPECT_FALSE(of({"1", "16000", "ok", "", ""}));
+    EXPECT_FALSE(of({"1"}));
+    std::optional<SefazMessage> m = of({"1", "16003", "falha", "0042", "fora do ar"});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->code, "0042");
+    EXPECT_EQ(m->text, "fora do ar");
+    // After an extra four-digit code, one field further on.
+    m = of({"1", "13004", "0001", "recusa", "0043", "texto"});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->code, "0043");
+    // The code without a message after it.
+    m = of({"1", "16003", "falha", "0044"});
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->text.isEmpty());
+}
+
 } // namespace

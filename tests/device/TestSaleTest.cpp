@@ -90,4 +90,35 @@ const Inserted kInserted[] = {
 INSTANTIATE_TEST_SUITE_P(Table, GeraVendaTesteValues, ::testing::ValuesIn(kInserted),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct DataCase {
+    const char* name;
+    VendaTeste variante;
+    DadosVendaTeste dados;
+    std::optional<QString> refusal;
+};
+
+// The test dialog's checks, in its order: the first field that fails names the message.
+TEST(TestDataRefusal, TheActivationTestTakesAValidCnpjTheProductionTestEachFieldFilled)
+{
+    const QString cnpj = QStringLiteral("11222333000181");
+    const DataCase cases[] = {
+        {"activation_valid", VendaTeste::Ativacao, {cnpj, {}, {}, {}}, std::nullopt},
+        {"activation_invalid", VendaTeste::Ativacao, {QStringLiteral("11222333000182"), {}, {}, {}},
+         QStringLiteral("CNPJ do Contribuinte inválido.")},
+        {"activation_empty", VendaTeste::Ativacao, {}, QStringLiteral("CNPJ do Contribuinte inválido.")},
+        // Production checks only that each field was filled.
+        {"production_any_text", VendaTeste::Producao, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                        QStringLiteral("4")}, std::nullopt},
+        {"production_all_empty", VendaTeste::Producao, {}, QStringLiteral("CNPJ do Contribuinte inválido.")},
+        {"production_no_ie", VendaTeste::Producao, {cnpj, {}, cnpj, QStringLiteral("a")},
+         QStringLiteral("IE do Contribuinte inválido.")},
+        {"production_no_sh", VendaTeste::Producao, {cnpj, QStringLiteral("1"), {}, QStringLiteral("a")},
+         QStringLiteral("CNPJ da Software House inválido.")},
+        {"production_no_signature", VendaTeste::Producao, {cnpj, QStringLiteral("1"), cnpj, {}},
+         QStringLiteral("Assinatura não pode estar em branco.")},
+    };
+    for (const DataCase& c : cases)
+        EXPECT_EQ(testDataRefusal(c.variante, c.dados), c.refusal) << c.name;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CheckConfigs.h"
 #include "ParametrosFormat.h"
+#include "StoredSettings.h"
 #include "PasswordVault.h"
 #include "TabelaUF.h"
 
@@ -520,6 +521,69 @@ TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
 
 // Each enumerator is the field the default file declares at its position, under the name the
 // file writes: a field added, moved or renamed on one side only fails here.
+// The window keeps its store open for the whole run while a command stores values in the same
+// file: each writes the whole file over what the other wrote, and only its own fields change.
+TEST_F(ParameterStoreTest, TwoProcessesKeepEachOthersValues)
+{
+    firstStart();
+    ParameterStore window(parametros(), vault);
+    window.Open();
+    window.First();
+    window.Edit();
+    window.SetFieldAsString(Campo::lanIP, QStringLiteral("10.0.0.5"));
+    window.SetFieldAsString(Campo::proxy_senha, QStringLiteral("segredo-do-proxy"));
+    window.Post();
+
+    {
+        ParameterStore command(parametros(), vault);
+        command.Open();
+        command.Edit();
+        command.SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
+        command.SetFieldAsInteger(Campo::uf, 25);
+        command.Post();
+        EXPECT_TRUE(command.SaveIfNeeded().empty());
+    }
+    // The window, opening a page, sees what the command stored and keeps its own change.
+    window.Open();
+    EXPECT_EQ(window.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
+    EXPECT_EQ(window.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.5"));
+
+    // A second command while the window is still open.
+    {
+        ParameterStore command(parametros(), vault);
+        command.Open();
+        command.Edit();
+        command.SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
+        command.Post();
+        EXPECT_TRUE(command.SaveIfNeeded().empty());
+    }
+    EXPECT_TRUE(window.SaveIfNeeded().empty());
+
+    ParameterStore after(parametros(), vault);
+    after.Open();
+    EXPECT_EQ(after.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
+    EXPECT_EQ(after.FieldAsString(Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(after.FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
+    EXPECT_EQ(after.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(after.FieldAsString(Campo::proxy_senha), QStringLiteral("segredo-do-proxy"));
+    EXPECT_EQ(after.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
+    EXPECT_FALSE(readBytes(parametros()).contains("segredo-do-proxy"));
+}
+
+// A command names the UF by its letters or its code; the store keeps its position in the table.
+TEST(StoredSettings, UfByLettersOrCodeGivesItsPositionAndCode)
+{
+    EXPECT_EQ(ufPosition(QStringLiteral("SP")), 25);
+    EXPECT_EQ(ufPosition(QStringLiteral(" sp ")), 25);
+    EXPECT_EQ(ufPosition(QStringLiteral("35")), 25);
+    EXPECT_EQ(ufPosition(QStringLiteral("AC")), 0);
+    EXPECT_EQ(ufPosition(QStringLiteral("TO")), 26);
+    for (const char* refused : {"", "XX", "S", "99", "São Paulo"})
+        EXPECT_FALSE(ufPosition(QString::fromUtf8(refused))) << refused;
+    EXPECT_EQ(ufCode(25), 35);
+    EXPECT_EQ(ufLetters(25), QStringLiteral("SP"));
+}
+
 TEST(CampoList, EveryEnumeratorIsTheFieldTheFileDeclaresInOrder)
 {
     struct Row {

@@ -130,4 +130,20 @@ TEST_P(Document, IsBuiltFromTheStoredRecord)
 INSTANTIATE_TEST_SUITE_P(Rows, Document, ::testing::ValuesIn(kDocuments),
                          [](const ::testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
 
+// What `rede --mostrar` shows: the passwords' text hidden, everything else as sent.
+TEST(HiddenPasswords, OnlyThePasswordsTextIsHidden)
+{
+    const QByteArray sent = "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter>"
+                            "<SSID>loja</SSID><seg>WEP</seg><codigo>wifi-123</codigo><tipoLan>PPPoE</tipoLan>"
+                            "<usuario>u</usuario><senha>p&amp;p</senha><proxy>1</proxy><proxy_ip>1.2.3.4</proxy_ip>"
+                            "<proxy_porta>8080</proxy_porta><proxy_user>x</proxy_user><proxy_senha></proxy_senha>"
+                            "</config>";
+    EXPECT_EQ(withHiddenPasswords(sent),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter>"
+                         "<SSID>loja</SSID><seg>WEP</seg><codigo>********</codigo><tipoLan>PPPoE</tipoLan>"
+                         "<usuario>u</usuario><senha>********</senha><proxy>1</proxy><proxy_ip>1.2.3.4</proxy_ip>"
+                         "<proxy_porta>8080</proxy_porta><proxy_user>x</proxy_user><proxy_senha></proxy_senha>"
+                         "</config>"));
+}
+
 } // namespace

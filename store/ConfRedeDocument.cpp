@@ -2,6 +2,7 @@
 
 #include "ParameterStore.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <optional>
@@ -49,4 +50,10 @@ QByteArray geraxml(const ParameterStore& cds)
     if (xml.hasError())
         throw std::runtime_error("Não foi possível montar o documento de configuração da rede.");
     return QByteArray(kDeclaration) + body;
+}
+
+QByteArray withHiddenPasswords(const QByteArray& documento)
+{
+    static const QRegularExpression password(QStringLiteral("<(codigo|senha|proxy_senha)>[^<]+</\\1>"));
+    return QString::fromUtf8(documento).replace(password, QStringLiteral("<\\1>********</\\1>")).toUtf8();
 }

@@ -8,3 +8,7 @@ class ParameterStore;
 // the declaration, then `config` holding one element per setting that applies, in the device's
 // order. UTF-8 without byte-order mark, on one line.
 QByteArray geraxml(const ParameterStore& cds);
+
+// The same document with the text of its password elements (Wi-Fi, PPPoE, proxy) shown as
+// asterisks: what may be shown to a person.
+QByteArray withHiddenPasswords(const QByteArray& documento);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ParameterStore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// What an operation keeps in the parameter store before it asks the device, whatever the device
+// answers: the same for a page and a command, each an edit of the one record, committed.
+
+// The activation: the taxpayer's CNPJ and the position of the UF in tabelaUF.
+void storeActivation(ParameterStore& cds, const QString& cnpj, int ufPosition);
+// The association: the software house's CNPJ and the signature sent.
+void storeAssociation(ParameterStore& cds, const QString& cnpjSoftwareHouse, const QString& assinatura);
+
+// The IBGE code the device takes for the UF at `position` in tabelaUF (0 to 26).
+int ufCode(int position);
+inline constexpr int kUfCount = 27;
+// The letters of the UF at `position` ("SP").
+QString ufLetters(int position);
+// The position in tabelaUF of a UF given by its letters ("SP", any case) or its code ("35").
+std::optional<int> ufPosition(const QString& typed);
+
+// The network settings' stored values, by the position the page's lists show them in.
+inline const QStringList kTipoInterValues = {QStringLiteral("ETHE")};
+inline const QStringList kSegValues = {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA-PERS"),
+                                       QStringLiteral("WPA PROF")};
+inline const QStringList kTipoLanValues = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
+inline constexpr int kProxyModes = 3; // 0 none, 1 with settings, 2 transparent
+
+// A change of the network settings: a list left out keeps its stored value (so a stored "WIFI"
+// or "PPPoE" survives), every text given is stored as given (the store cuts it to its width).
+struct NetworkChoice {
+    std::optional<QString> tipoInter; // one of kTipoInterValues
+    std::optional<QString> seg;       // one of kSegValues
+    std::optional<QString> tipoLan;   // one of kTipoLanValues
+    std::optional<int> proxy;         // 0 to kProxyModes - 1
+    QList<std::pair<Campo, QString>> texts;
+};
+void storeNetwork(ParameterStore& cds, const NetworkChoice& choice);
