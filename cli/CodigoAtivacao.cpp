@@ -83,31 +83,45 @@ CodigoAtivacao doArquivo(const QString& caminho)
 
 } // namespace
 
+Secret readSecret(const SecretSource& source)
+{
+    // From here on the process may hold the secret: no core file, no peeking by another process.
+    ProcessGuard::keepMemoryPrivate();
+    Secret read;
+    if (!qEnvironmentVariableIsEmpty(source.variable)) {
+        read.text = qEnvironmentVariable(source.variable);
+        // Nor left where the library, a child or /proc/PID/environ would find it.
+        ProcessGuard::eraseEnvironmentVariable(source.variable);
+    } else if (source.file) {
+        const CodigoAtivacao fromFile = doArquivo(*source.file);
+        read.text = fromFile.codigo;
+        read.error = fromFile.erro;
+    } else if (Terminal::standardInputIsTerminal()) {
+        if (const std::optional<QByteArray> line = Terminal::readSecretLine(source.prompt)) {
+            read.text = QString::fromUtf8(*line);
+            if (!source.repeatPrompt.isEmpty()) {
+                const std::optional<QByteArray> again = Terminal::readSecretLine(source.repeatPrompt);
+                read.confirmation = again ? QString::fromUtf8(*again) : QString();
+                return read;
+            }
+        }
+    }
+    if (read.text)
+        read.confirmation = *read.text;
+    else if (read.error.isEmpty())
+        read.error = QStringLiteral("%1: defina a variável %2, use --%3 ARQUIVO ou rode o comando num terminal.")
+                         .arg(source.what, QLatin1String(source.variable), source.fileOption);
+    return read;
+}
+
 CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo)
 {
-    // From here on the process may hold the code: no core file, no peeking by another process.
-    ProcessGuard::keepMemoryPrivate();
-    CodigoAtivacao lido;
-    if (!qEnvironmentVariableIsEmpty(kVariavelCodigo)) {
-        lido.codigo = qEnvironmentVariable(kVariavelCodigo);
-        // Nor left where the library, a child or /proc/PID/environ would find it.
-        ProcessGuard::eraseEnvironmentVariable(kVariavelCodigo);
-    } else if (arquivo) {
-        lido = doArquivo(*arquivo);
-    } else if (Terminal::standardInputIsTerminal()) {
-        const std::optional<QByteArray> linha = Terminal::readSecretLine("Código de ativação do SAT: ");
-        if (linha)
-            lido.codigo = QString::fromUtf8(*linha);
-    }
-    if (!lido.codigo) {
-        if (lido.erro.isEmpty())
-            lido.erro = QStringLiteral("Código de ativação não informado: defina a variável %1, use --codigo-arquivo "
-                                       "ARQUIVO ou rode o comando num terminal.")
-                            .arg(QLatin1String(kVariavelCodigo));
-        return lido;
-    }
-    lido.codigo = activationCode(*lido.codigo);
-    if (!lido.codigo)
+    const Secret read = readSecret({kVariavelCodigo, arquivo, QStringLiteral("codigo-arquivo"),
+                                    QStringLiteral("Código de ativação não informado"), "Código de ativação do SAT: ", {}});
+    if (!read.text)
+        return falta(read.error);
+    const std::optional<QString> codigo = activationCode(*read.text);
+    if (!codigo)
         return falta(kCodigoCurto);
-    return lido;
+    return {codigo, QString()};
 }

@@ -17,3 +17,24 @@ struct CodigoAtivacao {
 CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo);
 
 inline const char kVariavelCodigo[] = "BREVANT_CODIGO_ATIVACAO";
+
+// Where one secret may come from, in this order: the variable, the private file, the prompt.
+struct SecretSource {
+    const char* variable;
+    std::optional<QString> file; // the file option's value, when given
+    QString fileOption;          // that option's name, for the message when there is no secret
+    QString what;                // "Código de ativação não informado", that message's start
+    QByteArray prompt;
+    QByteArray repeatPrompt;     // a new secret is typed twice at the prompt; empty: once
+};
+
+// A secret as given, untrimmed; `confirmation` is the second typing at the prompt, or the same
+// text when the secret came from the variable or the file.
+struct Secret {
+    std::optional<QString> text;
+    QString confirmation;
+    QString error; // why there is none
+};
+
+// Reads one secret and erases the variable it came from. It is never printed or logged.
+Secret readSecret(const SecretSource& source);

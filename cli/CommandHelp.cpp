@@ -53,6 +53,8 @@ QString commandHelp(const Command& command)
                    + optionLines(command.options, column) + command.outcome + QLatin1Char('\n');
     if (command.needsCode)
         text += optionLines({kCodigoArquivo}, kHelpColumn) + kCodigoNote;
+    if (command.changesDevice)
+        text += optionLines({kSim}, kHelpColumn) + kSimNote;
     return text + QStringLiteral("Opções comuns:\n") + optionLines(kCommonOptions, kHelpColumn);
 }
 

@@ -79,6 +79,8 @@ int runCommandLine(int argc, char* argv[])
     p.addOption(parserOption(kEspera));
     if (command.needsCode)
         p.addOption(parserOption(kCodigoArquivo));
+    if (command.changesDevice)
+        p.addOption(parserOption(kSim));
     for (const CommandOption& option : command.options)
         p.addOption(parserOption(option));
 

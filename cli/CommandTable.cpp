@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "Commands.h"
+#include "Operations.h"
 
 // Long texts are split where the help breaks its lines.
 
@@ -25,6 +26,75 @@ const CommandOption kCodigoArquivo{
 const QString kCodigoNote = QStringLiteral(
     "O código de ativação vem da variável BREVANT_CODIGO_ATIVACAO, de --codigo-arquivo ou, num terminal,\n"
     "de uma pergunta sem eco; nunca da linha de comando.\n");
+
+const CommandOption kSim{{QStringLiteral("sim")}, QString(),
+                         {QStringLiteral("age sem perguntar (sem um terminal, o comando só age com ela)")}};
+const QString kSimNote = QStringLiteral(
+    "Num terminal o comando pergunta antes de agir (\"[s/N]\"); sem terminal e sem --sim nada é enviado ao SAT.\n");
+
+const CommandOption kJsonResposta{
+    {QStringLiteral("json")},
+    QString(),
+    {QStringLiteral("um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz")}};
+const CommandOption kEmergencia{{QStringLiteral("emergencia")}, QString(),
+                                {QStringLiteral("autoriza com o código de emergência (variável BREVANT_CODIGO_EMERGENCIA)")}};
+const CommandOption kNovoCodigoArquivo{
+    {QStringLiteral("novo-codigo-arquivo")},
+    QStringLiteral("ARQUIVO"),
+    {QStringLiteral("lê o novo código da primeira linha de ARQUIVO (só do usuário: chmod 600); sem ela,"),
+     QStringLiteral("da variável BREVANT_NOVO_CODIGO ou, num terminal, digitado duas vezes sem eco")}};
+const CommandOption kCnpj{{QStringLiteral("cnpj")}, QStringLiteral("CNPJ"),
+                          {QStringLiteral("CNPJ do contribuinte, 14 dígitos (padrão: o guardado)")}};
+const CommandOption kCnpjSh{{QStringLiteral("cnpj-sh")}, QStringLiteral("CNPJ"),
+                            {QStringLiteral("CNPJ da software house, 14 dígitos (padrão: o guardado)")}};
+const CommandOption kIe{{QStringLiteral("ie")}, QStringLiteral("IE"), {QStringLiteral("IE do contribuinte")}};
+const CommandOption kAssinatura{{QStringLiteral("assinatura")}, QStringLiteral("TEXTO"),
+                                {QStringLiteral("assinatura do aplicativo comercial (padrão: a guardada)")}};
+const CommandOption kAssinaturaArquivo{{QStringLiteral("assinatura-arquivo")}, QStringLiteral("ARQUIVO"),
+                                       {QStringLiteral("lê a assinatura de ARQUIVO, as linhas juntadas")}};
+const CommandOption kCfeTeste{{QStringLiteral("cfe")},
+                              QStringLiteral("ARQUIVO"),
+                              {QStringLiteral("grava o CF-e devolvido como o CFe.xml do programa")}};
+
+const CommandOption kUf{{QStringLiteral("uf")}, QStringLiteral("UF"),
+                        {QStringLiteral("UF do contribuinte, letras ou código (padrão: a guardada)")}};
+const CommandOption kTipoInter{{QStringLiteral("tipo-inter")}, QStringLiteral("ETHE"), {QStringLiteral("tipo de rede: ETHE")}};
+const CommandOption kTipoLan{{QStringLiteral("tipo-lan")}, QStringLiteral("DHCP|IPFIX"),
+                             {QStringLiteral("endereço por DHCP ou fixo (IPFIX)")}};
+const CommandOption kProxy{{QStringLiteral("proxy")}, QStringLiteral("MODO"),
+                           {QStringLiteral("0 nenhum, 1 com configuração, 2 transparente")}};
+const CommandOption kProxySenha{{QStringLiteral("proxy-senha")}, QString(),
+                                {QStringLiteral("pergunta a senha do proxy no terminal, sem eco e duas vezes")}};
+const CommandOption kProxySenhaArquivo{
+    {QStringLiteral("proxy-senha-arquivo")},
+    QStringLiteral("ARQUIVO"),
+    {QStringLiteral("lê a senha do proxy da primeira linha de ARQUIVO (só do usuário: chmod 600);"),
+     QStringLiteral("ou da variável BREVANT_SENHA_PROXY")}};
+const CommandOption kMostrar{{QStringLiteral("mostrar")}, QString(),
+                             {QStringLiteral("mostra o documento que seria enviado (senhas ocultas); nada é enviado")}};
+
+namespace {
+
+NetworkTextOption networkText(const char* name, const char* valueName, const char* help, Campo field)
+{
+    return {{{QString::fromUtf8(name)}, QString::fromUtf8(valueName), {QString::fromUtf8(help)}}, field};
+}
+
+} // namespace
+
+const QList<NetworkTextOption> kNetworkTexts = {
+    networkText("ip", "IP", "IP fixo do SAT", Campo::lanIP),
+    networkText("mascara", "MASCARA", "máscara de rede", Campo::lanMask),
+    networkText("gateway", "IP", "gateway", Campo::lanGW),
+    networkText("dns1", "IP", "DNS primário", Campo::lanDNS1),
+    networkText("dns2", "IP", "DNS secundário", Campo::lanDNS2),
+    networkText("proxy-ip", "IP", "IP do proxy", Campo::proxy_ip),
+    networkText("proxy-porta", "PORTA", "porta do proxy", Campo::proxy_porta),
+    networkText("proxy-usuario", "USUARIO", "usuário do proxy", Campo::proxy_user),
+};
+
+const CommandOption kJsonVerificar{{QStringLiteral("json")}, QString(),
+                                   {QStringLiteral("um objeto JSON: saida, estado e a linha")}};
 
 const CommandOption kJson{{QStringLiteral("json")}, QString(),
                           {QStringLiteral("um objeto JSON com os rótulos da lista como chaves")}};
@@ -64,12 +134,23 @@ const QList<LimitOption> kLimitOptions = {
 
 namespace {
 
+QList<CommandOption> networkOptions()
+{
+    QList<CommandOption> options{kTipoInter, kTipoLan};
+    for (const NetworkTextOption& text : kNetworkTexts) {
+        options << text.option;
+        if (text.field == Campo::lanDNS2)
+            options << kProxy;
+    }
+    return options << kProxySenha << kProxySenhaArquivo << kMostrar << kJsonResposta;
+}
+
 QList<CommandOption> limitOptions()
 {
     QList<CommandOption> options;
     for (const LimitOption& l : kLimitOptions)
         options << l.option;
-    return options;
+    return options << kJsonVerificar;
 }
 
 } // namespace
@@ -79,8 +160,9 @@ const QList<Command>& commandTable()
     static const QList<Command> table = {
         {.name = QStringLiteral("consultar"),
          .brief = QStringLiteral("pergunta ao SAT se está em operação"),
-         .usage = QStringLiteral("[opções]"),
+         .usage = QStringLiteral("[--json] [opções]"),
          .summary = QStringLiteral("Pergunta ao SAT se está em operação (ConsultarSAT) e mostra o código e a mensagem.\n"),
+         .options = {kJsonResposta},
          .outcome = QStringLiteral("Saída 0 com 08000, 2 com outro código, 3 sem resposta.\n"),
          .run = runConsultar},
         {.name = QStringLiteral("status"),
@@ -93,24 +175,24 @@ const QList<Command>& commandTable()
          .run = runStatus},
         {.name = QStringLiteral("logs"),
          .brief = QStringLiteral("extrai o log do SAT"),
-         .usage = QStringLiteral("[--superlog] [-o ARQUIVO] [opções]"),
+         .usage = QStringLiteral("[--superlog] [-o ARQUIVO] [--json] [opções]"),
          .summary = QStringLiteral("Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.\n"),
-         .options = {kSuperlog, kSaidaArquivo},
+         .options = {kSuperlog, kSaidaArquivo, kJsonResposta},
          .outcome = QStringLiteral("Saída 0 com 15000, 2 com outro código, 3 sem resposta legível.\n"),
          .needsCode = true,
          .run = runLogs},
         {.name = QStringLiteral("sessao"),
          .brief = QStringLiteral("mostra a resposta guardada de uma sessão"),
-         .usage = QStringLiteral("NUMERO [--cfe ARQUIVO] [opções]"),
+         .usage = QStringLiteral("NUMERO [--cfe ARQUIVO] [--json] [opções]"),
          .summary = QStringLiteral("Mostra a resposta guardada da sessão NUMERO (ConsultarNumeroSessao).\n"),
-         .options = {kCfe},
+         .options = {kCfe, kJsonResposta},
          .outcome = QStringLiteral("Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.\n"),
          .needsCode = true,
          .takesArgument = true,
          .run = runSessao},
         {.name = QStringLiteral("verificar"),
          .brief = QStringLiteral("verifica o SAT para um sistema de monitoramento"),
-         .usage = QStringLiteral("[limites] [opções]"),
+         .usage = QStringLiteral("[limites] [--json] [opções]"),
          .summary = QStringLiteral(
              "Verifica o SAT para um sistema de monitoramento (ConsultarSAT e ConsultarStatusOperacional):\n"
              "uma linha \"SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados\", saída 0, 1, 2 ou 3.\n"),
@@ -130,6 +212,114 @@ const QList<Command>& commandTable()
                                    "(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.\n"),
          .needsCode = true,
          .run = runMetricas},
+        {.name = QStringLiteral("ativar"),
+         .brief = QStringLiteral("ativa o SAT para um contribuinte"),
+         .usage = QStringLiteral("[--cnpj CNPJ] [--uf UF] [--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Ativa o SAT (AtivarSAT, certificado AC-SAT - SEFAZ) com o código de ativação que ele passa a\n"
+             "aceitar, digitado duas vezes no terminal. O CNPJ e a UF ficam guardados para o programa.\n"),
+         .options = {kCnpj, kUf, kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 04000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .longCall = true,
+         .run = runAtivar},
+        {.name = QStringLiteral("associar"),
+         .brief = QStringLiteral("associa a assinatura do aplicativo comercial"),
+         .usage = QStringLiteral("[--cnpj CNPJ] [--cnpj-sh CNPJ] [--assinatura TEXTO | --assinatura-arquivo ARQUIVO]\n"
+                                 "       [--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Associa a assinatura do aplicativo comercial ao SAT (AssociarAssinatura). O CNPJ da software\n"
+             "house e a assinatura ficam guardados para o programa.\n"),
+         .options = {kCnpj, kCnpjSh, kAssinatura, kAssinaturaArquivo, kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 13000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .run = runAssociar},
+        {.name = QStringLiteral("rede"),
+         .brief = QStringLiteral("configura a interface de rede do SAT"),
+         .usage = QStringLiteral("[configurações] [--mostrar] [--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Envia ao SAT a configuração de rede (ConfigurarInterfaceDeRede): a guardada, com as\n"
+             "configurações dadas, que ficam guardadas para o programa. As senhas nunca vêm da linha de comando.\n"),
+         .options = networkOptions(),
+         .outcome = QStringLiteral("Saída 0 com 12000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .run = runRede},
+        {.name = QStringLiteral("bloquear"),
+         .brief = QStringLiteral("bloqueia o SAT"),
+         .usage = QStringLiteral("[--sim] [--json] [opções]"),
+         .summary = QStringLiteral("Bloqueia o SAT pelo contribuinte (BloquearSAT).\n"),
+         .options = {kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .run = runBloquear},
+        {.name = QStringLiteral("desbloquear"),
+         .brief = QStringLiteral("desbloqueia o SAT"),
+         .usage = QStringLiteral("[--sim] [--json] [opções]"),
+         .summary = QStringLiteral("Desbloqueia o SAT bloqueado pelo contribuinte (DesbloquearSAT).\n"),
+         .options = {kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 17000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .run = runDesbloquear},
+        {.name = QStringLiteral("desativar"),
+         .brief = QStringLiteral("pede a desativação do SAT"),
+         .usage = QStringLiteral("[--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Pede a desativação do SAT: o pedido de bloqueio (BloquearSAT), depois do aviso sobre o LED\n"
+             "\"SAT Bloqueado\" e o botão reset.\n"),
+         .options = {kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .longCall = true,
+         .run = runDesativar},
+        {.name = QStringLiteral("atualizar"),
+         .brief = QStringLiteral("atualiza o software básico do SAT"),
+         .usage = QStringLiteral("[--sim] [--json] [opções]"),
+         .summary = QStringLiteral("Atualiza o software básico do SAT (AtualizarSoftwareSAT); pode levar minutos.\n"),
+         .options = {kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 14000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .longCall = true,
+         .run = runAtualizar},
+        {.name = QStringLiteral("trocar-codigo"),
+         .brief = QStringLiteral("troca o código de ativação do SAT"),
+         .usage = QStringLiteral("[--emergencia] [--novo-codigo-arquivo ARQUIVO] [--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Troca o código de ativação do SAT (TrocarCodigoDeAtivacao), autorizado pelo código atual\n"
+             "ou, com --emergencia, pelo código de emergência.\n"),
+         .options = {kEmergencia, kNovoCodigoArquivo, kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 18000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
+         .needsCode = true,
+         .changesDevice = true,
+         .run = runTrocarCodigo},
+        {.name = QStringLiteral("sessao-fiscal"),
+         .brief = QStringLiteral("mostra a resposta guardada da última sessão fiscal"),
+         .usage = QStringLiteral("[--cfe ARQUIVO] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Mostra a resposta guardada da última venda ou cancelamento (ConsultarUltimaSessaoFiscal).\n"),
+         .options = {kCfe, kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.\n"),
+         .needsCode = true,
+         .run = runSessaoFiscal},
+        {.name = QStringLiteral("fim-a-fim"),
+         .brief = QStringLiteral("faz o teste fim-a-fim de ativação ou de produção"),
+         .usage = QStringLiteral("ativacao|producao [dados] [--cfe ARQUIVO] [--sim] [--json] [opções]"),
+         .summary = QStringLiteral(
+             "Envia a venda de teste ao SAT (TesteFimAFim). O teste de ativação leva só o CNPJ do\n"
+             "contribuinte; o de produção também a IE, o CNPJ da software house e a assinatura.\n"),
+         .options = {kCnpj, kIe, kCnpjSh, kAssinatura, kAssinaturaArquivo, kCfeTeste, kJsonResposta},
+         .outcome = QStringLiteral("Saída 0 com 09000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
+         .needsCode = true,
+         .takesArgument = true,
+         .changesDevice = true,
+         .longCall = true,
+         .run = runFimAFim},
     };
     return table;
 }

@@ -26,6 +26,8 @@ struct Command {
     bool needsCode = false;         // reads the activation code (and takes --codigo-arquivo)
     bool takesArgument = false;     // `run` reads a positional argument; the others are refused one
     bool monitoringLine = false;    // a failure is the monitoring line UNKNOWN, not a message on stderr
+    bool changesDevice = false;     // asks "[s/N]" on a terminal; without one acts only with --sim
+    bool longCall = false;          // its call may take minutes: a waiting note on a terminal
     int (*run)(Invocation&) = nullptr; // reads its arguments, opens the device, does the work
 };
 
@@ -41,12 +43,35 @@ extern const QList<CommandOption> kCommonOptions;
 extern const CommandOption kCodigoArquivo;
 extern const QString kCodigoNote;
 
+// Taken by the commands that change the device: act without asking.
+extern const CommandOption kSim;
+extern const QString kSimNote;
+
 // The commands' own options, as their bodies read them.
 extern const CommandOption kJson;
 extern const CommandOption kSuperlog;
 extern const CommandOption kSaidaArquivo;
 extern const CommandOption kCfe;
 extern const CommandOption kSaidaMetricas;
+extern const CommandOption kJsonResposta;
+extern const CommandOption kJsonVerificar;
+extern const CommandOption kEmergencia;
+extern const CommandOption kNovoCodigoArquivo;
+extern const CommandOption kCnpj;
+extern const CommandOption kCnpjSh;
+extern const CommandOption kIe;
+extern const CommandOption kAssinatura;
+extern const CommandOption kAssinaturaArquivo;
+extern const CommandOption kCfeTeste;
+extern const CommandOption kUf;
+extern const CommandOption kTipoInter;
+extern const CommandOption kTipoLan;
+extern const CommandOption kProxy;
+extern const CommandOption kProxySenha;
+extern const CommandOption kProxySenhaArquivo;
+extern const CommandOption kMostrar;
+inline const char kVariavelNovoCodigo[] = "BREVANT_NOVO_CODIGO";
+inline const char kVariavelSenhaProxy[] = "BREVANT_SENHA_PROXY";
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;

@@ -4,6 +4,7 @@
 #include "Invocation.h"
 #include "LogView.h"
 #include "Metricas.h"
+#include "Operations.h"
 #include "Output.h"
 #include "StatusOutput.h"
 #include "StoredSale.h"
@@ -22,21 +23,11 @@
 
 namespace {
 
-const QString kSemNomeArquivo = QStringLiteral("O nome do arquivo não foi especificado");
 
 Resposta consultarStatus(Device& d, const QByteArray& codigo)
 {
     return d.chamar<SatFunction::ConsultarStatusOperacional>(
         [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
-}
-
-// Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
-int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
-{
-    QString motivo;
-    if (!writeWholeFile(arquivo, bytes, &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
-    return Sucesso;
 }
 
 // The two questions of a check, on an open device; nothing once the device was found busy with
@@ -57,6 +48,14 @@ std::optional<Respostas> perguntar(Invocation& c)
 
 } // namespace
 
+int gravarArquivo(Invocation& c, const QString& arquivo, const QByteArray& bytes)
+{
+    QString motivo;
+    if (!writeWholeFile(arquivo, bytes, &motivo))
+        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
+    return Sucesso;
+}
+
 int runConsultar(Invocation& c)
 {
     if (!c.open())
@@ -65,6 +64,8 @@ int runConsultar(Invocation& c)
         c.device().chamar<SatFunction::ConsultarSAT>([](auto fn, int sessao) { return fn(sessao); });
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
+    if (c.json())
+        return reportAnswer(c, resposta, "08000", resposta.texto());
     saida(resposta.texto());
     return resposta.codigo() == "08000" ? Sucesso : RecusadoPeloSat;
 }
@@ -110,6 +111,8 @@ int runLogs(Invocation& c)
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     if (resposta.codigo() != "15000") {
+        if (c.json())
+            return reportAnswer(c, resposta, "15000", resposta.texto());
         erro(resposta.texto());
         return RecusadoPeloSat;
     }
@@ -121,10 +124,16 @@ int runLogs(Invocation& c)
         view = c.isSet(kSuperlog) ? superLog(log) : wholeLog(log);
     }
     if (!arquivo) {
-        escrever(stdout, view.shown + QLatin1Char('\n'));
+        if (c.json())
+            printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("log"), view.shown}});
+        else
+            escrever(stdout, view.shown + QLatin1Char('\n'));
         return Sucesso;
     }
-    return gravar(c, *arquivo, logFile(view));
+    const int gravado = gravarArquivo(c, *arquivo, logFile(view));
+    if (gravado == Sucesso && c.json())
+        printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("arquivo"), *arquivo}});
+    return gravado;
 }
 
 int runSessao(Invocation& c)
@@ -142,24 +151,49 @@ int runSessao(Invocation& c)
     const QByteArray& codigo = c.codigo();
     const Resposta resposta = c.device().chamar<SatFunction::ConsultarNumeroSessao>(
         [&](auto fn, int s) { return fn(s, const_cast<char*>(codigo.constData()), numero); });
+    return mostrarGuardada(c, resposta, cfe, QStringLiteral("A sessão %1").arg(numero));
+}
+
+int mostrarGuardada(Invocation& c, const Resposta& resposta, const std::optional<QString>& cfe, const QString& qual)
+{
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
+    const QJsonObject guardada{{QStringLiteral("resposta"), fromUtf8(resposta.bruta)}};
     if (answeredAboutQuery(resposta.campos, c.device().sessaoAtual())) {
-        erro(resposta.texto());
+        if (c.json())
+            printAnswerJson(c, resposta, RecusadoPeloSat);
+        else
+            erro(resposta.texto());
         return RecusadoPeloSat;
     }
-    saida(fromUtf8(resposta.bruta));
-    if (!cfe)
+    if (!c.json())
+        saida(fromUtf8(resposta.bruta));
+    if (!cfe) {
+        if (c.json())
+            printAnswerJson(c, resposta, Sucesso, guardada);
         return Sucesso;
+    }
     if (resposta.codigo() != "06000") {
-        erro(QStringLiteral("A sessão %1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
-                 .arg(numero)
-                 .arg(fromUtf8(resposta.codigo())));
+        const QString motivo = QStringLiteral("%1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
+                                   .arg(qual, fromUtf8(resposta.codigo()));
+        erro(motivo);
+        if (c.json()) {
+            QJsonObject o = guardada;
+            o.insert(QStringLiteral("erro"), motivo);
+            printAnswerJson(c, resposta, RecusadoPeloSat, o);
+        }
         return RecusadoPeloSat;
     }
     if (resposta.campos.count() < 9)
         return c.falha(QStringLiteral("Resposta do SAT ilegível: a venda não traz a chave de acesso (campo 8)."));
-    return gravar(c, *cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)));
+    const int gravado = gravarArquivo(c, *cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)));
+    if (gravado == Sucesso && c.json()) {
+        QJsonObject o = guardada;
+        o.insert(QStringLiteral("cfe"), *cfe);
+        o.insert(QStringLiteral("chave"), fromUtf8(resposta.campos.items.at(8)));
+        printAnswerJson(c, resposta, Sucesso, o);
+    }
+    return gravado;
 }
 
 int runVerificar(Invocation& c)
@@ -183,7 +217,10 @@ int runVerificar(Invocation& c)
     if (!r)
         return SemResposta;
     const Verificacao v = avaliar(r->consulta, r->status, r->agora, limites);
-    saida(v.linha);
+    if (c.json())
+        escrever(stdout, verificacaoJson(v));
+    else
+        saida(v.linha);
     return v.estado;
 }
 
@@ -215,6 +252,6 @@ int runMetricas(Invocation& c)
         escrever(stdout, texto);
         return codigo;
     }
-    const int gravado = gravar(c, *arquivo, texto.toUtf8());
+    const int gravado = gravarArquivo(c, *arquivo, texto.toUtf8());
     return gravado != Sucesso ? gravado : codigo;
 }

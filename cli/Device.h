@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallGuard.h"
 #include "DeviceSession.h"
 #include "RecentSessions.h"
 
@@ -26,14 +27,18 @@ public:
         const auto resta =
             std::chrono::duration_cast<std::chrono::milliseconds>(prazo_ - std::chrono::steady_clock::now());
         session_.setLockWait(std::max(resta, std::chrono::milliseconds(0)));
+        const CallGuard guard(satFunctionName(F), avisoEspera_);
         return lerResposta(session_.callTyped<F>(call), F);
     }
 
     const QString& sessaoAtual() const { return session_.sessaoAtual(); }
+    // Show on standard error, while a call lasts, that the program waits for the device.
+    void mostrarEspera(bool mostrar) { avisoEspera_ = mostrar; }
 
 private:
     RecentSessions sessoes_{RecentSessions::defaultFile()};
     SatLibrary sat_;
     DeviceSession session_;
     std::chrono::steady_clock::time_point prazo_;
+    bool avisoEspera_ = false;
 };

@@ -11,6 +11,17 @@
 #include <optional>
 
 class QCommandLineParser;
+class ParameterStore;
+class PasswordVault;
+
+// How a command reads the code that authorises its call.
+struct CodeRequest {
+    bool twice = false;      // a code the device is to accept from now on: typed twice at the prompt
+    bool lengthRule = true;  // trimmed, at least 8 characters; otherwise only trimmed
+    bool emergency = false;  // the emergency code, from its own variable and prompt
+};
+
+inline const char kVariavelEmergencia[] = "BREVANT_CODIGO_EMERGENCIA";
 
 // Exit codes of the commands other than `verificar` (which gives the monitoring states).
 enum Saida { Sucesso = 0, RecusadoPeloSat = 2, SemResposta = 3 };
@@ -29,14 +40,30 @@ public:
     QStringList arguments() const; // the positional ones
 
     // A failure before or without an answer: UNKNOWN for a monitoring check, a message
-    // otherwise; exit 3 both ways.
+    // otherwise (and, with --json, an object with "saida" 3 and "erro"); exit 3 both ways.
     int falha(const QString& motivo) const;
+    // The command takes --json and was given it.
+    bool json() const;
 
     // The activation code, when the command needs it, before the library: a check without its
-    // code ends before it disturbs the device. False once the failure has been reported.
-    bool open();
+    // code ends before it disturbs the device. A command that changes the device ends here,
+    // before anything is read, when it can neither ask nor was given --sim. False once the
+    // failure has been reported.
+    bool open(const CodeRequest& request = {});
+    // False, once reported, when a command that changes the device can neither ask nor was
+    // given --sim: the check open() makes first, for a command that reads other things before.
+    bool mayAct() const;
+    // Asks "QUESTION [s/N]" on the terminal, unless --sim was given; true only for a yes. A
+    // command that changes the device asks this just before its call.
+    bool confirm(const QString& question);
     const QByteArray& codigo() const { return codigo_; } // 8-bit, as the library takes it
     Device& device() { return *device_; }
+
+    // The window's parameter store, read afresh from its file (nothing when it cannot be read,
+    // once the failure has been reported). What a command stores there reaches the file at once
+    // with saveStore(), as the window writes it: whole, over what the file holds now.
+    ParameterStore* store();
+    void saveStore();
 
 private:
     bool prepararDevice(QString* motivo);
@@ -45,4 +72,6 @@ private:
     const QCommandLineParser& p_;
     QByteArray codigo_;
     std::unique_ptr<Device> device_;
+    std::unique_ptr<PasswordVault> vault_;
+    std::unique_ptr<ParameterStore> store_;
 };

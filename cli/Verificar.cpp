@@ -1,5 +1,10 @@
 #include "Verificar.h"
 
+#include "Output.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "StatusListing.h"
 #include "Text.h"
 
@@ -244,4 +249,13 @@ Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDat
     a.relogio();
     itens += a.itens;
     return linha(itens, a.dados);
+}
+
+QString verificacaoJson(const Verificacao& v)
+{
+    static const char* const kNomes[] = {"OK", "WARNING", "CRITICAL", "UNKNOWN"};
+    const QJsonObject objeto{{QStringLiteral("saida"), int(v.estado)},
+                             {QStringLiteral("estado"), QLatin1String(kNomes[v.estado])},
+                             {QStringLiteral("linha"), v.linha}};
+    return jsonSeguro(QJsonDocument(objeto).toJson(QJsonDocument::Indented));
 }

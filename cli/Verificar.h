@@ -65,3 +65,6 @@ Verificacao avaliar(const Resposta& consulta, const Resposta& status, const QDat
 
 // The line for a check that could not be made at all.
 Verificacao desconhecido(const QString& motivo);
+// A check as one JSON object for a program: "saida" (the state's number), "estado" ("OK",
+// "WARNING", "CRITICAL" or "UNKNOWN") and "linha", the monitoring line.
+QString verificacaoJson(const Verificacao& v);

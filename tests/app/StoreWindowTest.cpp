@@ -1,6 +1,9 @@
 #include "ParameterStore.h"
 #include "StoreTestSupport.h"
 #include "ActivationPage.h"
+#include "AssociationPage.h"
+#include "BuildFlavor.h"
+#include "NetworkPage.h"
 #include "TestProgram.h"
 #include "Controls.h"
 
@@ -9,10 +12,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +129,88 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     const QByteArray file = program.fileBytes("Parametros.xml");
     EXPECT_TRUE(file.contains("lanIP=\"10.0.0.108\""));
     EXPECT_FALSE(file.contains("segredo"));
+}
+
+} // namespace
+
+namespace {
+
+// A command of the program in the window's exe folder, as run from a shell.
+int runCommand(TestProgram& program, const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("BREVANT_CODIGO_ATIVACAO"), QStringLiteral("codigo-da-loja-1"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), program.path(QStringLiteral("estado")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), program.userConfigDir.path());
+    process.setProcessEnvironment(env);
+    QStringList command = programCommand(program.path(QStringLiteral("brevant")));
+    const QString first = command.takeFirst();
+    process.start(first, command + args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return -1;
+    return process.exitCode();
+}
+
+// What `brevant ativar`, `associar` and `rede` stored, the window opened afterwards shows on
+// its pages; and a window left open keeps them when it writes its own values at its end.
+TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
+{
+    TestProgram program;
+    program.addEmulator();
+    program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
+                    "atrasoAtivacaoMs=0\nbitsChaveRsa=1024\n");
+    // The program itself in the exe folder (a hard link: its folder is this one).
+    ASSERT_EQ(::link(QFile::encodeName(programExecutablePath()).constData(),
+                     QFile::encodeName(program.path(QStringLiteral("brevant"))).constData()),
+              0);
+    EXPECT_EQ(runCommand(program, {QStringLiteral("ativar"), QStringLiteral("--cnpj"), QStringLiteral("11222333000181"),
+                                   QStringLiteral("--uf"), QStringLiteral("MG"), QStringLiteral("--sim")}),
+              0);
+    // The simulated device refuses a signature it cannot check; the values are stored anyway.
+    runCommand(program, {QStringLiteral("associar"), QStringLiteral("--cnpj-sh"), QStringLiteral("16716114000172"),
+                         QStringLiteral("--assinatura"), QStringLiteral("assinatura-da-loja"), QStringLiteral("--sim")});
+    EXPECT_EQ(runCommand(program, {QStringLiteral("rede"), QStringLiteral("--tipo-lan"), QStringLiteral("IPFIX"),
+                                   QStringLiteral("--ip"), QStringLiteral("10.1.2.3"), QStringLiteral("--mascara"),
+                                   QStringLiteral("255.255.255.0"), QStringLiteral("--gateway"),
+                                   QStringLiteral("10.1.2.254"), QStringLiteral("--proxy"),
+                                   QStringLiteral("2"), QStringLiteral("--sim")}),
+              0);
+
+    MainWindow& w = program.start();
+    w.BtnAtivacao->click();
+    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("MG"));
+    w.BtnAssocAssin->click();
+    EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), QStringLiteral("16716114000172"));
+    EXPECT_EQ(w.tabAssocAss->EdtAssinatura->text(), QStringLiteral("assinatura-da-loja"));
+    w.BtnConfRede->click();
+    EXPECT_EQ(w.tabConfRede->CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(w.tabConfRede->EdtlanIP->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(w.tabConfRede->EdtlanGW->text(), QStringLiteral("10.1.2.254"));
+    EXPECT_EQ(w.tabConfRede->cboProxy->currentText(), QStringLiteral("TRANSPARENTE"));
+
+    // The window changes the gateway; meanwhile a command changes the UF. Neither is lost.
+    w.tabConfRede->EdtlanGW->setText(QStringLiteral("10.1.2.1"));
+    w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("codigo-da-loja-1"));
+    w.tabConfRede->BitBtn4->click();
+    ASSERT_FALSE(program.ui.messages().isEmpty());
+    EXPECT_TRUE(program.ui.messages().last().startsWith(QStringLiteral("12000: "))) << program.ui.messages().last().toStdString();
+    EXPECT_EQ(runCommand(program, {QStringLiteral("ativar"), QStringLiteral("--uf"), QStringLiteral("SP"),
+                                   QStringLiteral("--sim")}),
+              2); // already activated: the device refuses, the UF is stored before
+    w.BtnAtivacao->click();
+    EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("SP"));
+    program.finish();
+    ParameterStore after(program.path(QStringLiteral("Parametros.xml")), *program.vault);
+    after.Open();
+    EXPECT_EQ(after.FieldAsString(Campo::lanGW), QStringLiteral("10.1.2.1"));
+    EXPECT_EQ(after.FieldAsString(Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(after.FieldAsString(Campo::lanIP), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(after.FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
 }
 
 } // namespace

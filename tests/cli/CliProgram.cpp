@@ -148,6 +148,28 @@ Execucao CliFolder::run(const QStringList& args, const std::optional<QString>& c
     return wait(*process);
 }
 
+std::optional<QList<QByteArray>> CliFolder::argumentsReceived(const char* function) const
+{
+    QFile f(path(QStringLiteral("chamadas/") + QLatin1String(function) + QStringLiteral(".args")));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<QByteArray> args = f.readAll().split('\0');
+    args.removeLast(); // each argument ends with its NUL
+    return args;
+}
+
+bool CliFolder::anyCall() const
+{
+    return !QDir(path(QStringLiteral("chamadas"))).entryList(QDir::Files).isEmpty();
+}
+
+void CliFolder::delay(const char* function, int ms)
+{
+    QFile f(path(QStringLiteral("respostas/") + QLatin1String(function) + QStringLiteral(".demora")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(ms)) <= 0)
+        ADD_FAILURE() << "cannot delay " << function;
+}
+
 std::optional<QByteArray> CliFolder::codeReceived(const char* function) const
 {
     QFile f(path(QStringLiteral("chamadas/") + QLatin1String(function)));

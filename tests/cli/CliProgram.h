@@ -42,6 +42,13 @@ public:
     // The activation code the forcing library received in its last call of `function`; nothing
     // when that function was not called.
     std::optional<QByteArray> codeReceived(const char* function) const;
+    // Every argument after the session number of the last call of `function`, numbers in
+    // decimal; nothing when that function was not called.
+    std::optional<QList<QByteArray>> argumentsReceived(const char* function) const;
+    // Whether the forcing library saw any call at all.
+    bool anyCall() const;
+    // The next calls of `function` last `ms` milliseconds.
+    void delay(const char* function, int ms);
 
     // The environment of a run: no display of any kind, the activation code in its variable
     // unless `codigo` is nothing. The device lock's folder is the test process's own.

@@ -17,6 +17,11 @@ O código de ativação vem da variável BREVANT_CODIGO_ATIVACAO, de --codigo-ar
 de uma pergunta sem eco; nunca da linha de comando.
 )");
 
+// After the code's part, for the commands that change the device.
+const QString kSimPart = QString::fromUtf8(R"(  --sim                   age sem perguntar (sem um terminal, o comando só age com ela)
+Num terminal o comando pergunta antes de agir ("[s/N]"); sem terminal e sem --sim nada é enviado ao SAT.
+)");
+
 // The end of every command's help.
 const QString kCommonPart = QString::fromUtf8(R"(Opções comuns:
   --biblioteca CAMINHO, --library CAMINHO
@@ -39,7 +44,8 @@ class CliHelp : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(CliHelp, IsPrintedFromTheTableByteForByte)
 {
-    const Command* command = findCommand(QString::fromStdString(GetParam().name));
+    // A test's name cannot hold "-": "trocar_codigo" is `trocar-codigo`.
+    const Command* command = findCommand(QString::fromStdString(GetParam().name).replace(QLatin1Char('_'), QLatin1Char('-')));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(commandHelp(*command), GetParam().help + kCommonPart);
 }
@@ -48,8 +54,9 @@ TEST_P(CliHelp, IsPrintedFromTheTableByteForByte)
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliHelp,
     ::testing::Values(
-        HelpCase{"consultar", QString::fromUtf8(R"(Uso: brevant consultar [opções]
+        HelpCase{"consultar", QString::fromUtf8(R"(Uso: brevant consultar [--json] [opções]
 Pergunta ao SAT se está em operação (ConsultarSAT) e mostra o código e a mensagem.
+  --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com 08000, 2 com outro código, 3 sem resposta.
 
 )")},
@@ -59,20 +66,38 @@ Lista o status operacional do SAT (ConsultarStatusOperacional).
 Saída 0 com 10000, 2 com outro código, 3 sem resposta legível.
 
 )") + kCodigoPart},
-        HelpCase{"logs", QString::fromUtf8(R"(Uso: brevant logs [--superlog] [-o ARQUIVO] [opções]
+        HelpCase{"logs", QString::fromUtf8(R"(Uso: brevant logs [--superlog] [-o ARQUIVO] [--json] [opções]
 Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.
   --superlog              só o último bloco SuperLog
   -o, --saida ARQUIVO     grava no ARQUIVO os bytes que a página de logs grava
+  --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com 15000, 2 com outro código, 3 sem resposta legível.
 
 )") + kCodigoPart},
-        HelpCase{"sessao", QString::fromUtf8(R"(Uso: brevant sessao NUMERO [--cfe ARQUIVO] [opções]
+        HelpCase{"sessao", QString::fromUtf8(R"(Uso: brevant sessao NUMERO [--cfe ARQUIVO] [--json] [opções]
 Mostra a resposta guardada da sessão NUMERO (ConsultarNumeroSessao).
   --cfe ARQUIVO           grava o CF-e de uma venda emitida como o CFe.xml do programa
+  --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.
 
 )") + kCodigoPart},
-        HelpCase{"verificar", QString::fromUtf8(R"(Uso: brevant verificar [limites] [opções]
+        HelpCase{"bloquear", QString::fromUtf8(R"(Uso: brevant bloquear [--sim] [--json] [opções]
+Bloqueia o SAT pelo contribuinte (BloquearSAT).
+  --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
+Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.
+
+)") + kCodigoPart + kSimPart},
+        HelpCase{"trocar_codigo", QString::fromUtf8(R"(Uso: brevant trocar-codigo [--emergencia] [--novo-codigo-arquivo ARQUIVO] [--sim] [--json] [opções]
+Troca o código de ativação do SAT (TrocarCodigoDeAtivacao), autorizado pelo código atual
+ou, com --emergencia, pelo código de emergência.
+  --emergencia                    autoriza com o código de emergência (variável BREVANT_CODIGO_EMERGENCIA)
+  --novo-codigo-arquivo ARQUIVO   lê o novo código da primeira linha de ARQUIVO (só do usuário: chmod 600); sem ela,
+                                  da variável BREVANT_NOVO_CODIGO ou, num terminal, digitado duas vezes sem eco
+  --json                          um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
+Saída 0 com 18000, 2 com outro código, 3 sem resposta ou sem confirmação.
+
+)") + kCodigoPart + kSimPart},
+        HelpCase{"verificar", QString::fromUtf8(R"(Uso: brevant verificar [limites] [--json] [opções]
 Verifica o SAT para um sistema de monitoramento (ConsultarSAT e ConsultarStatusOperacional):
 uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
   --cert-aviso DIAS            WARNING com menos de DIAS dias até o certificado vencer (30)
@@ -82,6 +107,7 @@ uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
   --memoria-aviso PCT          WARNING com mais de PCT % da memória usada (80)
   --memoria-critico PCT        CRITICAL com mais de PCT % usada (95)
   --relogio-aviso SEGUNDOS     WARNING com o relógio do SAT mais de SEGUNDOS fora (300)
+  --json                       um objeto JSON: saida, estado e a linha
 Fora de operação ou bloqueado: CRITICAL.
 
 )") + kCodigoPart},
@@ -117,6 +143,16 @@ Comandos:
   sessao                  mostra a resposta guardada de uma sessão
   verificar               verifica o SAT para um sistema de monitoramento
   metricas                escreve as métricas do SAT para o Prometheus
+  ativar                  ativa o SAT para um contribuinte
+  associar                associa a assinatura do aplicativo comercial
+  rede                    configura a interface de rede do SAT
+  bloquear                bloqueia o SAT
+  desbloquear             desbloqueia o SAT
+  desativar               pede a desativação do SAT
+  atualizar               atualiza o software básico do SAT
+  trocar-codigo           troca o código de ativação do SAT
+  sessao-fiscal           mostra a resposta guardada da última sessão fiscal
+  fim-a-fim               faz o teste fim-a-fim de ativação ou de produção
 
 brevant COMANDO --help (ou brevant ajuda COMANDO) mostra as opções de cada comando.
 )");
@@ -217,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SuggestionCase{"one_wrong", "sessso", "sessao"}, SuggestionCase{"accented", "sessão", "sessao"},
                       SuggestionCase{"capitals", "STATUS", "status"}, SuggestionCase{"two_slips", "verifcra", "verificar"},
                       SuggestionCase{"ajuda_itself", "ajdua", "ajuda"},
-                      SuggestionCase{"prefix", "sta", "status"}, SuggestionCase{"prefix_of_two_letters", "se", "sessao"},
+                      SuggestionCase{"prefix", "sta", "status"}, SuggestionCase{"prefix_of_two_letters", "bl", "bloquear"},
+                      SuggestionCase{"prefix_of_a_command_and_its_longer_kin", "se", ""},
+                      SuggestionCase{"hyphenated", "trocar-cod", "trocar-codigo"},
                       SuggestionCase{"prefix_of_the_longest", "ver", "verificar"},
                       SuggestionCase{"prefix_of_two_commands", "s", ""},
                       SuggestionCase{"two_slips_in_a_short_name", "lgo", ""}, SuggestionCase{"far", "janela", ""},
@@ -233,7 +271,11 @@ TEST(CliProgramHelp, CommandsAreFoundByTheirExactName)
         names << command.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("consultar"), QStringLiteral("status"), QStringLiteral("logs"),
                                   QStringLiteral("sessao"), QStringLiteral("verificar"),
-                                  QStringLiteral("metricas")}));
+                                  QStringLiteral("metricas"), QStringLiteral("ativar"), QStringLiteral("associar"),
+                                  QStringLiteral("rede"), QStringLiteral("bloquear"), QStringLiteral("desbloquear"),
+                                  QStringLiteral("desativar"), QStringLiteral("atualizar"),
+                                  QStringLiteral("trocar-codigo"), QStringLiteral("sessao-fiscal"),
+                                  QStringLiteral("fim-a-fim")}));
     for (const QString& name : names)
         EXPECT_EQ(findCommand(name)->name, name);
     for (const char* other : {"", "Status", "ajuda", "--help", "status ", "sessão"})

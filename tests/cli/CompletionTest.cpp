@@ -64,7 +64,8 @@ protected:
 TEST_F(Completion, TheFirstWordIsACommand)
 {
     EXPECT_EQ(complete({QStringLiteral("sta")}), QStringList{QStringLiteral("status")});
-    EXPECT_EQ(complete({QStringLiteral("s")}), (QStringList{QStringLiteral("sessao"), QStringLiteral("status")}));
+    EXPECT_EQ(complete({QStringLiteral("s")}),
+              (QStringList{QStringLiteral("sessao"), QStringLiteral("sessao-fiscal"), QStringLiteral("status")}));
     // Every command of the table, and the word that asks for help.
     QStringList all{QStringLiteral("ajuda")};
     for (const Command& command : commandTable())
@@ -81,6 +82,8 @@ TEST_F(Completion, EachCommandCompletesExactlyItsOptions)
         QList<CommandOption> options = command.options + kCommonOptions;
         if (command.needsCode)
             options << kCodigoArquivo;
+        if (command.changesDevice)
+            options << kSim;
         EXPECT_EQ(complete({command.name, QStringLiteral("-")}), sorted(shown(options))) << command.name.toStdString();
     }
     EXPECT_EQ(complete({QStringLiteral("verificar"), QStringLiteral("--json"), QStringLiteral("--cert-")}),

@@ -2,7 +2,10 @@
    respostas/<function> beside this library when there is one (a null pointer when there is a
    respostas/<function>.nula), and otherwise passes the call to the simulated device copied
    beside it as emulador.so. The activation code of each call is written to
-   chamadas/<function>, so a test sees what crossed the boundary. With a file bifurcar beside
+   chamadas/<function>, and every argument after the session number to chamadas/<function>.args
+   (each followed by a NUL byte, numbers in decimal), so a test sees what crossed the boundary.
+   A file respostas/<function>.demora holding a number of milliseconds makes the call last that
+   long. With a file bifurcar beside
    it, each call forks a child that lives on for a minute holding every descriptor it inherited
    (its number in bifurcado.pid), as a library that starts a helper of its own may. */
 #define _GNU_SOURCE
@@ -59,6 +62,41 @@ static void record(const char* name, const char* code, int session)
     fclose(f);
 }
 
+static const char* num(int value)
+{
+    static char buffers[4][16];
+    static int next;
+    char* b = buffers[next++ % 4];
+    snprintf(b, sizeof buffers[0], "%d", value);
+    return b;
+}
+
+static void recordArgs(const char* name, const char* const* texts, int count)
+{
+    char path[4300];
+    snprintf(path, sizeof path, "%s/chamadas/%s.args", here(), name);
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return;
+    for (int i = 0; i < count; ++i)
+        fwrite(texts[i], 1, strlen(texts[i]) + 1, f);
+    fclose(f);
+}
+
+static void delayIfAsked(const char* name)
+{
+    char path[4300];
+    snprintf(path, sizeof path, "%s/respostas/%s.demora", here(), name);
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return;
+    long ms = 0;
+    if (fscanf(f, "%ld", &ms) != 1)
+        ms = 0;
+    fclose(f);
+    usleep((useconds_t)ms * 1000);
+}
+
 /* 1 with the forced answer in *answer (may be null), 0 when the call goes to the device. */
 static int forced(const char* name, char** answer)
 {
@@ -108,12 +146,15 @@ static void forkIfAsked(void)
     }
 }
 
-#define PASS(name, params, args, code)                            \
+#define PASS(name, params, args, code, ...)                       \
     char* name params                                             \
     {                                                             \
         char* answer;                                             \
         forkIfAsked();                                            \
         record(#name, code, s);                                   \
+        const char* texts[] = {"", ##__VA_ARGS__};                \
+        recordArgs(#name, texts + 1, (int)(sizeof texts / sizeof texts[0]) - 1); \
+        delayIfAsked(#name);                                      \
         if (forced(#name, &answer))                               \
             return answer;                                        \
         char*(*fn) params = (char*(*) params)real(#name);         \
@@ -121,15 +162,15 @@ static void forkIfAsked(void)
     }
 
 PASS(ConsultarSAT, (int s), (s), NULL)
-PASS(TesteFimAFim, (int s, char* c, char* d), (s, c, d), c)
-PASS(ConsultarStatusOperacional, (int s, char* c), (s, c), c)
-PASS(ConsultarNumeroSessao, (int s, char* c, int n), (s, c, n), c)
-PASS(AssociarAssinatura, (int s, char* c, char* cnpj, char* a), (s, c, cnpj, a), c)
-PASS(AtualizarSoftwareSAT, (int s, char* c), (s, c), c)
-PASS(ExtrairLogs, (int s, char* c), (s, c), c)
-PASS(BloquearSAT, (int s, char* c), (s, c), c)
-PASS(DesbloquearSAT, (int s, char* c), (s, c), c)
-PASS(TrocarCodigoDeAtivacao, (int s, char* c, int o, char* n, char* n2), (s, c, o, n, n2), c)
-PASS(ConfigurarInterfaceDeRede, (int s, char* c, char* d), (s, c, d), c)
-PASS(AtivarSAT, (int s, int sub, char* c, char* cnpj, int uf), (s, sub, c, cnpj, uf), c)
-PASS(ConsultarUltimaSessaoFiscal, (int s, char* c), (s, c), c)
+PASS(TesteFimAFim, (int s, char* c, char* d), (s, c, d), c, c, d)
+PASS(ConsultarStatusOperacional, (int s, char* c), (s, c), c, c)
+PASS(ConsultarNumeroSessao, (int s, char* c, int n), (s, c, n), c, c, num(n))
+PASS(AssociarAssinatura, (int s, char* c, char* cnpj, char* a), (s, c, cnpj, a), c, c, cnpj, a)
+PASS(AtualizarSoftwareSAT, (int s, char* c), (s, c), c, c)
+PASS(ExtrairLogs, (int s, char* c), (s, c), c, c)
+PASS(BloquearSAT, (int s, char* c), (s, c), c, c)
+PASS(DesbloquearSAT, (int s, char* c), (s, c), c, c)
+PASS(TrocarCodigoDeAtivacao, (int s, char* c, int o, char* n, char* n2), (s, c, o, n, n2), c, c, num(o), n, n2)
+PASS(ConfigurarInterfaceDeRede, (int s, char* c, char* d), (s, c, d), c, c, d)
+PASS(AtivarSAT, (int s, int sub, char* c, char* cnpj, int uf), (s, sub, c, cnpj, uf), c, num(sub), c, cnpj, num(uf))
+PASS(ConsultarUltimaSessaoFiscal, (int s, char* c), (s, c), c, c)
