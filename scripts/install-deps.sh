@@ -23,7 +23,8 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev libsodium-dev libgtest-dev
       at-spi2-core dbus-daemon dbus-bin # the log benchmark's case with the accessibility bus on
       qt6-translations-l10n # Qt's own texts in Portuguese
       bash-completion # the completion test sources its helpers
-      prometheus) # promtool, which checks the metrics command's output
+      prometheus # promtool, which checks the metrics command's output
+      ansible-core) # ansible-playbook runs the fleet example against the local machine
 if [ "$want_i386" = 1 ]; then
   # qemu-user runs the 32-bit tests where the kernel cannot run 32-bit programs itself.
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386
