@@ -159,7 +159,8 @@ new_home; run --simulado
 check "translations: a confirmation's buttons" has "$out" "confirmação: OK | Cancelar"
 new_home
 env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$program" --help >"$out" 2>&1
-for command in consultar status logs sessao verificar metricas; do
+for command in consultar status logs sessao verificar metricas ativar associar rede bloquear desbloquear \
+               desativar atualizar trocar-codigo sessao-fiscal fim-a-fim; do
   check "help: names $command" grep -q "^  $command " "$out"
 done
 completion=$work/root/usr/share/bash-completion/completions/brevant
@@ -167,6 +168,7 @@ check "completion: installed" test -f "$completion"
 completed=$(env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" bash --norc --noprofile -c \
   'source "$1"; COMP_WORDS=("$2" sta); COMP_CWORD=1; _brevant; echo "${COMPREPLY[*]}"' bash "$completion" "$program")
 check "completion: brevant sta" test "$completed" = status
+check "examples: the fleet playbook" test -f "$work/root/usr/share/doc/brevant/examples/ansible/brevant-frota.yml"
 
 if [ "$failed" -ne 0 ]; then
   for f in "$work"/out*; do echo "== $f"; cat "$f"; done
