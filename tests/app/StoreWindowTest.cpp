@@ -181,6 +181,7 @@ TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
               0);
 
     MainWindow& w = program.start();
+    w.show(); // the network page fills itself when it comes into view
     w.BtnAtivacao->click();
     EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
     EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("MG"));
@@ -196,9 +197,9 @@ TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
     // The window changes the gateway; meanwhile a command changes the UF. Neither is lost.
     w.tabConfRede->EdtlanGW->setText(QStringLiteral("10.1.2.1"));
     w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("codigo-da-loja-1"));
+    program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
     w.tabConfRede->BitBtn4->click();
-    ASSERT_FALSE(program.ui.messages().isEmpty());
-    EXPECT_TRUE(program.ui.messages().last().startsWith(QStringLiteral("12000: "))) << program.ui.messages().last().toStdString();
+    EXPECT_TRUE(program.ui.queueEmpty());
     EXPECT_EQ(runCommand(program, {QStringLiteral("ativar"), QStringLiteral("--uf"), QStringLiteral("SP"),
                                    QStringLiteral("--sim")}),
               2); // already activated: the device refuses, the UF is stored before
