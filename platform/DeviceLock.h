@@ -33,7 +33,13 @@ public:
     static QString folder(QString* error = nullptr);
 
 private:
+    // The earlier version's lock of the same library, taken after the record lock: its
+    // descriptor, -1 when there is none to take, -2 (with *code) when a live process holds it.
+    int takeLegacy(int* code);
+
     QString path_;
+    QString legacyPath_;
+    int legacyFd_ = -1;
     QString folderError_;
     int fd_ = -1;
 };

@@ -12,6 +12,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,32 @@ TEST(MetricasArquivo, FailuresAndFoldersThatCannotBeWritten)
     EXPECT_TRUE(e.erro.contains("Erro ao tentar salvar o arquivo: textfile/brevant.prom")) << e.erro.toStdString();
     EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
     EXPECT_EQ(contentOf(target), "velho\n");
+}
+
+// -o onto a FIFO or a device node (brevant metricas -o /dev/null as root) refuses it with a
+// clear message and leaves the node as it was, without waiting on a FIFO's reader.
+TEST(MetricasArquivo, ANodeOrAFifoIsRefusedAndLeftAsItIs)
+{
+    CliFolder folder;
+    forced({})(folder);
+    QStringList targets{QStringLiteral("fila")};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path(QStringLiteral("fila"))).constData(), 0644), 0);
+    if (::geteuid() == 0
+        && ::mknod(QFile::encodeName(folder.path(QStringLiteral("null"))).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets << QStringLiteral("null");
+    for (const QString& name : targets) {
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &before), 0);
+        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), name});
+        EXPECT_EQ(e.codigo, 3) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(e.erro), QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%1 não é um arquivo "
+                                                             "comum: não foi substituído)\n")
+                                                 .arg(name));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << name.toStdString();
+        EXPECT_EQ(after.st_ino, before.st_ino) << name.toStdString();
+    }
 }
 
 } // namespace
