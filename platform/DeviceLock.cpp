@@ -144,11 +144,11 @@ DeviceLock::Result DeviceLock::take(std::chrono::milliseconds wait, QString* err
         {
             const std::lock_guard guard(heldMutex());
             if (!heldHere().contains(path_)) {
-                const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                                      0600);
+                std::string reason;
+                const int fd = userfolders::openOwnFile(QFile::encodeName(path_).toStdString(), O_RDWR | O_CREAT, &reason);
                 if (fd < 0) {
                     if (error)
-                        *error = path_ + QStringLiteral(": ") + systemReason();
+                        *error = QString::fromLocal8Bit(reason.c_str());
                     return Result::Failed;
                 }
                 // A record lock, not flock(): a child the library forks does not inherit it, so
