@@ -293,11 +293,11 @@ std::vector<JsonCase> jsonCases()
     };
 }
 
-class MetricsJsonTable : public ::testing::TestWithParam<JsonCase> {
+class MetricasJsonTable : public ::testing::TestWithParam<JsonCase> {
     FixedZone zone_;
 };
 
-TEST_P(MetricsJsonTable, GiveEveryFigureByItsName)
+TEST_P(MetricasJsonTable, GiveEveryFigureByItsName)
 {
     const JsonCase& c = GetParam();
     const Respostas r{c.consulta, c.status, QDateTime(QDate(2015, 9, 12), QTime(11, 33))};
@@ -319,10 +319,10 @@ TEST_P(MetricsJsonTable, GiveEveryFigureByItsName)
     EXPECT_EQ(o.value(QStringLiteral("relogio_diferenca_seconds")).toDouble(), perf("relogio")) << line.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetricsJsonTable, ::testing::ValuesIn(jsonCases()),
+INSTANTIATE_TEST_SUITE_P(Table, MetricasJsonTable, ::testing::ValuesIn(jsonCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(MetricsJsonWithoutAnswers, SaysWhyAndHowLongItTook)
+TEST(MetricasJsonSemResposta, SaysWhyAndHowLongItTook)
 {
     EXPECT_EQ(metricsJsonWithoutAnswers(QStringLiteral("Sem código de ativação."), 5ms),
               (QJsonObject{{QStringLiteral("respondeu"), 0}, {QStringLiteral("motivo"), QStringLiteral("Sem código de ativação.")},
