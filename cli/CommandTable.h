@@ -47,6 +47,7 @@ extern const CommandOption kSuperlog;
 extern const CommandOption kSaidaArquivo;
 extern const CommandOption kCfe;
 extern const CommandOption kSaidaMetricas;
+extern const CommandOption kJsonMetricas;
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;

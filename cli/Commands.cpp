@@ -194,15 +194,22 @@ int runMetricas(Invocation& c)
     const std::optional<QString> arquivo = c.optional(kSaidaMetricas);
     if (arquivo && arquivo->isEmpty())
         return c.falha(kSemNomeArquivo);
-    // A check that fails still says so to Prometheus ("respondeu" 0), its reason on standard error.
+    // A check that fails still says so ("respondeu" 0), its reason on standard error; in JSON,
+    // in the object, since the agent that reads it takes standard error for output too.
+    const bool json = c.isSet(kJsonMetricas);
+    QStringList falhas;
+    if (json)
+        c.keepFailures(&falhas);
     std::optional<Respostas> r;
     if (c.open())
         r = perguntar(c);
+    c.keepFailures(nullptr);
     int codigo = Sucesso;
     if (r) {
         for (const QString& motivo : {falhaConsulta(r->consulta), falhaStatus(r->status)}) {
             if (!motivo.isEmpty()) {
-                erro(motivo);
+                if (!json)
+                    erro(motivo);
                 codigo = SemResposta;
             }
         }
@@ -210,7 +217,13 @@ int runMetricas(Invocation& c)
         codigo = SemResposta;
     }
     const std::chrono::milliseconds duracao(relogio.elapsed());
-    const QString texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
+    QString texto;
+    if (json)
+        texto = jsonSeguro(QJsonDocument(r ? metricsJson(*r, duracao)
+                                           : metricsJsonWithoutAnswers(falhas.join(QStringLiteral("; ")), duracao))
+                               .toJson(QJsonDocument::Indented));
+    else
+        texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
     if (!arquivo) {
         escrever(stdout, texto);
         return codigo;

@@ -40,7 +40,9 @@ QStringList Invocation::arguments() const
 
 int Invocation::falha(const QString& motivo) const
 {
-    if (command_.monitoringLine)
+    if (keptFailures_)
+        keptFailures_->append(motivo);
+    else if (command_.monitoringLine)
         saida(desconhecido(motivo).linha);
     else
         erro(motivo);

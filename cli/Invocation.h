@@ -31,6 +31,9 @@ public:
     // A failure before or without an answer: UNKNOWN for a monitoring check, a message
     // otherwise; exit 3 both ways.
     int falha(const QString& motivo) const;
+    // From now on a failure's reason is kept in `into` instead of being printed (null: printed
+    // again), for a command whose output itself says why.
+    void keepFailures(QStringList* into) { keptFailures_ = into; }
 
     // The activation code, when the command needs it, before the library: a check without its
     // code ends before it disturbs the device. False once the failure has been reported.
@@ -45,4 +48,5 @@ private:
     const QCommandLineParser& p_;
     QByteArray codigo_;
     std::unique_ptr<Device> device_;
+    QStringList* keptFailures_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -101,6 +103,56 @@ TEST_P(MetricasPromtool, PassesPrometheusLint)
 
 INSTANTIATE_TEST_SUITE_P(States, MetricasPromtool, ::testing::ValuesIn(estados()),
                          [](const auto& info) { return info.param.name; });
+
+// `metricas --json` as a Zabbix agent meets it: standard error and output read together, so
+// everything is in the one JSON object, a failure's reason too, and standard error stays empty.
+class MetricasJsonProgram : public ::testing::TestWithParam<Estado> {};
+
+TEST_P(MetricasJsonProgram, AllInOneObjectAndNothingOnStandardError)
+{
+    const Estado& c = GetParam();
+    CliFolder folder;
+    c.prepare(folder);
+    const Execucao e = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")});
+    ASSERT_TRUE(e.terminou);
+    EXPECT_EQ(e.codigo, c.exit);
+    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(e.saida, &parsed);
+    ASSERT_EQ(parsed.error, QJsonParseError::NoError) << e.saida.toStdString();
+    ASSERT_TRUE(document.isObject());
+    const QJsonObject o = document.object();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), QByteArray(c.answered).toInt()) << e.saida.toStdString();
+    // The reason is there exactly when the check failed, and nothing but the figures' names.
+    EXPECT_EQ(o.contains(QStringLiteral("motivo")), c.exit != 0) << e.saida.toStdString();
+    EXPECT_TRUE(o.value(QStringLiteral("verificacao_duracao_seconds")).isDouble());
+    for (const QString& key : o.keys())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z_]+$")).match(key).hasMatch()) << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MetricasJsonProgram, ::testing::ValuesIn(estados()),
+                         [](const auto& info) { return info.param.name; });
+
+// A failure before the device (here no activation code) is in the object too; a file name that
+// is missing is the command line's own mistake and stays a message.
+TEST(MetricasJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
+{
+    CliFolder folder;
+    folder.addEmulator();
+    const Execucao noCode = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")}, std::nullopt);
+    EXPECT_EQ(noCode.codigo, 3);
+    EXPECT_TRUE(noCode.erro.isEmpty()) << noCode.erro.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(noCode.saida).object();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), 0) << noCode.saida.toStdString();
+    EXPECT_TRUE(o.value(QStringLiteral("motivo")).toString().contains(QStringLiteral("BREVANT_CODIGO_ATIVACAO")))
+        << noCode.saida.toStdString();
+
+    const Execucao noName = folder.run({QStringLiteral("metricas"), QStringLiteral("--json"), QStringLiteral("-o"), QString()});
+    EXPECT_EQ(noName.codigo, 3);
+    EXPECT_TRUE(noName.saida.isEmpty()) << noName.saida.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(noName.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
+        << noName.erro.toStdString();
+}
 
 ino_t inodeOf(const QString& path)
 {
