@@ -15,7 +15,7 @@
 namespace {
 
 // Every byte, or false: a short write (a full disk) shows as a failure, never as success.
-bool writeAll(QFileDevice& file, const QByteArray& bytes)
+bool writeAll(QFileDevice& file, QByteArrayView bytes)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -25,6 +25,11 @@ bool writeAll(QFileDevice& file, const QByteArray& bytes)
         done += n;
     }
     return true;
+}
+
+bool writeContent(QFileDevice& file, const FileContent& content)
+{
+    return content([&file](QByteArrayView piece) { return writeAll(file, piece); });
 }
 
 QString systemReason(int code)
@@ -102,7 +107,7 @@ int claimNewName(const QByteArray& path)
 
 // The existing file rewritten where it is: truncated, written, synced. Links were followed
 // before: one that appeared since is not.
-bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
+bool writeInPlace(const QString& path, const FileContent& content, QString* error)
 {
     QFile file;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
@@ -117,7 +122,7 @@ bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
             *error = file.errorString();
         return false;
     }
-    if (!writeAll(file, bytes)) {
+    if (!writeContent(file, content)) {
         if (error)
             *error = file.errorString();
         return false;
@@ -136,7 +141,7 @@ bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
     return true;
 }
 
-bool replaceWholeFile(const QString& path, const QByteArray& bytes, QString* error, WhenNoNewFile whenNoNewFile)
+bool replaceWholeFile(const QString& path, const FileContent& content, QString* error, WhenNoNewFile whenNoNewFile)
 {
     QSaveFile file(path);
     auto failed = [&]() {
@@ -152,10 +157,10 @@ bool replaceWholeFile(const QString& path, const QByteArray& bytes, QString* err
         // file that is not writable, or a folder of that name, is refused as a write error.
         if (whenNoNewFile == WhenNoNewFile::WriteInPlace && file.error() == QFileDevice::OpenError
             && QFileInfo(path).isFile())
-            return writeInPlace(path, bytes, error);
+            return writeInPlace(path, content, error);
         return failed();
     }
-    if (!writeAll(file, bytes))
+    if (!writeContent(file, content))
         return failed();
     if (!file.commit()) {
         if (error)
@@ -168,6 +173,11 @@ bool replaceWholeFile(const QString& path, const QByteArray& bytes, QString* err
 } // namespace
 
 bool writeWholeFile(const QString& given, const QByteArray& bytes, QString* error, WhenNoNewFile whenNoNewFile)
+{
+    return writeWholeFile(given, FileContent([&bytes](const auto& write) { return write(bytes); }), error, whenNoNewFile);
+}
+
+bool writeWholeFile(const QString& given, const FileContent& content, QString* error, WhenNoNewFile whenNoNewFile)
 {
     QByteArray target;
     int claimed = -1;
@@ -183,7 +193,7 @@ bool writeWholeFile(const QString& given, const QByteArray& bytes, QString* erro
         return false;
     }
     const QString path = QFile::decodeName(target);
-    const bool ok = replaceWholeFile(path, bytes, error, whenNoNewFile);
+    const bool ok = replaceWholeFile(path, content, error, whenNoNewFile);
     if (!ok && claimed == 1)
         ::unlink(target.constData());
     return ok;

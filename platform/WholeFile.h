@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // What the writer does when no new file can be made beside the target (a folder where the user
 // may write the file but not create one).
@@ -16,4 +19,11 @@ enum class WhenNoNewFile {
 // no new file possible, the existing file itself is truncated, written and synced; a failure
 // then is reported the same way, but the file may be left cut off.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail);
+
+// The whole content made while it is written, for files too large to hold twice: `content` hands
+// each piece in order to the function it is given, which gives false once a write failed, and
+// gives false itself when it stopped. The file is replaced only when every piece was written.
+using FileContent = std::function<bool(const std::function<bool(QByteArrayView)>& write)>;
+bool writeWholeFile(const QString& path, const FileContent& content, QString* error = nullptr,
                     WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail);
