@@ -34,6 +34,11 @@ struct LogCase {
     QByteArray field; // the answer's field 5 as the device sends it
 };
 
+void PrintTo(const LogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const QList<LogCase>& cases()
 {
     static const QList<LogCase> list = {

@@ -24,6 +24,11 @@ struct WindowCase {
     const char* err;       // standard error holds this (%1: the expected library's full path)
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WindowLibrary : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowLibrary, IsTakenFromTheProgramsFolderOnly)

@@ -73,6 +73,11 @@ struct Case {
     QByteArray field;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LogStreamCases : public testing::TestWithParam<Case> {};
 
 TEST_P(LogStreamCases, SameBytesAsThePageInEveryChunking)
