@@ -2,7 +2,7 @@
 
 #include "DeviceRules.h"
 #include "Invocation.h"
-#include "LogView.h"
+#include "LogStream.h"
 #include "Metricas.h"
 #include "Output.h"
 #include "StatusOutput.h"
@@ -30,13 +30,20 @@ Resposta consultarStatus(Device& d, const QByteArray& codigo)
         [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
 }
 
+// Writes the content to the file the user named, made as it is written; exit 0, or 3 with the
+// reason.
+int gravar(Invocation& c, const QString& arquivo, const FileContent& content)
+{
+    QString motivo;
+    if (!writeWholeFile(arquivo, content, &motivo))
+        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
+    return Sucesso;
+}
+
 // Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
 int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
 {
-    QString motivo;
-    if (!writeWholeFile(arquivo, bytes, &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
-    return Sucesso;
+    return gravar(c, arquivo, FileContent([&bytes](const auto& write) { return write(bytes); }));
 }
 
 // The two questions of a check, on an open device; nothing once the device was found busy with
@@ -105,8 +112,9 @@ int runLogs(Invocation& c)
     if (arquivo && arquivo->isEmpty())
         return c.falha(kSemNomeArquivo);
     const QByteArray& codigo = c.codigo();
+    // The log (field 5) stays where it lies in the answer: it is decoded from there as it is written.
     const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
-        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); }, 5);
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     if (resposta.codigo() != "15000") {
@@ -115,16 +123,16 @@ int runLogs(Invocation& c)
     }
     if (resposta.campos.count() <= 5)
         return c.falha(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
-    LogView view;
-    {
-        const LogPieces log(resposta.campos.items.at(5));
-        view = c.isSet(kSuperlog) ? superLog(log) : wholeLog(log);
-    }
+    const QByteArrayView log = resposta.longField();
+    const LogPart part = c.isSet(kSuperlog) ? LogPart::SuperLog : LogPart::Whole;
     if (!arquivo) {
-        escrever(stdout, view.shown + QLatin1Char('\n'));
+        // What the log page shows, in UTF-8; a write that fails ends it, reported as any output error.
+        writeLog(log, part, LogEncoding::Utf8, writeStandardOutput);
         return Sucesso;
     }
-    return gravar(c, *arquivo, logFile(view));
+    // The file the log page saves.
+    return gravar(c, *arquivo,
+                  FileContent([&](const auto& write) { return writeLog(log, part, LogEncoding::Windows1252, write); }));
 }
 
 int runSessao(Invocation& c)

@@ -51,7 +51,7 @@ struct Descriptor {
 
 // Every byte, or the system's error: a short write (a full disk) shows as a failure, never as
 // success.
-int writeAll(int fd, const QByteArray& bytes)
+int writeAll(int fd, QByteArrayView bytes)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -63,6 +63,18 @@ int writeAll(int fd, const QByteArray& bytes)
         done += n;
     }
     return 0;
+}
+
+// The content's pieces, each written whole: the first failure stops it (0, or the system's error;
+// a content that stopped by itself is EIO).
+int writeContent(int fd, const FileContent& content)
+{
+    int code = 0;
+    const bool done = content([&](QByteArrayView piece) {
+        code = writeAll(fd, piece);
+        return code == 0;
+    });
+    return code != 0 ? code : done ? 0 : EIO;
 }
 
 // A folder where someone besides its owner may add, remove or rename a name.
@@ -162,7 +174,7 @@ bool findTarget(const QString& given, bool refuseLinks, Target* t, QString* erro
 
 // The existing file rewritten where it is: truncated, written, synced. Opened relative to the
 // folder without following a link, and only when it is still the file that was checked.
-bool writeInPlace(const Target& t, const QByteArray& bytes, QString* error)
+bool writeInPlace(const Target& t, const FileContent& content, QString* error)
 {
     Descriptor file(::openat(t.folder.fd, t.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0) {
@@ -177,7 +189,7 @@ bool writeInPlace(const Target& t, const QByteArray& bytes, QString* error)
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
-    int code = ::ftruncate(file.fd, 0) == 0 ? writeAll(file.fd, bytes) : errno;
+    int code = ::ftruncate(file.fd, 0) == 0 ? writeContent(file.fd, content) : errno;
     if (code == 0 && ::fsync(file.fd) != 0)
         code = errno;
     if (code == 0 && ::close(file.fd) != 0)
@@ -193,6 +205,13 @@ bool writeInPlace(const Target& t, const QByteArray& bytes, QString* error)
 } // namespace
 
 bool writeWholeFile(const QString& given, const QByteArray& bytes, QString* error, WhenNoNewFile whenNoNewFile,
+                    WholeFileLinks links)
+{
+    return writeWholeFile(given, FileContent([&bytes](const auto& write) { return write(bytes); }), error,
+                          whenNoNewFile, links);
+}
+
+bool writeWholeFile(const QString& given, const FileContent& content, QString* error, WhenNoNewFile whenNoNewFile,
                     WholeFileLinks links)
 {
     Target t;
@@ -220,11 +239,11 @@ bool writeWholeFile(const QString& given, const QByteArray& bytes, QString* erro
     }
     if (code != 0) {
         if (whenNoNewFile == WhenNoNewFile::WriteInPlace && t.exists && (code == EACCES || code == EPERM))
-            return writeInPlace(t, bytes, error);
+            return writeInPlace(t, content, error);
         say(error, systemReason(code));
         return false;
     }
-    code = writeAll(file.fd, bytes);
+    code = writeContent(file.fd, content);
     if (code == 0 && ::fsync(file.fd) != 0)
         code = errno;
     if (code == 0 && ::close(file.fd) != 0)

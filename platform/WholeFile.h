@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,14 @@ enum class WholeFileLinks {
 // no new file possible, the existing file itself is truncated, written and synced; a failure
 // then is reported the same way, but the file may be left cut off.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail,
+                    WholeFileLinks links = WholeFileLinks::FollowSafe);
+
+// The whole content made while it is written, for files too large to hold twice: `content` hands
+// each piece in order to the function it is given, which gives false once a write failed, and
+// gives false itself when it stopped. The file is replaced only when every piece was written.
+using FileContent = std::function<bool(const std::function<bool(QByteArrayView)>& write)>;
+bool writeWholeFile(const QString& path, const FileContent& content, QString* error = nullptr,
                     WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail,
                     WholeFileLinks links = WholeFileLinks::FollowSafe);
 
