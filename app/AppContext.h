@@ -9,6 +9,16 @@ class Clock;
 class ModalInteraction;
 class PasswordVault;
 
+// Where the package puts the guide; empty in a build that is not packaged.
+inline QString installedGuidePlace()
+{
+#if defined(BREVANT_INSTALLED_GUIDE)
+    return QStringLiteral(BREVANT_INSTALLED_GUIDE);
+#else
+    return QString();
+#endif
+}
+
 // What the program hands the main window when it builds it; tests hand their own.
 struct AppContext {
     QString exeDir;          // the exe folder: where the program lies
@@ -16,6 +26,7 @@ struct AppContext {
     QString libraryFile;     // a device library chosen at start: this file only, by its full path
     QStringList libraryDirs; // otherwise the build's library names in these folders; empty: the exe folder
     QString programFile;   // the executable whose version the caption shows
+    QString installedGuide = installedGuidePlace(); // the installed guide; empty: not an installed program
     BuildFlavor flavor = BuildFlavor::current();
     ModalInteraction* ui = nullptr;
     Clock* clock = nullptr;

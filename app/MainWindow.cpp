@@ -27,6 +27,7 @@
 #include "SefazMessageDialog.h"
 #include "VersionInfo.h"
 #include "Controls.h"
+#include "DynamicLibrary.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -403,16 +404,19 @@ void MainWindow::OpenURL(const QString& url)
     context_.ui->openUrl(this, url);
 }
 
-QStringList guideLocations(const QString& programFile)
+QStringList guideLocations(const QString& programFile, const QString& installedGuide)
 {
     const QString dir = QFileInfo(programFile).absolutePath();
-    return {QDir::cleanPath(dir + QStringLiteral("/../../share/doc/brevant/guia/index.html")),
-            QDir::cleanPath(dir + QStringLiteral("/guia/index.html"))};
+    QStringList places;
+    if (!installedGuide.isEmpty())
+        places << QDir::cleanPath(installedGuide);
+    places << QDir::cleanPath(dir + QStringLiteral("/guia/index.html"));
+    return places;
 }
 
 void MainWindow::openGuide()
 {
-    const QStringList places = guideLocations(context_.programFile);
+    const QStringList places = guideLocations(context_.programFile, context_.installedGuide);
     for (const QString& place : places) {
         if (QFileInfo(place).isFile()) {
             OpenURL(place);
@@ -474,7 +478,12 @@ void MainWindow::BtnPrincipalClick()
 
 void showLoadError(ModalInteraction& ui, const QString& fullPath)
 {
-    ui.message(QStringLiteral("Erro!"), QStringLiteral("Erro ao carregar a DLL: ") + fullPath);
+    QString text = QStringLiteral("Erro ao carregar a DLL: ") + fullPath;
+    // A library refused before loading says why: the user can mend the rights and go on.
+    QString refusal;
+    if (!DynamicLibrary::trusted(fullPath, &refusal))
+        text += QLatin1Char('\n') + refusal.left(1).toUpper() + refusal.mid(1) + QStringLiteral(": a DLL não foi carregada.");
+    ui.message(QStringLiteral("Erro!"), text);
 }
 
 std::unique_ptr<MainWindow> startProgram(const AppContext& context)

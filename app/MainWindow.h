@@ -149,10 +149,10 @@ std::unique_ptr<MainWindow> startProgram(const AppContext& context);
 // not load or the user's data folder cannot be made; nothing is written then.
 std::unique_ptr<MainWindow> startProgram(AppContext context, const StartOptions& options, const QString& dataDir);
 
-// Where the installer's guide may lie, in the order looked at: installed beside the program's
-// folder (/usr/lib/brevant/brevant: /usr/share/doc/brevant/guia), or made in a build folder
-// (BUILD/guia, by scripts/guia.sh).
-QStringList guideLocations(const QString& programFile);
+// Where the installer's guide may lie, in the order looked at: the installed guide, for an
+// installed program only (/usr/share/doc/brevant/guia), then the program's own folder (a build
+// folder's BUILD/guia, made by scripts/guia.sh, or a portable copy's).
+QStringList guideLocations(const QString& programFile, const QString& installedGuide);
 
 // The library load error ("Erro!"), with the full path of the file.
 void showLoadError(ModalInteraction& ui, const QString& fullPath);

@@ -1,17 +1,34 @@
-#include "Artwork.h"
 #include "CommandLine.h"
-#include "FirstPaintProbe.h"
+#include "DynamicLibrary.h"
 #include "MemoryReuse.h"
-#include "QtModalInteraction.h"
 #include "QtTranslations.h"
-#include "PasswordVault.h"
-#include "ProgramFolders.h"
-#include "SessionNumbers.h"
 #include "StartOptions.h"
-#include "MainWindow.h"
+#include "WindowEntry.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <climits>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+// The folder of the running executable, as the kernel names it (links resolved): the window's
+// library is taken from there by its full path, never from the system's search path.
+QString executableFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n >= ssize_t(sizeof path))
+        return QString();
+    const QByteArray file(path, n);
+    return QFile::decodeName(file.left(file.lastIndexOf('/')));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -32,31 +49,19 @@ int main(int argc, char* argv[])
         }
         options = readStartOptions(parser);
     }
-    QApplication app(argc, argv);
-    installQtTranslations(app);
-    installFirstPaintProbe(); // inert unless a start-up benchmark asks for it
-    QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setDesktopFileName(QStringLiteral("brevant")); // the menu entry it belongs to
-    QApplication::setWindowIcon(artworkIcon(QStringLiteral("icon")));
-
-    QtModalInteraction ui;
-    SystemClock clock;
-    SodiumPasswordVault vault(SodiumPasswordVault::defaultKeyFile());
-
-    AppContext context;
-    context.exeDir = QApplication::applicationDirPath();
-    context.programFile = QApplication::applicationFilePath();
-    context.ui = &ui;
-    context.clock = &clock;
-    context.vault = &vault;
-
-    std::unique_ptr<MainWindow> window = startProgram(context, options, userDataDir());
-    if (!window)
-        return 1; // the user has been told why
-    if (!window->terminateRequested())
-        window->show();
-    const int result = QApplication::exec();
-    window.reset(); // the parameters are written back when the window goes
-    return result;
+    // Only now are the window and Qt's drawing and widget libraries mapped.
+    const QString folder = executableFolder();
+    const QString library = folder + QStringLiteral("/" BREVANT_WINDOW_LIBRARY);
+    QString reason = QStringLiteral("pasta do programa desconhecida");
+    void* handle = folder.startsWith(QLatin1Char('/')) ? DynamicLibrary::load(library, &reason) : nullptr;
+    const auto window = reinterpret_cast<WindowMain>(DynamicLibrary::resolve(handle, kWindowEntry));
+    if (!window) {
+        if (handle)
+            reason = QStringLiteral("sem a função %1").arg(QLatin1String(kWindowEntry));
+        const QByteArray message =
+            QStringLiteral("Não foi possível abrir a janela do programa: %1 (%2)\n").arg(library, reason).toLocal8Bit();
+        std::fputs(message.constData(), stderr);
+        return 1;
+    }
+    return window(&argc, argv, &options);
 }

@@ -109,6 +109,10 @@ const CommandOption kSaidaMetricas{{QStringLiteral("o"), QStringLiteral("saida")
                                    QStringLiteral("ARQUIVO"),
                                    {QStringLiteral("grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo"),
                                     QStringLiteral("renomeado sobre o antigo, como o coletor textfile pede)")}};
+const CommandOption kJsonMetricas{{QStringLiteral("json")},
+                                  QString(),
+                                  {QStringLiteral("as mesmas métricas num objeto JSON, com o motivo de uma falha nele"),
+                                   QStringLiteral("(\"respondeu\": 0, \"motivo\"), para o agente do Zabbix")}};
 
 namespace {
 
@@ -203,11 +207,11 @@ const QList<Command>& commandTable()
          .run = runVerificar},
         {.name = QStringLiteral("metricas"),
          .brief = QStringLiteral("escreve as métricas do SAT para o Prometheus"),
-         .usage = QStringLiteral("[-o ARQUIVO] [opções]"),
+         .usage = QStringLiteral("[--json] [-o ARQUIVO] [opções]"),
          .summary = QStringLiteral(
              "Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no\n"
              "formato de texto do Prometheus, para o coletor textfile do node_exporter.\n"),
-         .options = {kSaidaMetricas},
+         .options = {kJsonMetricas, kSaidaMetricas},
          .outcome = QStringLiteral("Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha\n"
                                    "(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.\n"),
          .needsCode = true,

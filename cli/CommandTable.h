@@ -72,6 +72,7 @@ extern const CommandOption kProxySenhaArquivo;
 extern const CommandOption kMostrar;
 inline const char kVariavelNovoCodigo[] = "BREVANT_NOVO_CODIGO";
 inline const char kVariavelSenhaProxy[] = "BREVANT_SENHA_PROXY";
+extern const CommandOption kJsonMetricas;
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;

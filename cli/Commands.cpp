@@ -2,6 +2,7 @@
 
 #include "DeviceRules.h"
 #include "Invocation.h"
+#include "LogStream.h"
 #include "LogView.h"
 #include "Metricas.h"
 #include "Operations.h"
@@ -28,6 +29,22 @@ Resposta consultarStatus(Device& d, const QByteArray& codigo)
 {
     return d.chamar<SatFunction::ConsultarStatusOperacional>(
         [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+}
+
+// Writes the content to the file the user named, made as it is written; exit 0, or 3 with the
+// reason.
+int gravar(Invocation& c, const QString& arquivo, const FileContent& content)
+{
+    QString motivo;
+    if (!writeWholeFile(arquivo, content, &motivo))
+        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
+    return Sucesso;
+}
+
+// Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
+int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
+{
+    return gravar(c, arquivo, FileContent([&bytes](const auto& write) { return write(bytes); }));
 }
 
 // The two questions of a check, on an open device; nothing once the device was found busy with
@@ -106,8 +123,9 @@ int runLogs(Invocation& c)
     if (arquivo && arquivo->isEmpty())
         return c.falha(kSemNomeArquivo);
     const QByteArray& codigo = c.codigo();
+    // The log (field 5) stays where it lies in the answer: it is decoded from there as it is written.
     const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
-        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); }, 5);
     if (!resposta.obtida)
         return c.falha(resposta.motivo);
     if (resposta.codigo() != "15000") {
@@ -118,19 +136,26 @@ int runLogs(Invocation& c)
     }
     if (resposta.campos.count() <= 5)
         return c.falha(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
-    LogView view;
-    {
-        const LogPieces log(resposta.campos.items.at(5));
-        view = c.isSet(kSuperlog) ? superLog(log) : wholeLog(log);
-    }
+    const QByteArrayView log = resposta.longField();
+    const LogPart part = c.isSet(kSuperlog) ? LogPart::SuperLog : LogPart::Whole;
     if (!arquivo) {
-        if (c.json())
+        if (c.json()) {
+            LogView view;
+            {
+                const LogPieces pieces(log.toByteArray());
+                view = c.isSet(kSuperlog) ? superLog(pieces) : wholeLog(pieces);
+            }
             printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("log"), view.shown}});
-        else
-            escrever(stdout, view.shown + QLatin1Char('\n'));
+            return Sucesso;
+        }
+        // What the log page shows, in UTF-8; a write that fails ends it, reported as any output error.
+        writeLog(log, part, LogEncoding::Utf8, writeStandardOutput);
         return Sucesso;
     }
-    const int gravado = gravarArquivo(c, *arquivo, logFile(view));
+    // The file the log page saves.
+    const int gravado = gravar(c, *arquivo, FileContent([&](const auto& write) {
+                                   return writeLog(log, part, LogEncoding::Windows1252, write);
+                               }));
     if (gravado == Sucesso && c.json())
         printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("arquivo"), *arquivo}});
     return gravado;
@@ -231,15 +256,22 @@ int runMetricas(Invocation& c)
     const std::optional<QString> arquivo = c.optional(kSaidaMetricas);
     if (arquivo && arquivo->isEmpty())
         return c.falha(kSemNomeArquivo);
-    // A check that fails still says so to Prometheus ("respondeu" 0), its reason on standard error.
+    // A check that fails still says so ("respondeu" 0), its reason on standard error; in JSON,
+    // in the object, since the agent that reads it takes standard error for output too.
+    const bool json = c.isSet(kJsonMetricas);
+    QStringList falhas;
+    if (json)
+        c.keepFailures(&falhas);
     std::optional<Respostas> r;
     if (c.open())
         r = perguntar(c);
+    c.keepFailures(nullptr);
     int codigo = Sucesso;
     if (r) {
         for (const QString& motivo : {falhaConsulta(r->consulta), falhaStatus(r->status)}) {
             if (!motivo.isEmpty()) {
-                erro(motivo);
+                if (!json)
+                    erro(motivo);
                 codigo = SemResposta;
             }
         }
@@ -247,7 +279,13 @@ int runMetricas(Invocation& c)
         codigo = SemResposta;
     }
     const std::chrono::milliseconds duracao(relogio.elapsed());
-    const QString texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
+    QString texto;
+    if (json)
+        texto = jsonSeguro(QJsonDocument(r ? metricsJson(*r, duracao)
+                                           : metricsJsonWithoutAnswers(falhas.join(QStringLiteral("; ")), duracao))
+                               .toJson(QJsonDocument::Indented));
+    else
+        texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
     if (!arquivo) {
         escrever(stdout, texto);
         return codigo;

@@ -20,15 +20,16 @@ public:
     // Loads the library at `caminho` and binds its functions; false with the reason.
     bool abrir(const QString& caminho, QString* motivo);
 
-    // One call of F: call(fn, sessao) with the function's own pointer type.
+    // One call of F: call(fn, sessao) with the function's own pointer type. `longField`: a
+    // field of the answer left uncopied (Resposta::longField()).
     template <SatFunction F, typename Fn>
-    Resposta chamar(const Fn& call)
+    Resposta chamar(const Fn& call, int longField = -1)
     {
         const auto resta =
             std::chrono::duration_cast<std::chrono::milliseconds>(prazo_ - std::chrono::steady_clock::now());
         session_.setLockWait(std::max(resta, std::chrono::milliseconds(0)));
         const CallGuard guard(satFunctionName(F), avisoEspera_);
-        return lerResposta(session_.callTyped<F>(call), F);
+        return lerResposta(session_.callTyped<F>(call), F, longField);
     }
 
     const QString& sessaoAtual() const { return session_.sessaoAtual(); }

@@ -60,6 +60,10 @@ bool Invocation::json() const
 
 int Invocation::falha(const QString& motivo) const
 {
+    if (keptFailures_) {
+        keptFailures_->append(motivo);
+        return SemResposta;
+    }
     if (command_.monitoringLine) {
         if (json())
             escrever(stdout, verificacaoJson(desconhecido(motivo)));

@@ -44,6 +44,9 @@ public:
     int falha(const QString& motivo) const;
     // The command takes --json and was given it.
     bool json() const;
+    // From now on a failure's reason is kept in `into` instead of being printed (null: printed
+    // again), for a command whose output itself says why.
+    void keepFailures(QStringList* into) { keptFailures_ = into; }
 
     // The activation code, when the command needs it, before the library: a check without its
     // code ends before it disturbs the device. A command that changes the device ends here,
@@ -74,4 +77,5 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<PasswordVault> vault_;
     std::unique_ptr<ParameterStore> store_;
+    QStringList* keptFailures_ = nullptr;
 };

@@ -130,3 +130,54 @@ QString metricas(const Respostas& r, std::chrono::milliseconds duracao)
     e.duracao(duracao);
     return e.texto;
 }
+
+QJsonObject metricsJsonWithoutAnswers(const QString& motivo, std::chrono::milliseconds duracao)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("respondeu"), 0);
+    if (!motivo.isEmpty())
+        o.insert(QStringLiteral("motivo"), motivo);
+    o.insert(QStringLiteral("verificacao_duracao_seconds"), double(duracao.count()) / 1000.0);
+    return o;
+}
+
+QJsonObject metricsJson(const Respostas& r, std::chrono::milliseconds duracao)
+{
+    QStringList falhas;
+    for (const QString& falha : {falhaConsulta(r.consulta), falhaStatus(r.status)})
+        if (!falha.isEmpty())
+            falhas << falha;
+    if (!falhas.isEmpty())
+        return metricsJsonWithoutAnswers(falhas.join(QStringLiteral("; ")), duracao);
+
+    const LeituraStatus lido(r.status.campos);
+    QJsonObject o = metricsJsonWithoutAnswers(QString(), duracao);
+    o.insert(QStringLiteral("respondeu"), 1);
+    if (lido.numeroSerie && !lido.numeroSerie->isEmpty())
+        o.insert(QStringLiteral("numero_serie"), *lido.numeroSerie);
+    if (lido.firmware && !lido.firmware->isEmpty())
+        o.insert(QStringLiteral("versao_sb"), *lido.firmware);
+    o.insert(QStringLiteral("em_operacao"), emOperacao(r.consulta) ? 1 : 0);
+    if (lido.estado) {
+        o.insert(QStringLiteral("bloqueado"), *lido.estado != 0 ? 1 : 0);
+        o.insert(QStringLiteral("estado_operacao"), *lido.estado);
+    }
+    if (lido.vencimento) {
+        o.insert(QStringLiteral("certificado_vencimento_timestamp_seconds"),
+                 double(lido.vencimento->startOfDay().toSecsSinceEpoch()));
+        o.insert(QStringLiteral("certificado_dias"), double(certificateDays(*lido.vencimento, r.agora)));
+    }
+    if (lido.ultima) {
+        o.insert(QStringLiteral("ultima_comunicacao_timestamp_seconds"), double(lido.ultima->toSecsSinceEpoch()));
+        o.insert(QStringLiteral("comunicacao_dias"), communicationDays(*lido.ultima, r.agora));
+    }
+    if (lido.memoriaTotal)
+        o.insert(QStringLiteral("memoria_total_bytes"), double(*lido.memoriaTotal));
+    if (lido.memoriaUsada)
+        o.insert(QStringLiteral("memoria_usada_bytes"), double(*lido.memoriaUsada));
+    if (lido.memoriaTotal && *lido.memoriaTotal > 0 && lido.memoriaUsada)
+        o.insert(QStringLiteral("memoria"), memoryPercent(*lido.memoriaUsada, *lido.memoriaTotal));
+    if (const std::optional<qint64> diferenca = lido.diferencaRelogio(r.agora))
+        o.insert(QStringLiteral("relogio_diferenca_seconds"), double(*diferenca));
+    return o;
+}

@@ -2,6 +2,7 @@
 
 #include "Verificar.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -16,3 +17,12 @@ QString metricas(const Respostas& respostas, std::chrono::milliseconds duracao);
 
 // The figures of a check that got no answers at all (no code, no library, the device busy).
 QString metricasSemResposta(std::chrono::milliseconds duracao);
+
+// The same figures as one JSON object, for an agent that runs the command and reads its output
+// (Zabbix's): each figure by its name without "brevant_sat_", the serial number ("numero_serie")
+// and the basic software's version ("versao_sb") as texts, the state's code ("estado_operacao"),
+// and the figures `verificar` judges, computed as it computes them ("certificado_dias",
+// "comunicacao_dias", "memoria" in %). A check that fails gives "respondeu" 0 and its reason in
+// "motivo": such an agent reads standard error together with standard output.
+QJsonObject metricsJson(const Respostas& respostas, std::chrono::milliseconds duracao);
+QJsonObject metricsJsonWithoutAnswers(const QString& motivo, std::chrono::milliseconds duracao);

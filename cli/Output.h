@@ -20,6 +20,15 @@ inline void escrever(std::FILE* f, const QString& texto)
         erroDeSaida = errno ? errno : EIO;
 }
 
+// Bytes as they are made (a log of many megabytes); false once standard output failed.
+inline bool writeStandardOutput(QByteArrayView bytes)
+{
+    const bool escrito = std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+    if ((std::fflush(stdout) != 0 || !escrito) && !erroDeSaida)
+        erroDeSaida = errno ? errno : EIO;
+    return !erroDeSaida;
+}
+
 // A line on standard output, for a person: the device's texts may not drive the terminal.
 inline void saida(const QString& linha)
 {

@@ -106,7 +106,7 @@ public:
             return add(Unknown, QStringLiteral("sem certificado: SAT não ativado?"));
         if (!vencimento)
             return add(Unknown, ilegivel(StatusCampo::CertVencimento, campos_));
-        const qint64 dias = agora_.date().daysTo(*vencimento);
+        const qint64 dias = certificateDays(*vencimento, agora_);
         const EstadoMonitor e = dias < l_.certCritico ? Critical : dias < l_.certAviso ? Warning : Ok;
         if (dias < 0)
             add(e, QStringLiteral("certificado vencido há %1 dias").arg(-dias));
@@ -122,7 +122,7 @@ public:
         const std::optional<QDateTime> ultima = lido_.ultima;
         if (!ultima)
             return add(Unknown, ilegivel(StatusCampo::DhUltima, campos_));
-        const double dias = std::round(double(ultima->secsTo(agora_)) / 86400.0 * 10.0) / 10.0;
+        const double dias = communicationDays(*ultima, agora_);
         add(acima(dias, l_.comunicacaoAviso, l_.comunicacaoCritico),
             QStringLiteral("última comunicação com a SEFAZ há %1 dias").arg(decimal(dias)));
         perf(QStringLiteral("comunicacao_dias=%1;%2;%3")
@@ -137,7 +137,7 @@ public:
             return add(Unknown, ilegivel(StatusCampo::MtTotal, campos_));
         if (!usada)
             return add(Unknown, ilegivel(StatusCampo::MtUsada, campos_));
-        const double pct = std::round(double(*usada) * 1000.0 / double(*total)) / 10.0;
+        const double pct = memoryPercent(*usada, *total);
         add(acima(pct, l_.memoriaAviso, l_.memoriaCritico), QStringLiteral("memória %1 % usada").arg(decimal(pct)));
         perf(QStringLiteral("memoria=%1%;%2;%3;0;100")
                  .arg(QString::number(pct, 'f', 1), numero(l_.memoriaAviso), numero(l_.memoriaCritico)));
@@ -195,12 +195,29 @@ LeituraStatus::LeituraStatus(const AnswerFields& campos)
     const auto campo = [&](int index) { return campos.items.value(index); };
     if (StatusCampo::Primeiro < campos.count())
         numeroSerie = fromUtf8(campo(StatusCampo::Primeiro));
+    if (StatusCampo::VerSb < campos.count())
+        firmware = fromUtf8(campo(StatusCampo::VerSb));
     estado = lerEstado(campo(StatusCampo::EstadoOperacao));
     vencimento = lerData(campo(StatusCampo::CertVencimento));
     ultima = lerDataHora(campo(StatusCampo::DhUltima));
     memoriaTotal = lerMemoria(campo(StatusCampo::MtTotal));
     memoriaUsada = lerMemoria(campo(StatusCampo::MtUsada));
     relogio = lerDataHora(campo(StatusCampo::DhAtual));
+}
+
+qint64 certificateDays(const QDate& expiry, const QDateTime& now)
+{
+    return now.date().daysTo(expiry);
+}
+
+double communicationDays(const QDateTime& last, const QDateTime& now)
+{
+    return std::round(double(last.secsTo(now)) / 86400.0 * 10.0) / 10.0;
+}
+
+double memoryPercent(qint64 used, qint64 total)
+{
+    return std::round(double(used) * 1000.0 / double(total)) / 10.0;
 }
 
 std::optional<qint64> LeituraStatus::diferencaRelogio(const QDateTime& agora) const

@@ -48,6 +48,7 @@ struct LeituraStatus {
     explicit LeituraStatus(const AnswerFields& campos);
 
     std::optional<QString> numeroSerie;   // NSERIE, as the device sent it (printable or not)
+    std::optional<QString> firmware;      // VER_SB, the basic software's version, as sent
     std::optional<int> estado;            // ESTADO_OPERACAO
     std::optional<QDate> vencimento;      // CERT_VENCIMENTO
     std::optional<QDateTime> ultima;      // DH_ULTIMA, local time
@@ -58,6 +59,14 @@ struct LeituraStatus {
     // The device's clock minus the machine's at `agora`, in seconds.
     std::optional<qint64> diferencaRelogio(const QDateTime& agora) const;
 };
+
+// The figures `verificar` judges, computed one way for every output that shows them.
+// Whole days from the machine's date to the day of expiry (negative once expired).
+qint64 certificateDays(const QDate& expiry, const QDateTime& now);
+// Days since the last communication, to a tenth.
+double communicationDays(const QDateTime& last, const QDateTime& now);
+// The memory in use as a percentage of the total (above 0), to a tenth.
+double memoryPercent(qint64 used, qint64 total);
 
 // Judges the answers of ConsultarSAT and ConsultarStatusOperacional against the limits, at the
 // machine's time `agora` (when the status answer came).

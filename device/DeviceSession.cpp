@@ -141,11 +141,22 @@ QString Resposta::texto() const
     }
 }
 
-Resposta lerResposta(const QByteArray& bruta)
+Resposta lerResposta(const QByteArray& bruta, int longField)
 {
     Resposta r;
     r.bruta = bruta;
-    ExtractStrings2(CharSet{'|'}, CharSet{}, r.bruta.constData(), &r.campos.items);
+    QList<QByteArrayView> fields;
+    ExtractStrings2Views(CharSet{'|'}, CharSet{}, r.bruta.constData(), &fields);
+    r.campos.items.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i == longField) {
+            r.longFieldStart = fields.at(i).data() - r.bruta.constData();
+            r.longFieldSize = fields.at(i).size();
+            r.campos.items.append(QByteArray());
+        } else {
+            r.campos.items.append(fields.at(i).toByteArray());
+        }
+    }
     const QByteArray codigo = r.codigo();
     bool digitos = codigo.size() == 5;
     for (const char c : codigo)
@@ -158,7 +169,7 @@ Resposta lerResposta(const QByteArray& bruta)
     return r;
 }
 
-Resposta lerResposta(const CallOutcome& outcome, SatFunction function)
+Resposta lerResposta(const CallOutcome& outcome, SatFunction function, int longField)
 {
     if (!outcome.answered()) {
         Resposta r;
@@ -171,5 +182,5 @@ Resposta lerResposta(const CallOutcome& outcome, SatFunction function)
                        .arg(QLatin1String(satFunctionName(function)));
         return r;
     }
-    return lerResposta(outcome.answer);
+    return lerResposta(outcome.answer, longField);
 }

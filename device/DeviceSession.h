@@ -99,6 +99,11 @@ struct Resposta {
     QString motivo;      // otherwise, why there is none
     QByteArray bruta;    // the answer's bytes
     AnswerFields campos;
+    // A field that may run to tens of megabytes (the log) is left where it lies in `bruta`,
+    // not copied: its item in `campos` stays empty, and longField() gives it.
+    qsizetype longFieldStart = 0;
+    qsizetype longFieldSize = 0;
+    QByteArrayView longField() const { return QByteArrayView(bruta).sliced(longFieldStart, longFieldSize); }
 
     QByteArray codigo() const { return campos.items.value(1); }
     // The return code and its message ("08000: SAT em operação"); the code alone when the
@@ -107,7 +112,8 @@ struct Resposta {
 };
 
 // An answer's bytes split and judged readable: field 1 must be a five-digit return code.
-Resposta lerResposta(const QByteArray& bruta);
+// `longField` (when not -1) is the field left uncopied in `bruta`.
+Resposta lerResposta(const QByteArray& bruta, int longField = -1);
 // The outcome of a call as the command line reads it: a failed call or a null answer is no
 // answer, with its message.
-Resposta lerResposta(const CallOutcome& outcome, SatFunction function);
+Resposta lerResposta(const CallOutcome& outcome, SatFunction function, int longField = -1);

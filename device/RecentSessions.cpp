@@ -1,5 +1,6 @@
 #include "RecentSessions.h"
 
+#include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,13 +38,19 @@ RecentSessions::RecentSessions(QString file, std::function<std::uint32_t()> rand
 QString RecentSessions::draw()
 {
     QStringList recent;
-    QFile f(file_);
-    if (f.open(QIODevice::ReadOnly)) {
-        // A few hundred bytes; anything else in the file is not ours and is dropped.
-        for (const QByteArray& line : f.read(64 * 1024).split('\n')) {
-            const QString number = QString::fromLatin1(line.trimmed());
-            if (isSessionNumber(number))
-                recent << number;
+    // The program's own file: a link, a FIFO or another user's file is not read (nor waited on).
+    const int fd = file_.isEmpty() ? -1 : userfolders::openOwnFile(QFile::encodeName(file_).toStdString(), O_RDONLY);
+    if (fd >= 0) {
+        QFile f;
+        if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            // A few hundred bytes; anything else in the file is not ours and is dropped.
+            for (const QByteArray& line : f.read(64 * 1024).split('\n')) {
+                const QString number = QString::fromLatin1(line.trimmed());
+                if (isSessionNumber(number))
+                    recent << number;
+            }
+        } else {
+            ::close(fd);
         }
     }
     QString number;
@@ -50,18 +60,19 @@ QString RecentSessions::draw()
     recent << number;
     while (recent.size() > kKept)
         recent.removeFirst();
+    if (file_.isEmpty())
+        return number;
     const QString folder = QFileInfo(file_).absolutePath();
-    if (QDir().mkpath(folder)) {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        writeWholeFile(file_, (recent.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
-    }
+    if (userfolders::makePrivateFolder(QFile::encodeName(folder).toStdString()))
+        writeWholeFile(file_, (recent.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1(), nullptr,
+                       WhenNoNewFile::Fail, WholeFileLinks::Refuse);
     return number;
 }
 
 QString RecentSessions::defaultFile()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/brevant/sessoes-recentes");
+    const std::string state = userfolders::folder(userfolders::Kind::State);
+    if (state.empty())
+        return {};
+    return QFile::decodeName(state.c_str()) + QStringLiteral("/sessoes-recentes");
 }

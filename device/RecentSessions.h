@@ -17,9 +17,12 @@ public:
 
     // The next number, entered in the file. A file that cannot be read counts as empty; one
     // that cannot be written does not stop the call (the number is still new to this run).
+    // The file is the program's own: a link, a FIFO or another user's file there is neither
+    // read nor written through, and its folder is made the user's alone.
     QString draw();
 
-    // $XDG_STATE_HOME/brevant/sessoes-recentes (~/.local/state/brevant when unset).
+    // sessoes-recentes in the user's state folder ($XDG_STATE_HOME/brevant, ~/.local/state/brevant,
+    // the first that is the effective user's); empty when none is (numbers are then kept nowhere).
     static QString defaultFile();
 
 private:

@@ -14,6 +14,7 @@ constexpr int Primeiro = 5;
 constexpr int MtTotal = 15;
 constexpr int MtUsada = 16;
 constexpr int DhAtual = 17;
+constexpr int VerSb = 18;
 constexpr int DhCFe = 23;
 constexpr int DhUltima = 24;
 constexpr int CertEmissao = 25;

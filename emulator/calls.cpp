@@ -19,6 +19,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
+
+#include "UserFolders.h"
 #endif
 
 namespace satemu {
@@ -115,14 +117,6 @@ char gLastResort[] = "0|99999|Erro desconhecido||";
 void anchor() {}
 
 #if !defined(_WIN32)
-// $XDG_STATE_HOME/brevant, or ~/.local/state/brevant when that is unset or not absolute.
-std::filesystem::path userStateFolder() {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "brevant";
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::filesystem::path(home) / ".local" / "state" / "brevant";
-    return {};
-}
 
 // A packaged device lies in a folder of the system: whoever loads it (root may write there), its
 // state is the user's. The package build says so.
@@ -141,11 +135,10 @@ std::string placeOfTheState(const std::filesystem::path& library) {
     // No place to write at all: the device keeps its state in memory, as on any failed write
     // (beside a library the user cannot write, every write fails; a packaged one gets none).
     const std::string nowhere = kPackaged ? std::string() : beside.string();
-    const std::filesystem::path folder = userStateFolder();
-    if (folder.empty()) return nowhere;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return nowhere;
+    // The program's own rule: the first state folder that is the loading user's (root with a
+    // user's HOME keeps its own), made the user's alone.
+    const std::filesystem::path folder = userfolders::folder(userfolders::Kind::State);
+    if (folder.empty() || !userfolders::makePrivateFolder(folder.string())) return nowhere;
     return (folder / beside.filename()).string();
 }
 #endif

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "UserFolders.h"
 #endif
 
 namespace satemu {
@@ -49,8 +51,10 @@ bool ProcessLock::open() {
     if (tried_) return lockFd_ >= 0 && waitFd_ >= 0;
     tried_ = true;
     if (lockPath_.empty()) return false;
-    lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    waitFd_ = ::open(waitPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The user's alone (flock needs only the right to read, so anyone who could open them could
+    // hold the device), never through a link, never another user's.
+    lockFd_ = userfolders::openOwnFile(lockPath_, O_RDWR | O_CREAT);
+    waitFd_ = userfolders::openOwnFile(waitPath_, O_RDWR | O_CREAT);
     return lockFd_ >= 0 && waitFd_ >= 0;
 }
 

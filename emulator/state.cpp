@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "UserFolders.h"
 #endif
 
 namespace satemu {
@@ -75,8 +77,25 @@ long long toLong(const std::string& v, long long fallback) {
 bool loadState(const std::string& path, State& s) {
     s = State{};
     if (path.empty()) return false;
+#if defined(_WIN32)
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+#else
+    // The device's own file: a link, a FIFO or another user's file is not read (a FIFO would
+    // hang every call).
+    const int fd = userfolders::openOwnFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    std::istringstream in(text);
+#endif
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -207,7 +226,9 @@ bool writeStateFile(const std::string& path, const std::string& text) {
 #else
     // Synced before the rename, and the folder after it: the answer leaves only once the
     // new state is on disk. The user's alone: it holds the code's hash and the emergency code.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of its own, made here: nothing planted at it is written through.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;

@@ -1,6 +1,9 @@
 #include "store.h"
 
 #include "process_lock.h"
+#if !defined(_WIN32)
+#include "UserFolders.h"
+#endif
 
 #include <sqlite3.h>
 
@@ -121,18 +124,18 @@ private:
     bool open(const std::string& path) {
 #if !defined(_WIN32)
         // Made (or kept) the user's alone before SQLite opens it; its journal files take the
-        // same mode from it.
+        // same mode from it. A link, a FIFO or another user's file is not the device's store.
         if (path != ":memory:") {
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                struct stat st {};
-                if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-                    ::fchmod(fd, st.st_mode & 0700);
-                ::close(fd);
-            }
+            const int fd = userfolders::openOwnFile(path, O_RDWR | O_CREAT);
+            if (fd < 0) return false;
+            ::close(fd);
         }
+        constexpr int kNoLinks = SQLITE_OPEN_NOFOLLOW;
+#else
+        constexpr int kNoLinks = 0;
 #endif
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | kNoLinks,
                             nullptr) != SQLITE_OK)
             return false;
         sqlite3_busy_timeout(db_, 5000);

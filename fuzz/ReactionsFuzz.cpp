@@ -161,6 +161,13 @@ void commandLineStatus(const QByteArray& answer)
         for (const QString& line : figures.chopped(1).split(QLatin1Char('\n')))
             if (!line.startsWith(QStringLiteral("# ")) && !isSample(line))
                 __builtin_trap();
+        // The same answers as the Zabbix agent's JSON: one object that says whether it answered.
+        const QByteArray json = QJsonDocument(metricsJson(Respostas{consulta, status, QDateTime::currentDateTime()},
+                                                          std::chrono::milliseconds(5)))
+                                    .toJson(QJsonDocument::Indented);
+        noControls(jsonSeguro(json), true);
+        if (!QJsonDocument::fromJson(json).object().value(QStringLiteral("respondeu")).isDouble())
+            __builtin_trap();
     }
 }
 

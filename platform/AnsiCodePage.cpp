@@ -90,6 +90,11 @@ QByteArray AnsiCodePage::encodeLines(QStringView text, char16_t lineBreak, qsize
     return encodeUnits(text, lineBreak, room);
 }
 
+char AnsiCodePage::encodeCharacter(char32_t character)
+{
+    return encodeUnit(character);
+}
+
 QString AnsiCodePage::decode(const QByteArray& bytes)
 {
     QString out;

@@ -17,4 +17,6 @@ QByteArray encodeCrLf(QStringView text, qsizetype room = 0);
 // document's raw text): each one written as CR LF.
 QByteArray encodeLines(QStringView text, char16_t lineBreak, qsizetype room = 0);
 QString decode(const QByteArray& bytes);
+// One character of the Basic Multilingual Plane in the code page ("?" when it has none).
+char encodeCharacter(char32_t character);
 } // namespace AnsiCodePage

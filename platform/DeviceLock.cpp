@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "UserFolders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,56 +26,46 @@ QString systemReason(int code = errno)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// A folder that exists as a folder (not a link to one) and belongs to this user alone: theirs,
-// and no one else may add or remove a name in it.
-bool privateFolder(const QString& path, bool requireNoOthers, QString* error)
+// The name an earlier version gave the lock of this library (its canonical path's digest), in
+// the same folder. That version took flock() locks, which do not meet record locks: during an
+// upgrade a window of the old version and a command of the new one would both call the device.
+// So the new version takes that lock too, around the same calls.
+QString legacyLockName(const QString& libraryPath)
+{
+    const QFileInfo info(libraryPath);
+    QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = info.absoluteFilePath();
+    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("sat-%1.lock").arg(QString::fromLatin1(digest.left(32)));
+}
+
+// Whether the flock() lock on the file `fd` is held by a process that still lives. A process of
+// the new version that was killed in a call may leave its lock with a child the library forked,
+// which keeps the descriptor; /proc/locks names the process that took the lock, not the child.
+bool legacyHolderLives(int fd)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-        *error = path + QStringLiteral(": ") + systemReason();
-        return false;
+    if (::fstat(fd, &st) != 0)
+        return true;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray inode = QByteArray::number(quint64(st.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f[1] != "FLOCK")
+            continue;
+        const QList<QByteArray> id = f[5].split(':');
+        if (id.size() != 3 || id[2] != inode)
+            continue;
+        bool ok = false;
+        const pid_t pid = pid_t(f[4].toLongLong(&ok));
+        if (ok && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+            return true;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (requireNoOthers && (st.st_mode & 022) != 0)) {
-        *error = QStringLiteral("a pasta %1 não é só do usuário").arg(path);
-        return false;
-    }
-    return true;
-}
-
-// True when the nearest part of `path` that exists is this user's: a folder made there is made
-// in the user's own tree (root run with another user's HOME must not leave its folders there).
-bool insideOwnTree(const QString& path)
-{
-    QString part = QDir::cleanPath(path);
-    for (;;) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(part).constData(), &st) == 0)
-            return st.st_uid == ::geteuid();
-        const QString up = QFileInfo(part).path();
-        if (up == part)
-            return false;
-        part = up;
-    }
-}
-
-// The user's state folder for this program: $XDG_STATE_HOME/brevant, or ~/.local/state/brevant;
-// the home of the user's account when the environment's is someone else's.
-QString stateFolder()
-{
-    QStringList bases;
-    const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
-    if (QDir::isAbsolutePath(xdg))
-        bases << xdg;
-    const QString home = qEnvironmentVariable("HOME");
-    if (QDir::isAbsolutePath(home))
-        bases << home + QStringLiteral("/.local/state");
-    if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        bases << QFile::decodeName(pw->pw_dir) + QStringLiteral("/.local/state");
-    for (const QString& base : bases) {
-        if (insideOwnTree(base))
-            return QDir::cleanPath(base + QStringLiteral("/brevant"));
-    }
-    return {};
+    return false;
 }
 
 // The lock files this process holds. Record locks belong to the process, so two holders in one
@@ -94,42 +87,19 @@ QSet<QString>& heldHere()
 
 QString DeviceLock::folder(QString* error)
 {
-    QString reason;
-    QString base;
-    // One place per user whatever the environment says: the runtime folder when it is the
-    // user's, else the system's runtime folder of the user (a run from cron, sudo or a
-    // monitoring agent must meet the window there), else the user's state folder, which no one
-    // else can take. A runtime folder that is someone else's is passed over, never used.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString system = QStringLiteral("/run/user/%1").arg(::geteuid());
-    if (QDir::isAbsolutePath(runtime) && privateFolder(runtime, false, &reason))
-        base = QDir(runtime).filePath(QStringLiteral("brevant"));
-    else if (privateFolder(system, false, &reason))
-        base = system + QStringLiteral("/brevant");
-    else
-        base = stateFolder();
-    if (base.isEmpty()) {
+    const std::string base = userfolders::folder(userfolders::Kind::Runtime);
+    if (base.empty()) {
         if (error)
             *error = QStringLiteral("nenhuma pasta do usuário para a trava do SAT");
         return {};
     }
-    const QString parent = QFileInfo(base).path();
-    if (!QDir().mkpath(parent) && !QFileInfo(parent).isDir()) {
+    std::string reason;
+    if (!userfolders::makePrivateFolder(base, &reason)) {
         if (error)
-            *error = parent + QStringLiteral(": ") + systemReason();
+            *error = QString::fromLocal8Bit(reason.c_str());
         return {};
     }
-    if (::mkdir(QFile::encodeName(base).constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = base + QStringLiteral(": ") + systemReason();
-        return {};
-    }
-    if (!privateFolder(base, true, &reason)) {
-        if (error)
-            *error = reason;
-        return {};
-    }
-    return base;
+    return QFile::decodeName(base.c_str());
 }
 
 DeviceLock::DeviceLock(const QString& libraryPath)
@@ -147,8 +117,12 @@ DeviceLock::DeviceLock(const QString& libraryPath)
     }
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
     const QString dir = folder(&folderError_);
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         path_ = QDir(dir).filePath(QStringLiteral("sat-%1.lock").arg(QString::fromLatin1(digest.left(32))));
+        legacyPath_ = QDir(dir).filePath(legacyLockName(libraryPath));
+        if (legacyPath_ == path_)
+            legacyPath_.clear();
+    }
 }
 
 DeviceLock::~DeviceLock()
@@ -170,11 +144,11 @@ DeviceLock::Result DeviceLock::take(std::chrono::milliseconds wait, QString* err
         {
             const std::lock_guard guard(heldMutex());
             if (!heldHere().contains(path_)) {
-                const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                                      0600);
+                std::string reason;
+                const int fd = userfolders::openOwnFile(QFile::encodeName(path_).toStdString(), O_RDWR | O_CREAT, &reason);
                 if (fd < 0) {
                     if (error)
-                        *error = path_ + QStringLiteral(": ") + systemReason();
+                        *error = QString::fromLocal8Bit(reason.c_str());
                     return Result::Failed;
                 }
                 // A record lock, not flock(): a child the library forks does not inherit it, so
@@ -182,14 +156,20 @@ DeviceLock::Result DeviceLock::take(std::chrono::milliseconds wait, QString* err
                 struct flock whole {};
                 whole.l_type = F_WRLCK;
                 whole.l_whence = SEEK_SET;
+                int code = 0;
                 if (::fcntl(fd, F_SETLK, &whole) == 0) {
-                    heldHere().insert(path_);
-                    fd_ = fd;
-                    return Result::Taken;
+                    const int legacy = takeLegacy(&code);
+                    if (legacy != -2) {
+                        heldHere().insert(path_);
+                        fd_ = fd;
+                        legacyFd_ = legacy;
+                        return Result::Taken;
+                    }
+                } else {
+                    code = errno;
                 }
-                const int code = errno;
-                ::close(fd); // this process holds no lock on the file: closing drops nothing
-                if (code != EACCES && code != EAGAIN && code != EINTR) {
+                ::close(fd); // drops the record lock just taken, if any
+                if (code != EACCES && code != EAGAIN && code != EINTR && code != EWOULDBLOCK) {
                     if (error)
                         *error = path_ + QStringLiteral(": ") + systemReason(code);
                     return Result::Failed;
@@ -202,11 +182,46 @@ DeviceLock::Result DeviceLock::take(std::chrono::milliseconds wait, QString* err
     }
 }
 
+int DeviceLock::takeLegacy(int* code)
+{
+    if (legacyPath_.isEmpty())
+        return -1;
+    const int fd = ::open(QFile::encodeName(legacyPath_).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1; // the old version could not have made it either: nothing to meet
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int taken = errno;
+        if (taken == EWOULDBLOCK && legacyHolderLives(fd)) {
+            ::close(fd);
+            *code = EWOULDBLOCK;
+            return -2;
+        }
+        ::close(fd); // an orphan's lock, or flock() unsupported: the record lock serves alone
+        return -1;
+    }
+    return fd;
+}
+
 void DeviceLock::release()
 {
     if (fd_ < 0)
         return;
     const std::lock_guard guard(heldMutex());
+    if (legacyFd_ >= 0) {
+        // Unlocked before the close: a child the library forked keeps a copy of the descriptor,
+        // and with it the lock, unless the lock itself is let go.
+        ::flock(legacyFd_, LOCK_UN);
+        ::close(legacyFd_);
+        legacyFd_ = -1;
+    }
     ::close(fd_); // closing drops the lock
     heldHere().remove(path_);
     fd_ = -1;

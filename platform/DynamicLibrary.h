@@ -6,8 +6,14 @@
 
 // Loading a shared library by its full path and finding its functions by name.
 namespace DynamicLibrary {
-// The module handle, or nullptr with the system's reason in *error.
+// The module handle, or nullptr with the reason in *error. A library that another user could
+// have put or changed is refused before it is mapped (see trusted()).
 void* load(const QString& fullPath, QString* error = nullptr);
+// Whether the file, its folder and, through a link, the file it names and that file's folder
+// all belong to the effective user or root and are closed to writes of others (group writes
+// count only when the group is the user's own private group). False with the reason in
+// *reason. Loading runs the library's code as this user: root must never run a user's file.
+bool trusted(const QString& fullPath, QString* reason = nullptr);
 // The address of the exported function `name`, or nullptr when the library lacks it.
 void* resolve(void* handle, const char* name);
 } // namespace DynamicLibrary

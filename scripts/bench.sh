@@ -2,18 +2,51 @@
 # Builds what the measurements need and prints every figure, with its ratio to the floor:
 #   bash scripts/bench.sh [RUNS]      (RUNS: start-up runs per program, default 15)
 # Start-up of the 64-bit and 32-bit programs beside a minimal Qt Widgets program built with the
-# same flags; FormatXMLString and session numbers; the log page; the simulated device's store.
+# same flags; FormatXMLString and session numbers; the log page; the simulated device's store;
+# the command line against a bare Qt Core caller of a do-nothing device library.
 # Headless (QT_QPA_PLATFORM=offscreen); start-up and the log page once more with the
 # accessibility bus on, under Xvfb. Never run by scripts/test.sh or CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The command line's part alone, on a built folder and a program (the full run calls it; run
+# it by hand to measure another build's program):
+#   bash scripts/bench.sh --commands BUILD_DIR PROGRAM [RUNS]
+# `consultar` against the floor (and the floor linked to Qt Widgets too); `logs` of 16 and 64 MB
+# to standard output, with -o and with --superlog, against decoding the field and writing it.
+if [ "${1:-}" = --commands ]; then
+  build=$2 program=$3 runs=${4:-21}
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/home" "$work/run"
+  chmod 700 "$work/run"
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/run BREVANT_CODIGO_ATIVACAO=12345678
+  library=$work/libnull_sat.so floor=$build/bench/bench_command_floor
+  cp "$build/bench/libbench_null_sat.so" "$library"
+  "$build/bench/bench_commands" "$runs" \
+    "floor consultar=$floor consultar $library" \
+    "floor linked to Qt Widgets@floor consultar=$build/bench/bench_command_floor_widgets consultar $library" \
+    "brevant consultar@floor consultar=$program consultar --biblioteca $library"
+  for mb in 16 64; do
+    "$build/bench/bench_commands" make-logs "$work/logs$mb" "$mb"
+    echo
+    BREVANT_BENCH_LOGS=$work/logs$mb "$build/bench/bench_commands" 5 \
+      "floor logs $mb MB=$floor logs $library > $work/out" \
+      "floor logs $mb MB to a file=$floor logs $library $work/file" \
+      "brevant logs $mb MB@floor logs $mb MB=$program logs --biblioteca $library > $work/out" \
+      "brevant logs --superlog $mb MB@floor logs $mb MB=$program logs --superlog --biblioteca $library > $work/out" \
+      "brevant logs -o $mb MB@floor logs $mb MB to a file=$program logs --biblioteca $library -o $work/file"
+  done
+  exit 0
+fi
 runs=${1:-15}
 export QT_QPA_PLATFORM=offscreen
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
 fi
 
-BREVANT_TARGETS="brevant sat_emulator bench_floor bench_startup bench_inner bench_logs emulator_storage_benchmark" \
+BREVANT_TARGETS="brevant sat_emulator bench_floor bench_startup bench_inner bench_logs emulator_storage_benchmark
+                 bench_command_floor bench_command_floor_widgets bench_null_sat bench_commands" \
   bash scripts/build.sh 64 -DBREVANT_BENCH=ON >/dev/null
 BREVANT_TARGETS="brevant sat_emulator bench_floor" bash scripts/build.sh 32 -DBREVANT_BENCH=ON >/dev/null
 
@@ -45,7 +78,7 @@ trap 'rm -rf "$work"' EXIT
 for kind in 64 32; do
   name=SAT_x64.DLL; [ "$kind" = 32 ] && name=SAT.DLL
   mkdir -p "$work/program$kind" "$work/floor$kind"
-  cp "build/$kind/brevant" "$work/program$kind/brevant"
+  cp "build/$kind/brevant" "build/$kind/libbrevant_window.so" "$work/program$kind/"
   cp "build/$kind/emulator/libsat_emulator.so" "$work/program$kind/$name"
   cp "build/$kind/bench/bench_floor" "$work/floor$kind/bench_floor"
 done
@@ -109,6 +142,9 @@ echo
 echo "== Log page with the accessibility bus on, as a screen reader user runs it"
 echo "   (Xvfb, an AT-SPI registry, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1): 16 MB logs"
 with_accessibility_bus build/64/bench/bench_logs --benchmark_filter="BM_(FillInOneGo|Extract)/16/" --memory=0
+echo
+echo "== Command line: whole runs against a bare Qt Core caller of a do-nothing library"
+bash scripts/bench.sh --commands build/64 "$work/program64/brevant"
 echo
 echo "== Simulated device: 100 stored sales of 500 items"
 build/64/bench/emulator_storage_benchmark --benchmark_counters_tabular=true

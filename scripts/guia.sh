@@ -29,12 +29,13 @@ pictures=(
 
 # Built when the folder is a configured build that lacks them (a packaging build has them all).
 program=$build/brevant
+window=$build/libbrevant_window.so
 emulator=$build/emulator/libsat_emulator.so
 driver=$build/docs/guia/libbrevant_guia_driver.so
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake --build "$build" --target brevant sat_emulator brevant_guia_driver >/dev/null
 fi
-for f in "$program" "$emulator" "$driver"; do
+for f in "$program" "$window" "$emulator" "$driver"; do
   [ -f "$f" ] || { echo "guia.sh: $f is missing" >&2; exit 1; }
 done
 command -v xvfb-run >/dev/null || { echo "guia.sh: xvfb-run is missing (Debian's xvfb and xauth)" >&2; exit 1; }
@@ -46,6 +47,7 @@ exe=$work/programa
 mkdir -p "$exe" "$work/home" "$work/run" "$work/fotos"
 chmod 700 "$work/run"
 cp "$program" "$exe/brevant"
+cp "$window" "$exe/" # the window's library, which the program loads from its own folder
 runner=()
 preload=(LD_PRELOAD="$driver")
 if [ "$(od -An -tx1 -j4 -N1 "$program" | tr -d ' ')" = 01 ]; then

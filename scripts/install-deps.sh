@@ -24,7 +24,10 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev libsodium-dev libgtest-dev
       qt6-translations-l10n # Qt's own texts in Portuguese
       bash-completion # the completion test sources its helpers
       prometheus # promtool, which checks the metrics command's output
-      ansible-core) # ansible-playbook runs the fleet example against the local machine
+      ansible-core # ansible-playbook runs the fleet example against the local machine
+      # The Zabbix example's test: the real agent, zabbix_get, the sudo the example runs the
+      # program through, and YAML for reading the template.
+      zabbix-agent zabbix-proxy-sqlite3 sudo python3 python3-yaml)
 if [ "$want_i386" = 1 ]; then
   # qemu-user runs the 32-bit tests where the kernel cannot run 32-bit programs itself.
   pkgs+=(g++-multilib qt6-base-dev:i386 libsodium-dev:i386 libgtest-dev:i386

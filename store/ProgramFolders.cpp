@@ -1,13 +1,12 @@
 #include "ProgramFolders.h"
 
+#include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -33,11 +32,7 @@ constexpr bool kPackaged = false;
 
 QString userDataDir()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // The XDG rule: a relative value is invalid and ignored.
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base + QStringLiteral("/brevant"));
+    return QFile::decodeName(userfolders::folder(userfolders::Kind::Data).c_str());
 }
 
 ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDir)
@@ -52,6 +47,8 @@ ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDi
     if (exeDirWritable) {
         folders.filesDir = folders.exeDir;
         folders.libraryDirs = {folders.exeDir};
+    } else if (dataDir.isEmpty()) {
+        folders.libraryDirs = {folders.exeDir}; // no folder of the user's: prepareProgramFolders says so
     } else {
         folders.filesDir = QDir::cleanPath(dataDir);
         folders.libraryDirs = {folders.exeDir, folders.filesDir};
@@ -64,11 +61,18 @@ bool prepareProgramFolders(const ProgramFolders& folders, QString* error)
     if (folders.filesDir == folders.exeDir)
         return true;
     const QString dir = folders.filesDir;
-    std::error_code ec;
-    std::filesystem::create_directories(QFile::encodeName(dir).toStdString(), ec);
-    if (ec || !QFileInfo(dir).isDir() || !writableByMe(dir)) {
+    if (dir.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Nenhuma pasta do usuário para os arquivos do programa: $XDG_DATA_HOME e $HOME "
+                                    "não são do usuário.");
+        return false;
+    }
+    // Made the user's alone; one that is there already is left as its owner set it.
+    std::string notMade;
+    const bool made = QFileInfo::exists(dir) || userfolders::makePrivateFolder(QFile::encodeName(dir).toStdString(), &notMade);
+    if (!made || !QFileInfo(dir).isDir() || !writableByMe(dir)) {
         if (error) {
-            const QString reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : QStringLiteral("sem permissão de escrita");
+            const QString reason = !made ? QString::fromLocal8Bit(notMade.c_str()) : QStringLiteral("sem permissão de escrita");
             *error = QStringLiteral("Não foi possível criar a pasta dos arquivos do programa \"%1\": %2.")
                          .arg(QDir::toNativeSeparators(dir), reason);
         }

@@ -14,7 +14,9 @@ struct ProgramFolders {
     QStringList libraryDirs; // where the device library's names are looked for, in order
 };
 
-// $XDG_DATA_HOME/brevant, or ~/.local/share/brevant when that is unset or not absolute.
+// $XDG_DATA_HOME/brevant, else ~/.local/share/brevant, else under the home of the user's account:
+// the first whose nearest existing part is the effective user's (root with a user's HOME gets
+// root's own). Empty when none is.
 QString userDataDir();
 
 // Decides the folders, touching nothing. `dataDir` is the user's data folder for this program.

@@ -21,6 +21,7 @@ struct GuideCase {
     const char* program;       // relative to the root
     QList<const char*> guides; // files made, relative to the root
     const char* opened;        // the guide F1 opens; nullptr: none is found
+    bool installed = true;     // an installed program, which knows where the package puts the guide
 };
 
 void PrintTo(const GuideCase& c, std::ostream* os)
@@ -68,12 +69,14 @@ TEST_P(GuideKey, F1OpensTheGuideFoundFromTheProgramsFolderOrSaysWhereItLooked)
     TestProgram p;
     p.addEmulator();
     p.programFile = program;
+    const QString installedGuide = root.filePath(QStringLiteral("usr/share/doc/brevant/guia/index.html"));
+    if (c.installed)
+        p.installedGuide = installedGuide;
     const QString folder = QFileInfo(program).absolutePath();
     const QString beside = folder + QStringLiteral("/guia/index.html");
     if (!c.opened) {
         p.ui.expectMessage(QStringLiteral("O guia do programa não foi encontrado.\nProcurado em: ")
-                           + QDir::cleanPath(folder + QStringLiteral("/../../share/doc/brevant/guia/index.html"))
-                           + QStringLiteral(", ") + beside);
+                           + (c.installed ? installedGuide + QStringLiteral(", ") : QString()) + beside);
     }
     MainWindow& w = p.start();
     pressF1(w);
@@ -91,8 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "usr/lib/brevant/brevant",
                                 {"usr/share/doc/brevant/guia/index.html"},
                                 "usr/share/doc/brevant/guia/index.html"},
-                      GuideCase{
-                          "BuildFolder", "build/64/brevant", {"build/64/guia/index.html"}, "build/64/guia/index.html"},
+                      GuideCase{"BuildFolder",
+                                "build/64/brevant",
+                                {"build/64/guia/index.html"},
+                                "build/64/guia/index.html",
+                                false},
+                      // A build or portable copy two levels below a folder others can write
+                      // (/tmp/x/y/brevant): a page put at ../../share/doc/brevant/guia is not
+                      // the guide.
+                      GuideCase{"PortableCopyIgnoresAPageAboveIt",
+                                "x/y/brevant",
+                                {"share/doc/brevant/guia/index.html", "x/y/guia/index.html"},
+                                "x/y/guia/index.html",
+                                false},
+                      GuideCase{"PortableCopyWithoutItsOwnGuideFindsNone",
+                                "x/y/brevant",
+                                {"share/doc/brevant/guia/index.html"},
+                                nullptr,
+                                false},
                       GuideCase{"InstalledBeforeBuildFolder",
                                 "usr/lib/brevant/brevant",
                                 {"usr/lib/brevant/guia/index.html", "usr/share/doc/brevant/guia/index.html"},

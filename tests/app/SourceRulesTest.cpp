@@ -8,7 +8,59 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <cstring>
+
 namespace {
+
+// The libraries an ELF file names as needed (its DT_NEEDED entries), read from its dynamic
+// section and the string table that section links to; either word size.
+template <typename Ehdr, typename Shdr, typename Dyn>
+QStringList neededOf(const QByteArray& file)
+{
+    QStringList needed;
+    Ehdr header;
+    if (file.size() < qsizetype(sizeof header))
+        return needed;
+    std::memcpy(&header, file.constData(), sizeof header);
+    auto section = [&](qsizetype index, Shdr* out) {
+        const qsizetype at = qsizetype(header.e_shoff) + index * qsizetype(header.e_shentsize);
+        if (index >= header.e_shnum || at < 0 || at + qsizetype(sizeof *out) > file.size())
+            return false;
+        std::memcpy(out, file.constData() + at, sizeof *out);
+        return true;
+    };
+    for (qsizetype i = 0; i < header.e_shnum; ++i) {
+        Shdr dynamic, strings;
+        if (!section(i, &dynamic) || dynamic.sh_type != SHT_DYNAMIC || !section(dynamic.sh_link, &strings))
+            continue;
+        for (qsizetype at = qsizetype(dynamic.sh_offset); at + qsizetype(sizeof(Dyn)) <= qsizetype(dynamic.sh_offset + dynamic.sh_size)
+                                                          && at + qsizetype(sizeof(Dyn)) <= file.size();
+             at += qsizetype(sizeof(Dyn))) {
+            Dyn entry;
+            std::memcpy(&entry, file.constData() + at, sizeof entry);
+            if (entry.d_tag == DT_NULL)
+                break;
+            const qsizetype name = qsizetype(strings.sh_offset + entry.d_un.d_val);
+            if (entry.d_tag == DT_NEEDED && name < file.size())
+                needed << QString::fromLatin1(file.constData() + name);
+        }
+    }
+    return needed;
+}
+
+QStringList neededLibraries(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray file = f.readAll();
+    if (file.size() < EI_NIDENT || !file.startsWith(ELFMAG))
+        return {};
+    return file.at(EI_CLASS) == ELFCLASS64 ? neededOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(file)
+                                           : neededOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Dyn>(file);
+}
 
 // Modal boxes, dialogs and file choosers go through the modal interaction only, so tests can
 // script every one of them.
@@ -148,4 +200,24 @@ TEST(SourceRules, CommandLineAndDeviceTargetsLinkQtCoreOnly)
     EXPECT_FALSE(links.contains(QLatin1String("Qt6::Gui"))) << links.toStdString();
 }
 
+// The executable as the linker made it: it needs Qt Core and no library of Qt's drawing or
+// widgets, so a command maps none of them; the window's library, loaded when the window opens,
+// is the one that needs them.
+TEST(SourceRules, TheProgramNeedsNoWindowLibraryAndTheWindowsLibraryDoes)
+{
+    const QStringList program = neededLibraries(QStringLiteral(BREVANT_PROGRAM_FILE));
+    const QStringList window = neededLibraries(QStringLiteral(BREVANT_WINDOW_FILE));
+    ASSERT_FALSE(program.isEmpty()) << BREVANT_PROGRAM_FILE;
+    ASSERT_FALSE(window.isEmpty()) << BREVANT_WINDOW_FILE;
+    auto names = [](const QStringList& needed, const char* library) {
+        return needed.filter(QRegularExpression(QStringLiteral("^lib%1\\.so").arg(QLatin1String(library))));
+    };
+    EXPECT_EQ(names(program, "Qt6Core").size(), 1) << program.join(QLatin1Char(' ')).toStdString();
+    for (const char* library : {"Qt6Gui", "Qt6Widgets", "Qt6OpenGL", "Qt6DBus", "GL", "EGL", "X11", "xcb", "fontconfig", "freetype"})
+        EXPECT_TRUE(names(program, library).isEmpty()) << library << " in " << program.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(names(window, "Qt6Widgets").size(), 1) << window.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(names(window, "Qt6Gui").size(), 1) << window.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
+

@@ -111,9 +111,11 @@ uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
 Fora de operação ou bloqueado: CRITICAL.
 
 )") + kCodigoPart},
-        HelpCase{"metricas", QString::fromUtf8(R"(Uso: brevant metricas [-o ARQUIVO] [opções]
+        HelpCase{"metricas", QString::fromUtf8(R"(Uso: brevant metricas [--json] [-o ARQUIVO] [opções]
 Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no
 formato de texto do Prometheus, para o coletor textfile do node_exporter.
+  --json                  as mesmas métricas num objeto JSON, com o motivo de uma falha nele
+                          ("respondeu": 0, "motivo"), para o agente do Zabbix
   -o, --saida ARQUIVO     grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo
                           renomeado sobre o antigo, como o coletor textfile pede)
 Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha

@@ -338,33 +338,37 @@ TEST(Logs, RefusalsAndFilesThatCannotBeWritten)
     }
 }
 
-// A link another user planted in a folder open to all is not followed (it would overwrite the
-// file it names); the refusal reaches the user as any write error does.
+// A link another user planted in a folder others may write (open to all, or a group's
+// collector folder) is not followed (it would overwrite the file it names); the refusal reaches
+// the user as any write error does.
 TEST(Logs, ANeighboursLinkInASharedFolderIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a link another owner takes the super-user";
-    CliFolder folder;
-    folder.addForcing();
-    folder.force("ExtrairLogs", logAnswer("x"));
-    const QString pub = folder.path(QStringLiteral("pub"));
-    const QString victim = folder.path(QStringLiteral("bashrc"));
-    ASSERT_TRUE(QDir().mkdir(pub));
-    ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), 01777), 0);
-    QFile original(victim);
-    ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write("meu") == 3);
-    original.close();
-    const QString link = pub + QStringLiteral("/sat.log");
-    ASSERT_TRUE(QFile::link(victim, link));
-    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    for (const mode_t mode : {mode_t(01777), mode_t(0777), mode_t(0775)}) {
+        CliFolder folder;
+        folder.addForcing();
+        folder.force("ExtrairLogs", logAnswer("x"));
+        const QString pub = folder.path(QStringLiteral("pub"));
+        const QString victim = folder.path(QStringLiteral("bashrc"));
+        ASSERT_TRUE(QDir().mkdir(pub));
+        ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), mode), 0);
+        QFile original(victim);
+        ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write("meu") == 3);
+        original.close();
+        const QString link = pub + QStringLiteral("/sat.log");
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
 
-    const Execucao e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_EQ(QString::fromUtf8(e.erro),
-              QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
-                             "usuário numa pasta aberta a todos: não foi seguido)\n"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), QByteArray("meu"));
+        const Execucao e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
+        EXPECT_EQ(e.codigo, 3) << std::oct << mode;
+        EXPECT_EQ(QString::fromUtf8(e.erro),
+                  QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
+                                 "usuário numa pasta que outros podem alterar: não foi seguido)\n"))
+            << std::oct << mode;
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), QByteArray("meu")) << std::oct << mode;
+    }
 }
 
 // A stored sale: the CF-e in Base64 between the first five and the last five fields.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -12,6 +14,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,56 @@ TEST_P(MetricasPromtool, PassesPrometheusLint)
 
 INSTANTIATE_TEST_SUITE_P(States, MetricasPromtool, ::testing::ValuesIn(estados()),
                          [](const auto& info) { return info.param.name; });
+
+// `metricas --json` as a Zabbix agent meets it: standard error and output read together, so
+// everything is in the one JSON object, a failure's reason too, and standard error stays empty.
+class MetricasJsonProgram : public ::testing::TestWithParam<Estado> {};
+
+TEST_P(MetricasJsonProgram, AllInOneObjectAndNothingOnStandardError)
+{
+    const Estado& c = GetParam();
+    CliFolder folder;
+    c.prepare(folder);
+    const Execucao e = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")});
+    ASSERT_TRUE(e.terminou);
+    EXPECT_EQ(e.codigo, c.exit);
+    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(e.saida, &parsed);
+    ASSERT_EQ(parsed.error, QJsonParseError::NoError) << e.saida.toStdString();
+    ASSERT_TRUE(document.isObject());
+    const QJsonObject o = document.object();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), QByteArray(c.answered).toInt()) << e.saida.toStdString();
+    // The reason is there exactly when the check failed, and nothing but the figures' names.
+    EXPECT_EQ(o.contains(QStringLiteral("motivo")), c.exit != 0) << e.saida.toStdString();
+    EXPECT_TRUE(o.value(QStringLiteral("verificacao_duracao_seconds")).isDouble());
+    for (const QString& key : o.keys())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z_]+$")).match(key).hasMatch()) << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MetricasJsonProgram, ::testing::ValuesIn(estados()),
+                         [](const auto& info) { return info.param.name; });
+
+// A failure before the device (here no activation code) is in the object too; a file name that
+// is missing is the command line's own mistake and stays a message.
+TEST(MetricasJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
+{
+    CliFolder folder;
+    folder.addEmulator();
+    const Execucao noCode = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")}, std::nullopt);
+    EXPECT_EQ(noCode.codigo, 3);
+    EXPECT_TRUE(noCode.erro.isEmpty()) << noCode.erro.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(noCode.saida).object();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), 0) << noCode.saida.toStdString();
+    EXPECT_TRUE(o.value(QStringLiteral("motivo")).toString().contains(QStringLiteral("BREVANT_CODIGO_ATIVACAO")))
+        << noCode.saida.toStdString();
+
+    const Execucao noName = folder.run({QStringLiteral("metricas"), QStringLiteral("--json"), QStringLiteral("-o"), QString()});
+    EXPECT_EQ(noName.codigo, 3);
+    EXPECT_TRUE(noName.saida.isEmpty()) << noName.saida.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(noName.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
+        << noName.erro.toStdString();
+}
 
 ino_t inodeOf(const QString& path)
 {
@@ -213,6 +266,32 @@ TEST(MetricasArquivo, FailuresAndFoldersThatCannotBeWritten)
     EXPECT_TRUE(e.erro.contains("Erro ao tentar salvar o arquivo: textfile/brevant.prom")) << e.erro.toStdString();
     EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
     EXPECT_EQ(contentOf(target), "velho\n");
+}
+
+// -o onto a FIFO or a device node (brevant metricas -o /dev/null as root) refuses it with a
+// clear message and leaves the node as it was, without waiting on a FIFO's reader.
+TEST(MetricasArquivo, ANodeOrAFifoIsRefusedAndLeftAsItIs)
+{
+    CliFolder folder;
+    forced({})(folder);
+    QStringList targets{QStringLiteral("fila")};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path(QStringLiteral("fila"))).constData(), 0644), 0);
+    if (::geteuid() == 0
+        && ::mknod(QFile::encodeName(folder.path(QStringLiteral("null"))).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets << QStringLiteral("null");
+    for (const QString& name : targets) {
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &before), 0);
+        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), name});
+        EXPECT_EQ(e.codigo, 3) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(e.erro), QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%1 não é um arquivo "
+                                                             "comum: não foi substituído)\n")
+                                                 .arg(name));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << name.toStdString();
+        EXPECT_EQ(after.st_ino, before.st_ino) << name.toStdString();
+    }
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 #include "StatusSamples.h"
 #include "Text.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -164,17 +168,17 @@ std::vector<Case> cases()
 }
 
 // Timestamps are the device's local times as seconds since 1970: the zone is fixed, three hours
-// behind UTC all year.
-class Metricas : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override
+// behind UTC all year, while a test runs.
+class FixedZone {
+public:
+    FixedZone()
     {
         if (qEnvironmentVariableIsSet("TZ"))
             saved_ = qgetenv("TZ");
         qputenv("TZ", "<-03>3");
         ::tzset();
     }
-    void TearDown() override
+    ~FixedZone()
     {
         if (saved_)
             qputenv("TZ", *saved_);
@@ -185,6 +189,10 @@ protected:
 
 private:
     std::optional<QByteArray> saved_;
+};
+
+class Metricas : public ::testing::TestWithParam<Case> {
+    FixedZone zone_;
 };
 
 TEST_P(Metricas, AreWrittenInPrometheusTextFormat)
@@ -203,6 +211,122 @@ TEST(MetricasSemResposta, SayOnlyThatTheDeviceDidNotAnswer)
 {
     EXPECT_EQ(metricasSemResposta(1234ms), kFalhou);
     EXPECT_TRUE(metricasSemResposta(5ms).endsWith(QStringLiteral("brevant_sat_verificacao_duracao_seconds 0.005\n")));
+}
+
+// The same figures as one JSON object (for the Zabbix agent), at the same moment as the table
+// above: the healthy device's whole object, then what each case changes.
+QJsonObject saudavelJson()
+{
+    return QJsonDocument::fromJson(R"({
+        "respondeu": 1, "numero_serie": "900004019", "versao_sb": "01.00.00", "em_operacao": 1,
+        "bloqueado": 0, "estado_operacao": 0,
+        "certificado_vencimento_timestamp_seconds": 1594177200, "certificado_dias": 1761,
+        "ultima_comunicacao_timestamp_seconds": 1442068239, "comunicacao_dias": 0,
+        "memoria_total_bytes": 4294967296, "memoria_usada_bytes": 272629760, "memoria": 6.3,
+        "relogio_diferenca_seconds": 21, "verificacao_duracao_seconds": 1.234})")
+        .object();
+}
+
+QJsonObject changed(QJsonObject o, const QJsonObject& changes, const QStringList& dropped = {})
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        o.insert(it.key(), it.value());
+    for (const QString& key : dropped)
+        o.remove(key);
+    return o;
+}
+
+QJsonObject falhou(const QString& motivo)
+{
+    return QJsonObject{{QStringLiteral("respondeu"), 0}, {QStringLiteral("motivo"), motivo},
+                       {QStringLiteral("verificacao_duracao_seconds"), 1.234}};
+}
+
+struct JsonCase {
+    std::string name;
+    Resposta consulta;
+    Resposta status;
+    QJsonObject expected;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<JsonCase> jsonCases()
+{
+    const QJsonObject ok = saudavelJson();
+    return {
+        {"healthy", kEmOperacao, status(), ok},
+        {"blocked", kEmOperacao, status({}), changed(ok, {{"bloqueado", 1}, {"estado_operacao", 3}})},
+        {"not_in_operation", lerResposta("123456|08098|SAT em processamento. Tente novamente.||"), status(),
+         changed(ok, {{"em_operacao", 0}})},
+        // Judged as verificar judges them: an expired certificate, a week without the tax
+        // authority, nearly full memory, the clock behind.
+        {"judged_figures", kEmOperacao,
+         status({{27, "0"}, {26, "20150911"}, {24, "20150905103300"}, {15, "1000"}, {16, "955"}, {17, "20150912113130"}}),
+         changed(ok, {{"certificado_vencimento_timestamp_seconds", 1441940400}, {"certificado_dias", -1},
+                      {"ultima_comunicacao_timestamp_seconds", 1441459980}, {"comunicacao_dias", 7},
+                      {"memoria_total_bytes", 1000}, {"memoria_usada_bytes", 955}, {"memoria", 95.5},
+                      {"relogio_diferenca_seconds", -90}})},
+        // What is missing or unreadable is left out, never given as 0; the rest stays.
+        {"fields_unreadable", kEmOperacao,
+         status({{27, "x"}, {26, ""}, {24, "2015-09-12"}, {16, "muito"}, {17, "20151312113321"}, {18, ""}}),
+         changed(ok, {}, {"bloqueado", "estado_operacao", "certificado_vencimento_timestamp_seconds", "certificado_dias",
+                          "ultima_comunicacao_timestamp_seconds", "comunicacao_dias", "memoria_usada_bytes", "memoria",
+                          "relogio_diferenca_seconds", "versao_sb"})},
+        {"no_memory_total", kEmOperacao, status({{27, "0"}, {15, "0"}}),
+         changed(ok, {{"memoria_total_bytes", 0}}, {"memoria"})},
+        {"fields_from_19_missing", kEmOperacao, status({}, 19),
+         changed(ok, {}, {"bloqueado", "estado_operacao", "certificado_vencimento_timestamp_seconds", "certificado_dias",
+                          "ultima_comunicacao_timestamp_seconds", "comunicacao_dias"})},
+        // A hostile serial number stays the device's text: JSON escapes it.
+        {"serial_number_hostile", kEmOperacao, status({{27, "0"}, {5, "9\"0\\0\n4\x1b[2J"}}),
+         changed(ok, {{"numero_serie", QStringLiteral("9\"0\\0\n4\x1b[2J")}})},
+        {"serial_number_empty", kEmOperacao, status({{27, "0"}, {5, ""}}), changed(ok, {}, {"numero_serie"})},
+        // A check that failed says why, in the object.
+        {"status_refused", kEmOperacao, lerResposta("123456|10001|Código de ativação inválido||"),
+         falhou(QStringLiteral("ConsultarStatusOperacional: 10001: Código de ativação inválido"))},
+        {"status_busy", kEmOperacao, none(QStringLiteral("SAT ocupado por outro processo")),
+         falhou(QStringLiteral("ConsultarStatusOperacional: SAT ocupado por outro processo"))},
+        {"both_unreadable", none(QStringLiteral("Resposta do SAT ilegível: \"\"")), lerResposta(""),
+         falhou(QStringLiteral("ConsultarSAT: Resposta do SAT ilegível: \"\"; ConsultarStatusOperacional: ")
+                + lerResposta("").motivo)},
+    };
+}
+
+class MetricasJsonTable : public ::testing::TestWithParam<JsonCase> {
+    FixedZone zone_;
+};
+
+TEST_P(MetricasJsonTable, GiveEveryFigureByItsName)
+{
+    const JsonCase& c = GetParam();
+    const Respostas r{c.consulta, c.status, QDateTime(QDate(2015, 9, 12), QTime(11, 33))};
+    const QJsonObject o = metricsJson(r, 1234ms);
+    EXPECT_EQ(o, c.expected) << QJsonDocument(o).toJson().toStdString();
+
+    // The judged figures are verificar's performance data, to the same tenth.
+    if (!o.contains(QStringLiteral("certificado_dias")) || !o.contains(QStringLiteral("memoria")))
+        return;
+    const QString line = avaliar(r.consulta, r.status, r.agora, Limites{}).linha;
+    const auto perf = [&](const char* name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("[| ]%1=(-?[0-9.]+)").arg(QLatin1String(name))).match(line);
+        return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+    };
+    EXPECT_EQ(o.value(QStringLiteral("certificado_dias")).toDouble(), perf("certificado_dias")) << line.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("comunicacao_dias")).toDouble(), perf("comunicacao_dias")) << line.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("memoria")).toDouble(), perf("memoria")) << line.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("relogio_diferenca_seconds")).toDouble(), perf("relogio")) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetricasJsonTable, ::testing::ValuesIn(jsonCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(MetricasJsonSemResposta, SaysWhyAndHowLongItTook)
+{
+    EXPECT_EQ(metricsJsonWithoutAnswers(QStringLiteral("Sem código de ativação."), 5ms),
+              (QJsonObject{{QStringLiteral("respondeu"), 0}, {QStringLiteral("motivo"), QStringLiteral("Sem código de ativação.")},
+                           {QStringLiteral("verificacao_duracao_seconds"), 0.005}}));
 }
 
 } // namespace

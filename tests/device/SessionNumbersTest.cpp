@@ -11,6 +11,10 @@
 #include <deque>
 #include <set>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Answers the given times in order, then keeps answering the last one plus one millisecond
@@ -140,3 +144,121 @@ TEST(RecentSessions, DrawsAgainOnAKeptNumberAndKeepsTheLast100)
     EXPECT_EQ(lines.first(), "100002");
     EXPECT_EQ(lines.at(99), "000042");
 }
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What lies at the file's name or its folder's: the program's own file is never read or written
+// through a link, never waited on, and its folder is the user's alone.
+struct OwnFileCase {
+    const char* name;
+    bool linkOnFile;
+    bool linkOnFolder;
+    bool fifo;
+};
+
+void PrintTo(const OwnFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecentSessionsFile : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(RecentSessionsFile, LinksAndFifosAreNeitherFollowedNorWaitedOn)
+{
+    const OwnFileCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString victimFolder = dir.filePath(QStringLiteral("alheia"));
+    const QString victim = victimFolder + QStringLiteral("/sessoes-recentes");
+    ASSERT_TRUE(QDir().mkpath(victimFolder));
+    ASSERT_EQ(::chmod(QFile::encodeName(victimFolder).constData(), 0755), 0);
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro\n");
+    }
+    const QString folder = dir.filePath(QStringLiteral("brevant"));
+    const QString file = folder + QStringLiteral("/sessoes-recentes");
+    if (c.linkOnFolder) {
+        ASSERT_TRUE(QFile::link(victimFolder, folder));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    if (c.linkOnFile) {
+        ASSERT_TRUE(QFile::link(victim, file));
+    }
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    }
+
+    // In a child with an alarm: a FIFO opened for reading would wait for a writer forever.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        RecentSessions recent(file, [] { return 4242u; });
+        ::_exit(recent.draw() == QStringLiteral("004242") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the draw hung or crashed (status " << status << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(contents(victim), QByteArray("de outro\n")) << "nothing written through a link";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(victimFolder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the folder a link named keeps its rights";
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+    if (c.linkOnFile) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it is";
+    }
+    if (c.fifo) {
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it is";
+    }
+    if (c.linkOnFolder) {
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the folder's link is left as it is";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecentSessions, RecentSessionsFile,
+                         ::testing::Values(OwnFileCase{"LinkOnTheFile", true, false, false},
+                                           OwnFileCase{"LinkOnTheFolder", false, true, false},
+                                           OwnFileCase{"FifoAsTheFile", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A new file and a new folder are the user's alone; an old folder open to others is closed.
+TEST(RecentSessions, TheFolderIs0700AndTheFile0600)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("estado/brevant"));
+    const QString file = folder + QStringLiteral("/sessoes-recentes");
+    const ::mode_t old = ::umask(0);
+    std::uint32_t next = 7;
+    RecentSessions recent(file, [&next] { return next++; });
+    EXPECT_EQ(recent.draw(), QStringLiteral("000007"));
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("estado"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a parent made on the way too";
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(contents(file), QByteArray("000007\n"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_EQ(recent.draw(), QStringLiteral("000008"));
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "an old folder is tightened";
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+} // namespace

@@ -23,6 +23,7 @@ struct Place {
     bool libraryFolderWritable;
     const char* xdgStateHome; // inside the home; starting with '.': that relative value; nullptr: unset
     const char* expected;     // relative to the root of the case
+    bool folderThereOpen = false; // the state folder is there already, 0755 (an earlier version's)
 };
 void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 
@@ -48,6 +49,16 @@ TEST_P(StatePlace, StateGoesBesideTheLibraryOrToTheUsersStateFolder)
         }
     }
     chmod(lib.parent_path().c_str(), p.libraryFolderWritable ? 0755 : 0555);
+    const fs::path stateFolder = (root / p.expected).parent_path();
+    if (p.folderThereOpen) {
+        fs::create_directories(stateFolder);
+        for (fs::path part = stateFolder; part != home; part = part.parent_path()) {
+            chmod(part.c_str(), 0755);
+            if (asRoot) {
+                ASSERT_EQ(chown(part.c_str(), kNobody, kNobody), 0);
+            }
+        }
+    }
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -76,10 +87,20 @@ TEST_P(StatePlace, StateGoesBesideTheLibraryOrToTheUsersStateFolder)
     EXPECT_TRUE(fs::exists(root / p.expected)) << p.expected;
     // The state holds the code's salted hash and the emergency code: the user's alone.
     const fs::path state = root / p.expected;
-    for (const fs::path& file : {state, fs::path(state.string() + ".db")}) {
+    // Its lock files too: flock needs only the right to read, so anyone who could open them
+    // could hold the device.
+    for (const fs::path& file : {state, fs::path(state.string() + ".db"), fs::path(state.string() + ".lock"),
+                                 fs::path(state.string() + ".espera")}) {
         struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0) << file;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+    // A state folder of the user's is the user's alone: no one else may enter it.
+    if (!p.libraryFolderWritable) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(stateFolder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << stateFolder;
     }
     // Only there: nothing beside a library in a folder the user may not write.
     if (!p.libraryFolderWritable) {
@@ -97,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"beside_a_writable_library", true, nullptr, "lib/libsat_emulator.so.estado"},
         Place{"home_state_folder", false, nullptr, "home/.local/state/brevant/libsat_emulator.so.estado"},
         Place{"xdg_state_home", false, "estado", "home/estado/brevant/libsat_emulator.so.estado"},
-        Place{"relative_xdg_state_home_ignored", false, "./relativo", "home/.local/state/brevant/libsat_emulator.so.estado"}),
+        Place{"relative_xdg_state_home_ignored", false, "./relativo", "home/.local/state/brevant/libsat_emulator.so.estado"},
+        Place{"open_state_folder_closed", false, nullptr, "home/.local/state/brevant/libsat_emulator.so.estado", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -56,6 +56,7 @@ MainWindow& TestProgram::start(const BuildFlavor& flavor)
     AppContext context;
     context.exeDir = exeDir.path();
     context.programFile = programFile.isEmpty() ? programExecutablePath() : programFile;
+    context.installedGuide = installedGuide;
     context.flavor = flavor;
     context.ui = &ui;
     context.clock = &clock;

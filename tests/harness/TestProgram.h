@@ -55,6 +55,8 @@ public:
     // The executable the window takes for its own (its version, the guide beside it); empty:
     // the program of this build.
     QString programFile;
+    // The installed guide as an installed program knows it; empty: a build or a portable copy.
+    QString installedGuide;
     ScriptedInteraction ui;
     TestClock clock;
     std::unique_ptr<SodiumPasswordVault> vault;

@@ -1,5 +1,6 @@
 #include "DeviceLock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,6 +204,90 @@ TEST_F(DeviceLockTest, HoldersInOneProcessExcludeEachOther)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process took the lock";
+}
+
+} // namespace
+
+namespace {
+
+// The lock an earlier version took: flock() on a file named by the digest of the library's
+// canonical path, in the same folder.
+QString legacyLockFile(const QString& library)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QFileInfo(library).canonicalFilePath().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(DeviceLock::folder()).filePath(QStringLiteral("sat-%1.lock").arg(QString::fromLatin1(digest.left(32))));
+}
+
+int flockNow(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// During an upgrade a window of the earlier version and a command of this one exclude each other.
+TEST_F(DeviceLockTest, AnEarlierVersionsHolderAndThisVersionExcludeEachOther)
+{
+    QFile(a).open(QIODevice::WriteOnly);
+    const QString legacy = legacyLockFile(a);
+    const int old = flockNow(legacy);
+    ASSERT_GE(old, 0);
+    EXPECT_EQ(DeviceLock(a).take(milliseconds(100)), DeviceLock::Result::Busy) << "the old version holds it";
+    ::close(old);
+    {
+        DeviceLock lock(a);
+        ASSERT_EQ(lock.take(milliseconds(0)), DeviceLock::Result::Taken);
+        EXPECT_EQ(flockNow(legacy), -1) << "the old version finds the device busy";
+    }
+    const int again = flockNow(legacy);
+    EXPECT_GE(again, 0) << "let go with the lock";
+    ::close(again);
+}
+
+// A process killed in a call leaves its old-style lock with a child the library forked: the
+// process that took it is gone, so the device is free.
+TEST_F(DeviceLockTest, AnOldStyleLockKeptOnlyByAnOrphanedChildDoesNotHoldTheDevice)
+{
+    QFile(a).open(QIODevice::WriteOnly);
+    const QString legacy = legacyLockFile(a);
+    const QByteArray path = QFile::encodeName(legacy);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t taker = ::fork();
+    ASSERT_GE(taker, 0);
+    if (taker == 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            ::_exit(1);
+        const pid_t keeper = ::fork();
+        if (keeper == 0) {
+            ::close(pipeFds[0]);
+            const pid_t self = ::getpid();
+            (void)!::write(pipeFds[1], &self, sizeof self);
+            ::sleep(30);
+            ::_exit(0);
+        }
+        ::_exit(keeper > 0 ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    pid_t keeper = 0;
+    ASSERT_EQ(::read(pipeFds[0], &keeper, sizeof keeper), ssize_t(sizeof keeper));
+    ::close(pipeFds[0]);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { ::kill(pid, SIGKILL); }
+    } reap{keeper};
+    int status = 0;
+    ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(flockNow(legacy), -1) << "the child still holds the old-style lock";
+    EXPECT_EQ(DeviceLock(a).take(milliseconds(0)), DeviceLock::Result::Taken);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TestProgram.h"
 #include "VersionInfo.h"
 #include "WholeFile.h"
+#include "UserFolders.h"
 
 #include <QApplication>
 
@@ -388,9 +389,9 @@ TEST(MemoryReuse, UnusedCapacityStaysOutOfMemory)
 
 namespace {
 
-// A link planted in a folder open to all (/tmp): followed only as the kernel follows one for
-// open(), when it is the user's own or the folder owner's. Giving a link another owner takes
-// the super-user; elsewhere these cases skip.
+// A link planted where others may write (/tmp, a group's collector folder, a 0777 folder):
+// followed only when it is the user's own or root's, or lies in a folder no one else may change.
+// Giving a link another owner takes the super-user; elsewhere these cases skip.
 struct SharedLinkCase {
     const char* name;
     mode_t folderMode;
@@ -398,6 +399,7 @@ struct SharedLinkCase {
     bool linkIsAnothers;
     bool throughOwnLink; // the user's own link elsewhere leads to the one in the folder
     bool followed;
+    uid_t linkOwner = 65534;
 };
 
 void PrintTo(const SharedLinkCase& c, std::ostream* os)
@@ -426,7 +428,7 @@ TEST_P(WholeFileThroughLinks, FollowsOnlyLinksTheKernelWouldFollow)
     ASSERT_TRUE(writeBytes(victim, "original"));
     ASSERT_TRUE(QFile::link(victim, link));
     if (c.linkIsAnothers) {
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOther, kOther), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
     }
     ASSERT_TRUE(QFile::link(link, own));
 
@@ -437,8 +439,8 @@ TEST_P(WholeFileThroughLinks, FollowsOnlyLinksTheKernelWouldFollow)
         EXPECT_EQ(written, c.followed) << error.toStdString();
         EXPECT_EQ(readBytes(victim), c.followed ? QByteArray("novo") : QByteArray("original"));
         if (!c.followed) {
-            EXPECT_EQ(error, link + QStringLiteral(" é um link simbólico de outro usuário numa pasta aberta a todos: "
-                                                   "não foi seguido"));
+            EXPECT_EQ(error, link + QStringLiteral(" é um link simbólico de outro usuário numa pasta que outros "
+                                                   "podem alterar: não foi seguido"));
         }
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself stays";
         EXPECT_EQ(QDir(pub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -451,8 +453,14 @@ const SharedLinkCase kSharedLinkCases[] = {
     {"neighbours_link_in_a_shared_folder_refused", 01777, false, true, false, false},
     {"neighbours_link_reached_through_own_link_refused", 01777, false, true, true, false},
     {"own_link_in_a_shared_folder_followed", 01777, false, false, false, true},
-    {"folder_owners_link_followed", 01777, true, true, false, true},
-    {"neighbours_link_in_a_folder_without_sticky_bit_followed", 0777, false, true, false, true},
+    // A 1777 folder another account owns: that account's link is no safer than a neighbour's.
+    {"folder_owners_link_in_a_shared_folder_refused", 01777, true, true, false, false},
+    {"neighbours_link_in_a_folder_without_sticky_bit_refused", 0777, false, true, false, false},
+    // A collector folder the group may write (what a metrics exporter's folder asks for).
+    {"neighbours_link_in_a_group_writable_folder_refused", 0775, false, true, false, false},
+    {"neighbours_link_in_a_group_folder_closed_to_others_refused", 0770, false, true, false, false},
+    {"roots_link_in_a_group_writable_folder_followed", 0775, false, true, false, true, 0},
+    {"neighbours_link_in_a_folder_only_its_owner_writes_followed", 0755, false, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WholeFileThroughLinks, ::testing::ValuesIn(kSharedLinkCases),
