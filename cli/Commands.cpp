@@ -41,12 +41,6 @@ int gravar(Invocation& c, const QString& arquivo, const FileContent& content)
     return Sucesso;
 }
 
-// Writes `bytes` to the file the user named; exit 0, or 3 with the reason.
-int gravar(Invocation& c, const QString& arquivo, const QByteArray& bytes)
-{
-    return gravar(c, arquivo, FileContent([&bytes](const auto& write) { return write(bytes); }));
-}
-
 // The two questions of a check, on an open device; nothing once the device was found busy with
 // another process (reported: the status would only wait the same again).
 std::optional<Respostas> perguntar(Invocation& c)
@@ -67,10 +61,7 @@ std::optional<Respostas> perguntar(Invocation& c)
 
 int gravarArquivo(Invocation& c, const QString& arquivo, const QByteArray& bytes)
 {
-    QString motivo;
-    if (!writeWholeFile(arquivo, bytes, &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
-    return Sucesso;
+    return gravar(c, arquivo, FileContent([&bytes](const auto& write) { return write(bytes); }));
 }
 
 int runConsultar(Invocation& c)
@@ -142,7 +133,7 @@ int runLogs(Invocation& c)
         if (c.json()) {
             LogView view;
             {
-                const LogPieces pieces(log.toByteArray());
+                const LogPieces pieces(log);
                 view = c.isSet(kSuperlog) ? superLog(pieces) : wholeLog(pieces);
             }
             printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("log"), view.shown}});

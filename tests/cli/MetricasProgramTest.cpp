@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(States, MetricasJsonProgram, ::testing::ValuesIn(estado
                          [](const auto& info) { return info.param.name; });
 
 // A failure before the device (here no activation code) is in the object too; a file name that
-// is missing is the command line's own mistake and stays a message.
+// is missing is the command line's own mistake: a message, and the object every command's --json
+// gives for a failure without an answer.
 TEST(MetricasJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
 {
     CliFolder folder;
@@ -149,7 +150,10 @@ TEST(MetricasJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
 
     const Execucao noName = folder.run({QStringLiteral("metricas"), QStringLiteral("--json"), QStringLiteral("-o"), QString()});
     EXPECT_EQ(noName.codigo, 3);
-    EXPECT_TRUE(noName.saida.isEmpty()) << noName.saida.toStdString();
+    const QJsonObject mistake = QJsonDocument::fromJson(noName.saida).object();
+    EXPECT_EQ(mistake.value(QStringLiteral("saida")).toInt(-1), 3) << noName.saida.toStdString();
+    EXPECT_EQ(mistake.value(QStringLiteral("erro")).toString(), QStringLiteral("O nome do arquivo não foi especificado"))
+        << noName.saida.toStdString();
     EXPECT_TRUE(QString::fromUtf8(noName.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
         << noName.erro.toStdString();
 }
