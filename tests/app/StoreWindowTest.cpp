@@ -159,6 +159,8 @@ int runCommand(TestProgram& program, const QStringList& args)
 // its pages; and a window left open keeps them when it writes its own values at its end.
 TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
 {
+    if (programCommand(QString()).size() > 1)
+        GTEST_SKIP() << "the test program runs under a user-mode emulator, where QProcess cannot start the program";
     TestProgram program;
     program.addEmulator();
     program.addFile(BuildFlavor::current().libraryFiles.first() + QStringLiteral(".estado"),
