@@ -135,15 +135,15 @@ int main(int argc, char* argv[])
     const int runs = std::atoi(argv[1]);
     std::vector<Run> list;
     for (int i = 2; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const size_t eq = spec.find('=');
+        const std::string described = argv[i];
+        const size_t eq = described.find('=');
         Run r;
-        r.name = spec.substr(0, eq);
+        r.name = described.substr(0, eq);
         if (const size_t at = r.name.find('@'); at != std::string::npos) {
             r.floor = r.name.substr(at + 1);
             r.name = r.name.substr(0, at);
         }
-        std::istringstream words(spec.substr(eq + 1));
+        std::istringstream words(described.substr(eq + 1));
         for (std::string w; words >> w;) {
             if (w == ">") {
                 words >> r.output;
