@@ -145,8 +145,10 @@ public:
     Chunk next(QByteArrayView carry = {})
     {
         Q_ASSERT(carry.size() <= kRoom);
+        // An empty view may have no data pointer at all, which memcpy must not be handed.
         char kept[kRoom];
-        std::memcpy(kept, carry.data(), size_t(carry.size()));
+        if (!carry.isEmpty())
+            std::memcpy(kept, carry.data(), size_t(carry.size()));
         char* const fresh = buffer_.data() + kRoom;
         offset_ += size_;
         size_ = ended_ ? 0 : reader_.read(fresh, chunk_);
@@ -155,7 +157,8 @@ public:
             ended_ = true;
         }
         ended_ = ended_ || reader_.atEnd();
-        std::memcpy(fresh - carry.size(), kept, size_t(carry.size()));
+        if (!carry.isEmpty())
+            std::memcpy(fresh - carry.size(), kept, size_t(carry.size()));
         const auto* f = reinterpret_cast<const uchar*>(fresh);
         return Chunk{f - carry.size(), f, f + size_, offset_, ended_};
     }
@@ -190,6 +193,8 @@ public:
             ok_ = ok_ && sink_(bytes);
             return;
         }
+        if (bytes.isEmpty())
+            return; // an empty view may have no data pointer
         std::memcpy(buffer_.data() + used_, bytes.data(), size_t(bytes.size()));
         used_ += bytes.size();
     }
