@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=$1; shift
 dir=build/$kind
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Line tables only (-g1): a backtrace still names files and lines, and the whole build takes
+# about a third less time than with full debug information (the test command builds twice).
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 case "$kind" in
   64) ;;
   32) args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i386.cmake") ;;

@@ -16,7 +16,10 @@ targets=("$@")
 dir=build/fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Line tables only: a finding's stack still names files and lines, and the build is faster.
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_FUZZ=ON \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   -DBREVANT_TESTS=OFF -DBREVANT_WERROR=OFF "${launcher[@]}" >/dev/null
 build=()
 for t in "${targets[@]}"; do build+=(--target "$t"); done

@@ -36,7 +36,12 @@ for arch in "${arches[@]}"; do
   [ "$arch" = i386 ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i386.cmake")
   # The distribution's flags for that architecture; CMake reads them from the environment when
   # it first configures, so the cache is made anew (the objects stay).
-  flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
+  # Less -g: the files are stripped into the package and no debug-symbols package is made, so
+  # debug information would only slow the build.
+  flags() {
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
+      dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null
+  }
   rm -f "$dir/CMakeCache.txt"
   CFLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
     cmake -S . -B "$dir" "${args[@]}" >/dev/null
