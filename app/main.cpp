@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     if (argc > 1) {
         // Read before any display is opened: --help and --version work on a bare terminal.
         QCoreApplication core(argc, argv);
-        installQtTranslations(core); // the parser's errors
+        installQtTranslationsOnDemand(core); // the parser's errors
         QCommandLineParser parser;
         const StartParse parse = parseWindowArguments(parser, QCoreApplication::arguments());
         if (!parse.proceed) {

@@ -67,7 +67,7 @@ bool isCommandLine(int argc, char* argv[])
 int runCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    installQtTranslations(app); // the parser's errors
+    installQtTranslationsOnDemand(app); // the parser's errors
     // A reader that went away (a closed pipe) is an error to report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
     QStringList args = QCoreApplication::arguments();

@@ -64,8 +64,11 @@ QString RecentSessions::draw()
         return number;
     const QString folder = QFileInfo(file_).absolutePath();
     if (userfolders::makePrivateFolder(QFile::encodeName(folder).toStdString()))
+        // Not waited for on the disk: its two syncs cost each command over a millisecond here,
+        // and a power cut that keeps the older list costs at most one chance in ten thousand,
+        // per call soon after, of repeating one of the last hundred numbers.
         writeWholeFile(file_, (recent.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1(), nullptr,
-                       WhenNoNewFile::Fail, WholeFileLinks::Refuse);
+                       WhenNoNewFile::Fail, WholeFileLinks::Refuse, WholeFileSync::Unsynced);
     return number;
 }
 

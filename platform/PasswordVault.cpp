@@ -11,18 +11,51 @@
 
 #include <array>
 #include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// libsodium's functions, bound the first time a vault is made rather than by the program's
+// loader: only a run that keeps or reads a password maps the library, not every command.
+struct Sodium {
+    decltype(&::sodium_init) init = nullptr;
+    decltype(&::sodium_memzero) memzero = nullptr;
+    decltype(&::randombytes_buf) randomBytes = nullptr;
+    decltype(&::crypto_secretbox_easy) seal = nullptr;
+    decltype(&::crypto_secretbox_open_easy) open = nullptr;
+    bool ready = false;
+};
+
+template <typename Function>
+bool bind(void* library, const char* name, Function* function)
+{
+    *function = reinterpret_cast<Function>(::dlsym(library, name));
+    return *function != nullptr;
+}
+
+const Sodium& sodium()
+{
+    static const Sodium bound = [] {
+        Sodium s;
+        // By the name the loader would give it, searched where the loader would search.
+        void* library = ::dlopen(BREVANT_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        s.ready = library && bind(library, "sodium_init", &s.init) && bind(library, "sodium_memzero", &s.memzero)
+            && bind(library, "randombytes_buf", &s.randomBytes) && bind(library, "crypto_secretbox_easy", &s.seal)
+            && bind(library, "crypto_secretbox_open_easy", &s.open) && s.init() >= 0;
+        return s;
+    }();
+    return bound;
+}
+
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
-// Wipes the key from memory whatever way the caller leaves.
+// Wipes the key from memory whatever way the caller leaves (made only once libsodium is bound).
 struct KeyGuard {
     Key key{};
-    ~KeyGuard() { sodium_memzero(key.data(), key.size()); }
+    ~KeyGuard() { sodium().memzero(key.data(), key.size()); }
 };
 
 bool readAll(int fd, unsigned char* buf, std::size_t size)
@@ -92,7 +125,7 @@ bool createKey(const QString& keyFile, Key& key)
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
-    randombytes_buf(key.data(), key.size());
+    sodium().randomBytes(key.data(), key.size());
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, key.data(), key.size())
         && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -119,7 +152,7 @@ bool createKey(const QString& keyFile, Key& key)
 
 SodiumPasswordVault::SodiumPasswordVault(QString keyFile)
     : keyFile_(std::move(keyFile))
-    , sodiumReady_(sodium_init() >= 0)
+    , sodiumReady_(sodium().ready)
 {
 }
 
@@ -153,11 +186,11 @@ std::optional<QString> SodiumPasswordVault::protect(const QString& clear)
     QByteArray plain = clear.toUtf8();
     QByteArray sealed(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+    sodium().randomBytes(nonce, crypto_secretbox_NONCEBYTES);
+    sodium().seal(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(plain.constData()),
                           static_cast<unsigned long long>(plain.size()), nonce, guard.key.data());
-    sodium_memzero(plain.data(), static_cast<std::size_t>(plain.size()));
+    sodium().memzero(plain.data(), static_cast<std::size_t>(plain.size()));
     return QLatin1String(kPrefix) + QString::fromLatin1(sealed.toBase64());
 }
 
@@ -176,7 +209,7 @@ std::optional<QString> SodiumPasswordVault::open(const QString& protectedForm)
         return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
     QByteArray plain(decoded.decoded.size() - overhead, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+    if (sodium().open(reinterpret_cast<unsigned char*>(plain.data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(decoded.decoded.size()
                                                                    - crypto_secretbox_NONCEBYTES),
@@ -186,7 +219,7 @@ std::optional<QString> SodiumPasswordVault::open(const QString& protectedForm)
 
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString clear = utf8(plain);
-    sodium_memzero(plain.data(), static_cast<std::size_t>(plain.size()));
+    sodium().memzero(plain.data(), static_cast<std::size_t>(plain.size()));
     if (utf8.hasError())
         return std::nullopt;
     return clear;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCoreApplication;
 class QTranslator;
 
@@ -17,3 +19,9 @@ QStringList qtTranslationFolders(const QString& exeDir);
 QTranslator* installQtTranslations(QCoreApplication& app, const QStringList& folders);
 // The same from qtTranslationFolders() of the running program's folder.
 QTranslator* installQtTranslations(QCoreApplication& app);
+// For a command: the same translations, looked for (in the folders `folders` gives) and read
+// only when Qt first translates one of its texts (a parser error, a file error). Gives the
+// translator installed (owned by `app`), which translates nothing when no file was found.
+QTranslator* installQtTranslationsOnDemand(QCoreApplication& app, std::function<QStringList()> folders);
+// The same from qtTranslationFolders() of the running program's folder.
+QTranslator* installQtTranslationsOnDemand(QCoreApplication& app);

@@ -81,9 +81,12 @@ std::string homeFolder(const char* variable, const char* underHome)
         bases.emplace_back(xdg);
     if (const char* home = std::getenv("HOME"); absolute(home))
         bases.push_back(std::string(home) + underHome);
+    if (std::string found = firstOwn(bases); !found.empty())
+        return found;
+    // The account's home takes a name-service lookup: made only when neither variable serves.
     if (const std::string home = accountHome(); !home.empty())
-        bases.push_back(home + underHome);
-    return firstOwn(bases);
+        return firstOwn({home + underHome});
+    return {};
 }
 
 } // namespace

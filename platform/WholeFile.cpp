@@ -174,7 +174,7 @@ bool findTarget(const QString& given, bool refuseLinks, Target* t, QString* erro
 
 // The existing file rewritten where it is: truncated, written, synced. Opened relative to the
 // folder without following a link, and only when it is still the file that was checked.
-bool writeInPlace(const Target& t, const FileContent& content, QString* error)
+bool writeInPlace(const Target& t, const FileContent& content, QString* error, WholeFileSync sync)
 {
     Descriptor file(::openat(t.folder.fd, t.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0) {
@@ -190,7 +190,7 @@ bool writeInPlace(const Target& t, const FileContent& content, QString* error)
     if (flags >= 0)
         ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
     int code = ::ftruncate(file.fd, 0) == 0 ? writeContent(file.fd, content) : errno;
-    if (code == 0 && ::fsync(file.fd) != 0)
+    if (code == 0 && sync == WholeFileSync::Durable && ::fsync(file.fd) != 0)
         code = errno;
     if (code == 0 && ::close(file.fd) != 0)
         code = errno;
@@ -205,14 +205,14 @@ bool writeInPlace(const Target& t, const FileContent& content, QString* error)
 } // namespace
 
 bool writeWholeFile(const QString& given, const QByteArray& bytes, QString* error, WhenNoNewFile whenNoNewFile,
-                    WholeFileLinks links)
+                    WholeFileLinks links, WholeFileSync sync)
 {
     return writeWholeFile(given, FileContent([&bytes](const auto& write) { return write(bytes); }), error,
-                          whenNoNewFile, links);
+                          whenNoNewFile, links, sync);
 }
 
 bool writeWholeFile(const QString& given, const FileContent& content, QString* error, WhenNoNewFile whenNoNewFile,
-                    WholeFileLinks links)
+                    WholeFileLinks links, WholeFileSync sync)
 {
     Target t;
     if (!findTarget(given, links == WholeFileLinks::Refuse, &t, error))
@@ -239,12 +239,13 @@ bool writeWholeFile(const QString& given, const FileContent& content, QString* e
     }
     if (code != 0) {
         if (whenNoNewFile == WhenNoNewFile::WriteInPlace && t.exists && (code == EACCES || code == EPERM))
-            return writeInPlace(t, content, error);
+            return writeInPlace(t, content, error, sync);
         say(error, systemReason(code));
         return false;
     }
+    const bool durable = sync == WholeFileSync::Durable;
     code = writeContent(file.fd, content);
-    if (code == 0 && ::fsync(file.fd) != 0)
+    if (code == 0 && durable && ::fsync(file.fd) != 0)
         code = errno;
     if (code == 0 && ::close(file.fd) != 0)
         code = errno;
@@ -256,7 +257,8 @@ bool writeWholeFile(const QString& given, const FileContent& content, QString* e
         say(error, systemReason(code));
         return false;
     }
-    ::fsync(t.folder.fd);
+    if (durable)
+        ::fsync(t.folder.fd);
     return true;
 }
 

@@ -19,6 +19,12 @@ enum class WholeFileLinks {
     Refuse,     // the program's own files: never followed
 };
 
+// Whether the writer waits for the disk before it reports success.
+enum class WholeFileSync {
+    Durable,  // what the user set or saved: on the disk before the writer returns
+    Unsynced, // a small record the program could do without: a power cut may keep the old one
+};
+
 // Writes `bytes` as the whole new content of `path`: a new file renamed over the old one, so a
 // crash or a full disk leaves either the old file or the new one, never a mix. On failure the
 // old file is untouched and `error` (if given) says why. Anything at the name but a regular file
@@ -30,7 +36,7 @@ enum class WholeFileLinks {
 // then is reported the same way, but the file may be left cut off.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                     WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail,
-                    WholeFileLinks links = WholeFileLinks::FollowSafe);
+                    WholeFileLinks links = WholeFileLinks::FollowSafe, WholeFileSync sync = WholeFileSync::Durable);
 
 // The whole content made while it is written, for files too large to hold twice: `content` hands
 // each piece in order to the function it is given, which gives false once a write failed, and
@@ -38,7 +44,7 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
 using FileContent = std::function<bool(const std::function<bool(QByteArrayView)>& write)>;
 bool writeWholeFile(const QString& path, const FileContent& content, QString* error = nullptr,
                     WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail,
-                    WholeFileLinks links = WholeFileLinks::FollowSafe);
+                    WholeFileLinks links = WholeFileLinks::FollowSafe, WholeFileSync sync = WholeFileSync::Durable);
 
 // Tests only: run after the writer has checked the target and before it makes the new file, so a
 // test can change what lies at the name in between. Empty: nothing runs.

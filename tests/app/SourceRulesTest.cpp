@@ -217,6 +217,9 @@ TEST(SourceRules, TheProgramNeedsNoWindowLibraryAndTheWindowsLibraryDoes)
         EXPECT_TRUE(names(program, library).isEmpty()) << library << " in " << program.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(names(window, "Qt6Widgets").size(), 1) << window.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(names(window, "Qt6Gui").size(), 1) << window.join(QLatin1Char(' ')).toStdString();
+    // libsodium is opened when a password is first kept or read, by neither file's loader.
+    EXPECT_TRUE(names(program, "sodium").isEmpty()) << program.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(names(window, "sodium").isEmpty()) << window.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
