@@ -129,8 +129,11 @@ class LogBytes {
 public:
     static constexpr qsizetype kRoom = 4; // a carry is at most 3 bytes
 
+    // A chunk is never larger than the whole log can decode to (a short log takes a short buffer).
     LogBytes(QByteArrayView base64, qsizetype chunk)
-        : reader_(base64), chunk_(std::max<qsizetype>(chunk, 1)), buffer_(kRoom + chunk_, Qt::Uninitialized)
+        : reader_(base64)
+        , chunk_(std::clamp<qsizetype>(chunk, 1, base64.size() / 4 * 3 + 3))
+        , buffer_(kRoom + chunk_, Qt::Uninitialized)
     {
     }
 
@@ -175,13 +178,14 @@ private:
 // What is written, gathered into pieces of about a megabyte for the sink.
 class Output {
 public:
-    explicit Output(const LogSink& sink) : sink_(sink), buffer_(kSize, Qt::Uninitialized) {}
+    explicit Output(const LogSink& sink) : sink_(sink) {}
 
     // Room for `n` bytes (at most kSize) at the returned place; commit() says how many were used.
     char* reserve(qsizetype n)
     {
         if (kSize - used_ < n)
             flush();
+        grow(used_ + n);
         return buffer_.data() + used_;
     }
     void commit(const char* end) { used_ = end - buffer_.constData(); }
@@ -195,6 +199,7 @@ public:
         }
         if (bytes.isEmpty())
             return; // an empty view may have no data pointer
+        grow(used_ + bytes.size());
         std::memcpy(buffer_.data() + used_, bytes.data(), size_t(bytes.size()));
         used_ += bytes.size();
     }
@@ -210,6 +215,13 @@ public:
     static constexpr qsizetype kSize = 1 << 20;
 
 private:
+    // The buffer grows as it is asked for room, doubling up to kSize: a short log takes little.
+    void grow(qsizetype needed)
+    {
+        if (needed > buffer_.size())
+            buffer_.resize(std::min(kSize, std::max(needed, 2 * buffer_.size())));
+    }
+
     const LogSink& sink_;
     QByteArray buffer_;
     qsizetype used_ = 0;
@@ -268,7 +280,7 @@ public:
         while (p < end) {
             // Each input byte gives at most 3 output bytes; a character is at most 4 bytes.
             const uchar* const sliceEnd = p + std::min<qsizetype>(end - p, kSlice);
-            char* o = out_.reserve(3 * (kSlice + 4));
+            char* o = out_.reserve(3 * (sliceEnd - p + 4));
             while (p < sliceEnd) {
                 if (*p < 0x80) {
                     const uchar* run = p;
