@@ -73,13 +73,13 @@ MainWindow::MainWindow(const AppContext& context)
       tabStatus([this] { return pageAt<StatusPage>(kStatus); }),
       tabLog([this] { return pageAt<LogPage>(kLog); }),
       tavAtualizaSW([this] { return pageAt<SoftwareUpdatePage>(kAtualizaSW); }),
-      state(*context.clock),
+      lastCall(*context.clock),
       FValida([this] {
-          validaDialog_ = std::make_unique<CodePromptDialog>(state);
+          validaDialog_ = std::make_unique<CodePromptDialog>();
           return validaDialog_.get();
       }),
       FFimAFim([this] {
-          fimAFimDialog_ = std::make_unique<EndToEndDataDialog>(state, *cds_, *context_.ui);
+          fimAFimDialog_ = std::make_unique<EndToEndDataDialog>(*cds_, *context_.ui);
           return fimAFimDialog_.get();
       }),
       FMSefaz([this] {
@@ -124,7 +124,7 @@ CallSequence& MainWindow::calls()
 {
     if (!calls_) {
         calls_ = std::make_unique<CallSequence>(
-            state, sat, *context_.ui, kApplicationTitle, *FMSefaz,
+            lastCall, sat, *context_.ui, kApplicationTitle, *FMSefaz,
             CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
                       [this](const QByteArray& answer) { mostrastatus(answer); },
                       // A tests page not built yet takes the number when it is built.
@@ -237,7 +237,7 @@ void MainWindow::buildWindow()
     PageControl->addPageOnDemand([this] { return new BlockPage(pageContext()); });
     PageControl->addPageOnDemand([this] {
         auto* page = new TestsPage(pageContext(), *FFimAFim);
-        page->Edit1->setText(state.sessaoAtual);
+        page->Edit1->setText(lastCall.sessionNumber);
         if (pagesPrepared_)
             page->MemoCFe->setFixedHeight(305);
         return page;
@@ -303,7 +303,7 @@ const PageContext& MainWindow::pageContext()
     if (!pageContext_) {
         pageContext_ = std::make_unique<PageContext>(PageContext{calls(),
                                                                  *cds_,
-                                                                 state,
+                                                                 lastCall,
                                                                  sat,
                                                                  *context_.ui,
                                                                  context_.filesDir,
@@ -350,7 +350,6 @@ void MainWindow::FormCreate()
     }
     ShowPage(0);
     StatusPanel0->setText(QString());
-    state.codigoValidado.clear();
 }
 
 bool MainWindow::CarregaDLL(const QString& fullPath)

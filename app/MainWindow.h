@@ -8,7 +8,7 @@
 #include "PageContext.h"
 #include "PageStack.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
+#include "LastCall.h"
 
 #include <QMainWindow>
 
@@ -93,7 +93,7 @@ public:
     OnDemand<SoftwareUpdatePage> tavAtualizaSW;
 
     SatLibrary sat;
-    SharedState state;
+    LastCall lastCall;
     ParameterStore& cds() { return *cds_; }
     // Made with the first operation or page that calls the device.
     CallSequence& calls();

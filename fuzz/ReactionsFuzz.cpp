@@ -295,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                          reinterpret_cast<const char*>(data + 1), size - 1)));
     MainWindow& w = *program->window;
     operation(w);
-    if (w.state.camposRetorno.has_value() || QApplication::overrideCursor())
+    if (w.lastCall.answerFields.has_value() || QApplication::overrideCursor())
         __builtin_trap();
     for (const QString& file : QDir(program->exeDir.path()).entryList(QDir::Files | QDir::Hidden))
         if (!program->allowed.contains(file))

@@ -6,16 +6,16 @@
 #include "ExtractStrings.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
+#include "LastCall.h"
 #include "Text.h"
 #include "SefazMessageDialog.h"
 
 #include <exception>
 
-CallSequence::CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
+CallSequence::CallSequence(LastCall& lastCall, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                            SefazMessageDialog& sefaz, CallHooks hooks)
-    : state_(state), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
-      device_(sat, {[this] { return state_.sessoes.geranumsessao(); }, true, true})
+    : lastCall_(lastCall), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
+      device_(sat, {[this] { return lastCall_.sessionNumbers.geranumsessao(); }, true, true})
 {
 }
 
@@ -50,7 +50,7 @@ bool CallSequence::callOnly(SatFunction function, const Call& call, bool showSta
         hooks_.cursorDefault();
         throw;
     }
-    state_.sessaoAtual = device_.sessaoAtual();
+    lastCall_.sessionNumber = device_.sessaoAtual();
     if (!outcome.answered()) {
         hooks_.cursorDefault();
         if (outcome.status == CallOutcome::Status::Crashed && hooks_.libraryFailed)
@@ -58,24 +58,24 @@ bool CallSequence::callOnly(SatFunction function, const Call& call, bool showSta
         message(outcome.message);
         return false;
     }
-    state_.retornoSat = outcome.answer;
+    lastCall_.answer = outcome.answer;
     hooks_.cursorDefault();
-    hooks_.showSession(state_.sessaoAtual);
+    hooks_.showSession(lastCall_.sessionNumber);
     if (showStatus)
-        hooks_.showStatus(state_.retornoSat);
+        hooks_.showStatus(lastCall_.answer);
     return true;
 }
 
 AnswerFields& CallSequence::split()
 {
-    state_.camposRetorno.emplace();
-    ExtractStrings2(CharSet{'|'}, CharSet{}, state_.retornoSat.constData(), &state_.camposRetorno->items);
-    return *state_.camposRetorno;
+    lastCall_.answerFields.emplace();
+    ExtractStrings2(CharSet{'|'}, CharSet{}, lastCall_.answer.constData(), &lastCall_.answerFields->items);
+    return *lastCall_.answerFields;
 }
 
 void CallSequence::release()
 {
-    state_.camposRetorno.reset();
+    lastCall_.answerFields.reset();
 }
 
 bool CallSequence::run(SatFunction function, const Call& call, const Reaction& reaction, const CallOptions& options)
@@ -96,7 +96,7 @@ bool CallSequence::run(SatFunction function, const Call& call, const Reaction& r
         MostraMSefaz(campos, sefaz_, ui_);
     release();
     if (options.statusAfterRelease)
-        hooks_.showStatus(state_.retornoSat);
+        hooks_.showStatus(lastCall_.answer);
     if (escaped)
         std::rethrow_exception(escaped);
     return true;

@@ -12,7 +12,7 @@
 class ModalInteraction;
 class SefazMessageDialog;
 struct SatLibrary;
-struct SharedState;
+struct LastCall;
 
 // What the main window lends every operation: its wait cursor, its status line and the
 // session field of the tests page.
@@ -41,8 +41,8 @@ struct CallOptions {
 };
 
 // The standard call sequence every device operation follows: wait cursor, new session number,
-// the call, `retornoSat`, cursor back, session field, status line, the answer split into
-// `camposRetorno`, the operation's reaction inside a guard, the tax authority's box, release.
+// the call, the answer kept as the last call's, cursor back, session field, status line, the
+// answer split into its fields, the operation's reaction inside a guard, the tax authority's box, release.
 class CallSequence {
 public:
     // Makes the library call with the session number and returns the library's answer pointer
@@ -51,7 +51,7 @@ public:
     using Call = SatCall;
     using Reaction = std::function<void(const AnswerFields&)>;
 
-    CallSequence(SharedState& state, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
+    CallSequence(LastCall& lastCall, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                  SefazMessageDialog& sefaz, CallHooks hooks);
     ~CallSequence();
 
@@ -88,11 +88,11 @@ private:
     // Steps 1 to 7: checks the entry, then cursor, session number, call, answer kept, cursor
     // back, session field and (unless `showStatus` is false) status line.
     bool callOnly(SatFunction function, const Call& call, bool showStatus);
-    // Splits `retornoSat` into a new `camposRetorno`.
+    // Splits the last answer into its fields, held until release().
     AnswerFields& split();
     void release();
 
-    SharedState& state_;
+    LastCall& lastCall_;
     ModalInteraction& ui_;
     QString appTitle_;
     SefazMessageDialog& sefaz_;

@@ -3,7 +3,6 @@
 #include "Fonts.h"
 #include "ModalInteraction.h"
 #include "PageFrame.h"
-#include "SharedState.h"
 #include "Text.h"
 #include "Controls.h"
 
@@ -14,11 +13,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-CodePromptDialog::CodePromptDialog(SharedState& state, QWidget* parent)
+CodePromptDialog::CodePromptDialog(QWidget* parent)
     : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                                  | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                                 | Qt::WindowStaysOnTopHint),
-      state_(state)
+                                 | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TFValida"));
     setWindowTitle(QStringLiteral("SAT - VORLA (Valida Cód. Ativação)"));
@@ -41,14 +39,13 @@ CodePromptDialog::CodePromptDialog(SharedState& state, QWidget* parent)
     column->addWidget(BtnTrocarCod, 0, Qt::AlignRight);
 
     connect(BtnTrocarCod, &QPushButton::clicked, this, [this] { BtnTrocarCodClick(); });
-    state_.dialogoCancelado = 1;
 }
 
-bool CodePromptDialog::ask(ModalInteraction& ui)
+std::optional<QString> CodePromptDialog::ask(ModalInteraction& ui)
 {
-    state_.codigoValidado.clear();
+    confirmedCode_.reset();
     ui.showModal(*this);
-    return state_.dialogoCancelado == 0;
+    return confirmedCode_;
 }
 
 void CodePromptDialog::showEvent(QShowEvent* event)
@@ -57,9 +54,8 @@ void CodePromptDialog::showEvent(QShowEvent* event)
     // Opened, not restored from minimised (a spontaneous show): what was typed stays.
     if (event->spontaneous())
         return;
-    state_.codigoValidado.clear();
+    confirmedCode_.reset();
     EdtCodigo->clear();
-    state_.dialogoCancelado = 1;
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     EdtCodigo->setFocus();
@@ -67,7 +63,6 @@ void CodePromptDialog::showEvent(QShowEvent* event)
 
 void CodePromptDialog::BtnTrocarCodClick()
 {
-    state_.codigoValidado = trimBlanks(EdtCodigo->text());
-    state_.dialogoCancelado = 0;
+    confirmedCode_ = trimBlanks(EdtCodigo->text());
     accept();
 }

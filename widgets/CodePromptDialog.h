@@ -2,21 +2,24 @@
 
 #include "Controls.h"
 
+#include <optional>
+
 class ModalInteraction;
 class QLineEdit;
 class QPushButton;
-struct SharedState;
 
-// The activation code prompt: a small modal dialog that leaves the trimmed code in
-// `codigoValidado` and its outcome in `dialogoCancelado` (0 only after "Validar").
+// The activation code prompt: a small modal dialog that gives the trimmed code only after
+// "Validar".
 class CodePromptDialog : public CloseBoxDialog {
     Q_OBJECT
 public:
-    explicit CodePromptDialog(SharedState& state, QWidget* parent = nullptr);
+    explicit CodePromptDialog(QWidget* parent = nullptr);
 
-    // What every caller does: empties `codigoValidado`, shows the prompt modally and tells
-    // whether it was confirmed. The code may still be empty or short.
-    bool ask(ModalInteraction& ui);
+    // Shows the prompt modally: the trimmed code once "Validar" was pressed, nothing when the
+    // prompt was closed. The code may still be empty or short.
+    std::optional<QString> ask(ModalInteraction& ui);
+    // What the prompt holds now: nothing until "Validar" is pressed while it is open.
+    const std::optional<QString>& confirmedCode() const { return confirmedCode_; }
 
     QLineEdit* EdtCodigo;
     QPushButton* BtnTrocarCod;
@@ -26,5 +29,5 @@ protected:
 
 private:
     void BtnTrocarCodClick();
-    SharedState& state_;
+    std::optional<QString> confirmedCode_;
 };

@@ -16,6 +16,14 @@ QString PageContext::file(const QString& name) const
     return QDir(filesDir).filePath(name);
 }
 
+std::optional<QString> PageContext::checkedCode(const QString& typed) const
+{
+    if (std::optional<QString> code = activationCode(typed))
+        return code;
+    message(kCodigoCurto);
+    return std::nullopt;
+}
+
 std::optional<QString> PageContext::codeFrom(QLineEdit* field) const
 {
     if (std::optional<QString> code = activationCode(field->text()))

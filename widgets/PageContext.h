@@ -16,14 +16,14 @@ class QLineEdit;
 class ParameterStore;
 class CodePromptDialog;
 struct SatLibrary;
-struct SharedState;
+struct LastCall;
 
 // What the main window lends every page: built once, before the pages, and copied into each.
 // A page knows the program only through this, so it can be built and tested alone.
 struct PageContext {
     CallSequence& calls;
     ParameterStore& cds;
-    SharedState& state;
+    LastCall& lastCall;
     const SatLibrary& sat;
     ModalInteraction& ui;
     QString filesDir; // the folder for the program's own files
@@ -41,4 +41,7 @@ struct PageContext {
     // The activation code typed in `field`, trimmed, when it has at least 8 characters;
     // otherwise says so, empties the field, focuses it and gives nothing.
     std::optional<QString> codeFrom(QLineEdit* field) const;
+    // The same for a code the prompt gave: trimmed when it has at least 8 characters, otherwise
+    // says so and gives nothing.
+    std::optional<QString> checkedCode(const QString& typed) const;
 };

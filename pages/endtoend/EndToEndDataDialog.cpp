@@ -4,7 +4,6 @@
 #include "ModalInteraction.h"
 #include "PageFrame.h"
 #include "ParameterStore.h"
-#include "SharedState.h"
 #include "Controls.h"
 
 #include <QAbstractButton>
@@ -18,11 +17,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-EndToEndDataDialog::EndToEndDataDialog(SharedState& state, ParameterStore& cds, ModalInteraction& ui, QWidget* parent)
+EndToEndDataDialog::EndToEndDataDialog(ParameterStore& cds, ModalInteraction& ui, QWidget* parent)
     : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                                  | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                  | Qt::WindowStaysOnTopHint),
-      state_(state), cds_(cds), ui_(ui)
+      cds_(cds), ui_(ui)
 {
     setObjectName(QStringLiteral("TFFimAFim"));
     setWindowTitle(QStringLiteral("SAT - VORLA (Testes FimAFim)"));
@@ -73,8 +72,6 @@ EndToEndDataDialog::EndToEndDataDialog(SharedState& state, ParameterStore& cds, 
     onChoiceChanged(rgAssinaturaItems, this, [this] { rgAssinaturaClick(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    // FormCreate
-    state_.dialogoCancelado = 1;
 }
 
 bool EndToEndDataDialog::arquivoEscolhido() const
@@ -101,7 +98,7 @@ void EndToEndDataDialog::FormShow()
         EdtCNPJSw->setValue(cds_.FieldAsString(Campo::CNPJSH));
         EdtAssinatura->setText(cds_.FieldAsString(Campo::Assinatura));
     }
-    state_.dialogoCancelado = 1;
+    confirmed_ = false;
     EdtCNPJContrib2->setFocus();
 }
 
@@ -122,6 +119,6 @@ void EndToEndDataDialog::Button3Click()
 
 void EndToEndDataDialog::BtnOkClick()
 {
-    state_.dialogoCancelado = 0;
+    confirmed_ = true;
     accept();
 }

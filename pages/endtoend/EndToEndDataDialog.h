@@ -10,15 +10,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct SharedState;
 
 // The test data dialog of the end-to-end tests: the taxpayer's CNPJ and IE, the software
 // house's CNPJ and the signature (typed, or a file's path). Created once, reused for the whole
-// run; it validates and stores nothing. `dialogoCancelado` is 0 only after "Ok".
+// run; it validates and stores nothing.
 class EndToEndDataDialog : public CloseBoxDialog {
     Q_OBJECT
 public:
-    EndToEndDataDialog(SharedState& state, ParameterStore& cds, ModalInteraction& ui, QWidget* parent = nullptr);
+    EndToEndDataDialog(ParameterStore& cds, ModalInteraction& ui, QWidget* parent = nullptr);
 
     MaskedEdit* EdtCNPJContrib2;
     MaskedEdit* EdtIEContrib;
@@ -32,6 +31,8 @@ public:
 
     // True when "Arquivo" is chosen: EdtAssinatura then holds a file's path.
     bool arquivoEscolhido() const;
+    // True only after "Ok" closed the dialog this time it was opened.
+    bool confirmed() const { return confirmed_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,7 +43,7 @@ private:
     void Button3Click();
     void BtnOkClick();
 
-    SharedState& state_;
     ParameterStore& cds_;
     ModalInteraction& ui_;
+    bool confirmed_ = false;
 };

@@ -8,7 +8,7 @@
 #include "ModalInteraction.h"
 #include "ParameterStore.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
+#include "LastCall.h"
 #include "StoredSale.h"
 #include "Text.h"
 #include "EndToEndDataDialog.h"
@@ -135,15 +135,13 @@ bool TestsPage::dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados)
 void TestsPage::testeFimAFim(VendaTeste variante)
 {
     const bool producao = variante == VendaTeste::Producao;
-    ctx.state.codigoValidado.clear();
     MemoCFe->clear();
-    if (!ctx.codePrompt.ask(ctx.ui))
+    const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
+    if (!typed)
         return;
-    const std::optional<QString> codigo = activationCode(ctx.state.codigoValidado);
-    if (!codigo) {
-        ctx.message(kCodigoCurto);
+    const std::optional<QString> codigo = ctx.checkedCode(*typed);
+    if (!codigo)
         return;
-    }
     setCaption(producao ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
     // The activation test takes only the taxpayer's CNPJ.
     for (QWidget* w : std::initializer_list<QWidget*>{FFimAFim.EdtCNPJSw, FFimAFim.EdtIEContrib, FFimAFim.rgAssinatura,
@@ -151,7 +149,7 @@ void TestsPage::testeFimAFim(VendaTeste variante)
         w->setEnabled(producao);
     ctx.cds.Open();
     ctx.ui.showModal(FFimAFim);
-    if (ctx.state.dialogoCancelado != 0)
+    if (!FFimAFim.confirmed())
         return;
 
     DadosVendaTeste dados;
@@ -215,16 +213,14 @@ void TestsPage::BtnSessaoFiscalClick()
 
 void TestsPage::consultaSessao(bool fiscal)
 {
-    ctx.state.codigoValidado.clear();
     MemoCFe->clear();
-    if (!ctx.codePrompt.ask(ctx.ui))
+    const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
+    if (!typed)
         return;
     setCaption(fiscal ? QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL") : QStringLiteral("CONSULTAR NÚMERO DE SESSÃO"));
-    const std::optional<QString> codigo = activationCode(ctx.state.codigoValidado);
-    if (!codigo) {
-        ctx.message(kCodigoCurto);
+    const std::optional<QString> codigo = ctx.checkedCode(*typed);
+    if (!codigo)
         return;
-    }
     int consultada = 0;
     if (!fiscal) {
         const std::optional<int> numero = sessionToQuery(Edit1->text());
@@ -239,18 +235,18 @@ void TestsPage::consultaSessao(bool fiscal)
     CallOptions options;
     options.showSefaz = false;
     const auto reaction = [&](const AnswerFields& campos) {
-        if (answeredAboutQuery(campos, ctx.state.sessaoAtual)) {
+        if (answeredAboutQuery(campos, ctx.lastCall.sessionNumber)) {
             ctx.calls.commonMessage(campos);
             return;
         }
         MemoCFe->appendPlainText(kRegua);
-        addMemoLines(linhas(fromUtf8(ctx.state.retornoSat), true));
+        addMemoLines(linhas(fromUtf8(ctx.lastCall.answer), true));
         // What goes to CFe.xml: the answer's fields, or the lines of the CF-e of a sale.
         QList<QByteArray> arquivo = campos.items;
         if (campos[1] == "06000") {
             const QByteArray sessao = campos[0];
             const QByteArray chave = campos[8];
-            arquivo = linhasCFeDaVenda(ctx.state.retornoSat);
+            arquivo = linhasCFeDaVenda(ctx.lastCall.answer);
             QStringList memo{kRegua, QStringLiteral("Sessão: ") + fromUtf8(sessao),
                              QStringLiteral("Chave: ") + fromUtf8(chave), kRegua};
             for (const QByteArray& linha : arquivo)

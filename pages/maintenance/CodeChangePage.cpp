@@ -2,7 +2,7 @@
 
 #include "CallSequence.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
+#include "LastCall.h"
 #include "Text.h"
 #include "Controls.h"
 
@@ -157,7 +157,7 @@ void CodeChangePage::BtnTrocarCodClick()
     } catch (const AnswerFields::MissingField&) {
         // Whether the code changed cannot be told from such an answer: say so, and keep the fields.
         throw std::runtime_error(
-            (QStringLiteral("Resposta do SAT incompleta: ") + fromUtf8(ctx.state.retornoSat)).toStdString());
+            (QStringLiteral("Resposta do SAT incompleta: ") + fromUtf8(ctx.lastCall.answer)).toStdString());
     }
     update();
 }

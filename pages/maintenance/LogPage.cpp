@@ -5,7 +5,7 @@
 #include "MemoryReuse.h"
 #include "ModalInteraction.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
+#include "LastCall.h"
 #include "CodePromptDialog.h"
 #include "WholeFile.h"
 #include "Controls.h"
@@ -42,9 +42,6 @@ LogPage::LogPage(const PageContext& context, QWidget* parent)
     QWidget* b = body();
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(0, 0, 0, 4);
-    EdtCodAtiv5 = makePasswordEdit(QStringLiteral("EdtCodAtiv5"), 0, b);
-    makeBuddyLabel(QStringLiteral("Digite o Código de Ativação do S@T:"), EdtCodAtiv5, b)->hide();
-    EdtCodAtiv5->hide();
     BtnLogs = makeButton(QStringLiteral("BtnLogs"), QStringLiteral("Extrair Logs"), b);
     BtnLogs->setDefault(true);
     BtnLogs->hide();
@@ -64,7 +61,8 @@ LogPage::LogPage(const PageContext& context, QWidget* parent)
     row->addWidget(BtnLog1);
     row->addWidget(BtnLog2);
     column->addLayout(row);
-    onClick(BtnLogs, [this] { BtnLogsClick(); });
+    // Hidden, as it always was: it extracts with the code the prompt last gave.
+    onClick(BtnLogs, [this] { BtnLogsClick(ctx.codePrompt.confirmedCode().value_or(QString())); });
     onClick(BtnLog1, [this] { BtnLog1Click(); });
     onClick(BtnLog2, [this] { BtnLog2Click(); });
 }
@@ -83,16 +81,15 @@ void LogPage::abrir(Modo modo, const QString& titulo)
 {
     // The old log's memory serves the new one; what is free once it shows goes back to the system.
     const KeepFreedMemory reuse;
-    ctx.state.codigoValidado.clear();
     limpaMemo();
     ctx.showStatus(QByteArray());
-    const bool confirmado = ctx.codePrompt.ask(ctx.ui);
+    const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     // The page shows, in its mode, even when the prompt was closed without "Validar".
     ctx.showPage(this);
     modo_ = modo;
     setCaption(titulo);
-    if (confirmado)
-        BtnLogsClick();
+    if (typed)
+        BtnLogsClick(*typed);
 }
 
 void LogPage::limpaMemo()
@@ -112,10 +109,9 @@ QByteArray LogPage::arquivo() const
     return logFileFromMemo(MemoLogs->document()->toRawText());
 }
 
-void LogPage::BtnLogsClick()
+void LogPage::BtnLogsClick(const QString& typed)
 {
-    EdtCodAtiv5->setText(ctx.state.codigoValidado);
-    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv5);
+    const std::optional<QString> codigo = ctx.checkedCode(typed);
     if (!codigo)
         return;
     const KeepFreedMemory reuse; // the log's buffers serve each other while it is built
@@ -153,7 +149,7 @@ void LogPage::mostraLog(const AnswerFields& campos, const KeepFreedMemory& reuse
     MemoLogs->ensureCursorVisible();
     // The log lives on in the memo and in the file to save: the last answer keeps its fields up
     // to the log, not one more copy of megabytes for as long as the program runs.
-    QByteArray& answer = ctx.state.retornoSat;
+    QByteArray& answer = ctx.lastCall.answer;
     qsizetype end = -1;
     for (int field = 0; field < 5; ++field) {
         end = answer.indexOf('|', end + 1);

@@ -24,7 +24,6 @@ public:
 
     Modo modo() const { return modo_; }
 
-    QLineEdit* EdtCodAtiv5;
     QPushButton* BtnLogs;
     QPlainTextEdit* MemoLogs;
     QLineEdit* EdtLogs;
@@ -33,7 +32,7 @@ public:
 
 private:
     void abrir(Modo modo, const QString& titulo);
-    void BtnLogsClick();
+    void BtnLogsClick(const QString& typed);
     void BtnLog1Click();
     void BtnLog2Click();
     void mostraLog(const AnswerFields& campos, const KeepFreedMemory& reuse);

@@ -2,7 +2,6 @@
 
 #include "CallSequence.h"
 #include "SatLibrary.h"
-#include "SharedState.h"
 #include "StatusListing.h"
 #include "Text.h"
 #include "CodePromptDialog.h"
@@ -22,15 +21,13 @@ StatusPage::StatusPage(const PageContext& context, QWidget* parent)
     QWidget* b = body();
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(0, 0, 0, 0);
-    EdtCodAtiv4 = makePasswordEdit(QStringLiteral("EdtCodAtiv4"), 0, b);
-    makeBuddyLabel(QStringLiteral("Digite o Código de Ativação do S@T:"), EdtCodAtiv4, b)->hide();
-    EdtCodAtiv4->hide();
     BtnStatus = makeButton(QStringLiteral("BtnStatus"), QStringLiteral("Solicitar Status"), b);
     BtnStatus->setDefault(true);
     BtnStatus->hide();
     MemoStatus = makeMemo(QStringLiteral("MemoStatus"), 13, b);
     column->addWidget(MemoStatus, 1);
-    onClick(BtnStatus, [this] { BtnStatusClick(); });
+    // Hidden, as it always was: it asks with the code the prompt last gave.
+    onClick(BtnStatus, [this] { BtnStatusClick(ctx.codePrompt.confirmedCode().value_or(QString())); });
 }
 
 void StatusPage::open()
@@ -40,20 +37,18 @@ void StatusPage::open()
 
 void StatusPage::BitBtnStatusClick()
 {
-    ctx.state.codigoValidado.clear();
     MemoStatus->clear();
     ctx.showStatus(QByteArray());
-    const bool confirmado = ctx.codePrompt.ask(ctx.ui);
+    const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     // The page shows even when the prompt was closed without "Validar".
     ctx.showPage(this);
-    if (confirmado)
-        BtnStatusClick();
+    if (typed)
+        BtnStatusClick(*typed);
 }
 
-void StatusPage::BtnStatusClick()
+void StatusPage::BtnStatusClick(const QString& typed)
 {
-    EdtCodAtiv4->setText(ctx.state.codigoValidado);
-    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv4);
+    const std::optional<QString> codigo = ctx.checkedCode(typed);
     if (!codigo)
         return;
     const QByteArray code = ansi(*codigo);

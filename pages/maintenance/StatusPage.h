@@ -3,7 +3,6 @@
 #include "PageFrame.h"
 
 class AnswerFields;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -15,12 +14,11 @@ public:
     explicit StatusPage(const PageContext& context, QWidget* parent = nullptr);
     void open() override;
 
-    QLineEdit* EdtCodAtiv4;
     QPushButton* BtnStatus;
     QPlainTextEdit* MemoStatus;
 
 private:
     void BitBtnStatusClick();
-    void BtnStatusClick();
+    void BtnStatusClick(const QString& typed);
     void listStatus(const AnswerFields& campos);
 };

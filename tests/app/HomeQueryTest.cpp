@@ -66,13 +66,13 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
     // What crossed the library boundary: the session number, shown in the tests page's field.
     EXPECT_EQ(program.device().callCount("ConsultarSAT"), 1);
     EXPECT_EQ(program.device().argCount("ConsultarSAT"), 1);
-    EXPECT_EQ(QString::fromLatin1(program.device().arg("ConsultarSAT", 0)).toInt(), w.state.sessaoAtual.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
-    EXPECT_EQ(w.state.sessaoAtual.size(), 6);
+    EXPECT_EQ(QString::fromLatin1(program.device().arg("ConsultarSAT", 0)).toInt(), w.lastCall.sessionNumber.toInt());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.lastCall.sessionNumber.size(), 6);
     EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer ? c.answer : ""));
     // What the device says is text, never markup.
     EXPECT_EQ(w.StatusPanel0->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(w.state.camposRetorno.has_value());
+    EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
 const QueryCase kQueryCases[] = {
@@ -101,13 +101,13 @@ TEST(HomeQueryState, PageButtonQueriesTooAndTheLastAnswerDecidesTheColour)
     // The simulated device itself, not a forced answer: a new device is in operation.
     w.tabVorla->BitBtn6->click();
     EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
-    const QString first = w.state.sessaoAtual;
+    const QString first = w.lastCall.sessionNumber;
 
     program.device().forceNext("ConsultarSAT", "1|08099|Erro desconhecido||");
     w.tabVorla->BitBtn6->click();
     EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante"));
     EXPECT_EQ(w.BtnPrincipal->palette().color(QPalette::ButtonText), kRed);
-    EXPECT_NE(w.state.sessaoAtual, first);
+    EXPECT_NE(w.lastCall.sessionNumber, first);
     EXPECT_EQ(program.device().callCount("ConsultarSAT"), 2);
 }
 
@@ -121,7 +121,7 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
     program.ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
     w.BtnPrincipal->click();
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
-    EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+    EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
     EXPECT_EQ(w.PageControl->currentIndex(), 0);
 }
 

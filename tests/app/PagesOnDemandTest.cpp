@@ -71,13 +71,13 @@ TEST(PagesOnDemand, ATestsPageBuiltAfterACallShowsItsSessionNumber)
     program.addEmulator();
     MainWindow& w = program.start();
     w.BtnPrincipal->click(); // the home query calls the device
-    ASSERT_FALSE(w.state.sessaoAtual.isEmpty());
+    ASSERT_FALSE(w.lastCall.sessionNumber.isEmpty());
     ASSERT_FALSE(w.tabTeste.built());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
-    const QString first = w.state.sessaoAtual;
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    const QString first = w.lastCall.sessionNumber;
     w.BtnPrincipal->click();
-    ASSERT_NE(w.state.sessaoAtual, first);
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    ASSERT_NE(w.lastCall.sessionNumber, first);
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
 }
 
 // The widgets Tab visits, from the first side-bar button round to it.

@@ -329,8 +329,8 @@ TEST(MainWindow, FormCreatePreparesThePages)
     for (QLineEdit* edit : {w.tabConfRede->Edtsenha, w.tabConfRede->Edtcod, w.tabConfRede->Edtproxy_senha})
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
     EXPECT_EQ(w.tabTeste->MemoCFe->height(), 305);
-    EXPECT_TRUE(w.state.codigoValidado.isEmpty());
-    EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+    EXPECT_FALSE(w.FValida->confirmedCode().has_value());
+    EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
     EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
 }
 

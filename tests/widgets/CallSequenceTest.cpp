@@ -3,7 +3,7 @@
 #include "EmulatorControl.h"
 #include "SatLibrary.h"
 #include "ScriptedInteraction.h"
-#include "SharedState.h"
+#include "LastCall.h"
 #include "TestProgram.h"
 #include "SefazMessageDialog.h"
 
@@ -37,7 +37,7 @@ protected:
             CallHooks{[this] { events << QStringLiteral("wait"); },
                       [this] { events << QStringLiteral("default"); },
                       [this](const QByteArray& answer) {
-                          const bool released = events.contains(QStringLiteral("reaction")) && !state.camposRetorno;
+                          const bool released = events.contains(QStringLiteral("reaction")) && !state.answerFields;
                           events << QStringLiteral("status:") + QString::fromUtf8(answer)
                                   + (released ? QStringLiteral(" (released)") : QString());
                       },
@@ -55,7 +55,7 @@ protected:
     QString path;
     SatLibrary sat;
     TestClock clock;
-    SharedState state{clock};
+    LastCall state{clock};
     ScriptedInteraction ui;
     SefazMessageDialog sefaz;
     std::unique_ptr<EmulatorControl> device;
@@ -71,13 +71,13 @@ TEST_F(CallSequenceTest, RunsTheStepsInOrderAndKeepsTheAnswer)
         events << QStringLiteral("reaction");
         seen = campos.items;
     }));
-    EXPECT_EQ(state.sessaoAtual, QStringLiteral("681972"));
+    EXPECT_EQ(state.sessionNumber, QStringLiteral("681972"));
     EXPECT_EQ(device->arg("ConsultarSAT", 0), QByteArray("681972"));
-    EXPECT_EQ(state.retornoSat, QByteArray("681972|08000|SAT em operação||"));
+    EXPECT_EQ(state.answer, QByteArray("681972|08000|SAT em operação||"));
     EXPECT_EQ(seen, (QList<QByteArray>{"681972", "08000", "SAT em operação", "", ""}));
     EXPECT_EQ(events, (QStringList{"wait", "default", "session:681972", "status:681972|08000|SAT em operação||",
                                    "reaction"}));
-    EXPECT_FALSE(state.camposRetorno.has_value());
+    EXPECT_FALSE(state.answerFields.has_value());
 }
 
 TEST_F(CallSequenceTest, TheLibraryIsCalledOnOneThreadOfItsOwnAndTheRestOnTheCallers)
@@ -113,7 +113,7 @@ TEST_F(CallSequenceTest, AnErrorInsideTheCallReachesTheCallerWithTheCursorBack)
     // The next call works as usual.
     device->forceNext("ConsultarSAT", "2|08000|ok||");
     EXPECT_TRUE(consultar([](const AnswerFields&) {}));
-    EXPECT_EQ(state.retornoSat, QByteArray("2|08000|ok||"));
+    EXPECT_EQ(state.answer, QByteArray("2|08000|ok||"));
 }
 
 // Not instrumented, as a maker's library is not: under the sanitizers the store must still fault.
@@ -157,7 +157,7 @@ TEST_F(CallSequenceTest, AnAnswerPointerThatCannotBeReadIsACrashToo)
         [](const SatLibrary&, int) { return reinterpret_cast<const char*>(16); }, [](const AnswerFields&) {}));
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")));
-    EXPECT_TRUE(state.retornoSat.isEmpty());
+    EXPECT_TRUE(state.answer.isEmpty());
 }
 
 TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
@@ -171,7 +171,7 @@ TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
     }));
     EXPECT_FALSE(after);
     EXPECT_TRUE(ui.queueEmpty());
-    EXPECT_FALSE(state.camposRetorno.has_value());
+    EXPECT_FALSE(state.answerFields.has_value());
 }
 
 TEST_F(CallSequenceTest, ReactionErrorCallbackRuns)
@@ -192,7 +192,7 @@ TEST_F(CallSequenceTest, LetThroughRethrowsAfterTheBoxAndTheRelease)
     options.letReactionErrorThrough = true;
     EXPECT_THROW(consultar([](const AnswerFields& campos) { (void)campos[7]; }, options), AnswerFields::MissingField);
     EXPECT_EQ(events.last(), QStringLiteral("box"));
-    EXPECT_FALSE(state.camposRetorno.has_value());
+    EXPECT_FALSE(state.answerFields.has_value());
 }
 
 TEST_F(CallSequenceTest, LateStatusLineComesAfterTheRelease)
@@ -201,7 +201,7 @@ TEST_F(CallSequenceTest, LateStatusLineComesAfterTheRelease)
     CallOptions options;
     options.statusAfterRelease = true;
     consultar([this](const AnswerFields&) { events << QStringLiteral("reaction"); }, options);
-    EXPECT_EQ(events, (QStringList{"wait", "default", "session:" + state.sessaoAtual, "reaction",
+    EXPECT_EQ(events, (QStringList{"wait", "default", "session:" + state.sessionNumber, "reaction",
                                    "status:1|12000|Rede configurada com sucesso|| (released)"}));
 }
 
@@ -220,7 +220,7 @@ TEST_F(CallSequenceTest, NullAnswerReadsAsEmptyText)
     int fields = -1;
     consultar([&](const AnswerFields& campos) { fields = campos.count(); });
     EXPECT_EQ(fields, 0);
-    EXPECT_TRUE(state.retornoSat.isEmpty());
+    EXPECT_TRUE(state.answer.isEmpty());
 }
 
 TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
@@ -232,7 +232,7 @@ TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
     EXPECT_FALSE(reacted);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
     EXPECT_EQ(ui.shown.first().caption, QStringLiteral("Título"));
-    EXPECT_TRUE(state.sessaoAtual.isEmpty());
+    EXPECT_TRUE(state.sessionNumber.isEmpty());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
 }

@@ -38,8 +38,7 @@ TEST(CodePrompt, LooksAsTheUserExpects)
     EXPECT_EQ(v.BtnTrocarCod->text(), QStringLiteral("Validar"));
     EXPECT_TRUE(v.BtnTrocarCod->isDefault());
     // Nothing confirmed yet.
-    EXPECT_EQ(w.state.dialogoCancelado, 1);
-    EXPECT_EQ(w.state.codigoValidado, QString());
+    EXPECT_FALSE(v.confirmedCode().has_value());
 }
 
 struct PromptCase {
@@ -59,14 +58,17 @@ TEST_P(CodePromptTable, LeavesTheCodeAndTheOutcome)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.state.codigoValidado = QStringLiteral("left over");
-    w.state.dialogoCancelado = 0;
+    // A code confirmed before is not this prompt's outcome.
+    program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
+        QTest::keyClicks(prompt(d).EdtCodigo, QStringLiteral("left over"));
+        prompt(d).BtnTrocarCod->click();
+    });
+    ASSERT_EQ(w.FValida->ask(program.ui), std::optional<QString>(QStringLiteral("left over")));
     QString fieldOnShow = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
         CodePromptDialog& v = prompt(d);
         fieldOnShow = v.EdtCodigo->text();
-        EXPECT_EQ(w.state.dialogoCancelado, 1);
-        EXPECT_EQ(w.state.codigoValidado, QString());
+        EXPECT_FALSE(v.confirmedCode().has_value());
         EXPECT_EQ(v.focusWidget(), v.EdtCodigo);
         QTest::keyClicks(v.EdtCodigo, QString::fromLatin1(c.typed));
         // Escape never closes the prompt.
@@ -78,11 +80,10 @@ TEST_P(CodePromptTable, LeavesTheCodeAndTheOutcome)
             v.close();
     });
     w.FValida->EdtCodigo->setText(QStringLiteral("from before"));
-    const bool confirmed = w.FValida->ask(program.ui);
+    const std::optional<QString> code = w.FValida->ask(program.ui);
     EXPECT_EQ(fieldOnShow, QString());
-    EXPECT_EQ(confirmed, c.confirmed);
-    EXPECT_EQ(w.state.dialogoCancelado, c.confirmed ? 0 : 1);
-    EXPECT_EQ(w.state.codigoValidado, QString::fromLatin1(c.code));
+    EXPECT_EQ(code.has_value(), c.confirmed);
+    EXPECT_EQ(code.value_or(QString()), QString::fromLatin1(c.code));
 }
 
 const PromptCase kPromptCases[] = {
@@ -112,21 +113,19 @@ TEST(CodePrompt, RestoredFromMinimisedKeepsWhatWasTyped)
         v.setWindowState(Qt::WindowNoState);
         QApplication::processEvents();
         afterRestore = v.EdtCodigo->text();
-        EXPECT_EQ(w.state.dialogoCancelado, 1);
+        EXPECT_FALSE(v.confirmedCode().has_value());
         v.BtnTrocarCod->click();
     });
-    EXPECT_TRUE(w.FValida->ask(program.ui));
+    EXPECT_EQ(w.FValida->ask(program.ui), std::optional<QString>(QStringLiteral("abc12345")));
     EXPECT_EQ(afterRestore, QStringLiteral("abc12345"));
-    EXPECT_EQ(w.state.codigoValidado, QStringLiteral("abc12345"));
 
     QString onOpen = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
         onOpen = prompt(d).EdtCodigo->text();
         d.close();
     });
-    EXPECT_FALSE(w.FValida->ask(program.ui));
+    EXPECT_FALSE(w.FValida->ask(program.ui).has_value());
     EXPECT_EQ(onOpen, QString());
-    EXPECT_EQ(w.state.codigoValidado, QString());
 }
 
 } // namespace

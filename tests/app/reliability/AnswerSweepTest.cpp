@@ -237,7 +237,7 @@ TEST_P(AnswerSweep, SurvivesEveryHostileAnswer)
         EXPECT_LT(timer.elapsed(), 90000) << "took too long";
         EXPECT_EQ(device.callCount(op.function), calls + 1);
         EXPECT_EQ(w->StatusPanel0->text(), h.status);
-        EXPECT_FALSE(w->state.camposRetorno.has_value());
+        EXPECT_FALSE(w->lastCall.answerFields.has_value());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         QMap<QString, QByteArray> after = folderState(exeDir.path());
         if (op.writesCFe) {

@@ -42,13 +42,13 @@ TEST(FaultyLibrary, NullAnswersAreEmptyAnswers)
     w.BtnPrincipal->click();
     EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante"));
     EXPECT_EQ(w.StatusPanel0->text(), QString());
-    EXPECT_TRUE(w.state.retornoSat.isEmpty());
+    EXPECT_TRUE(w.lastCall.answer.isEmpty());
 
     w.BtnBloquearSAT->click();
     w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     w.tabBloq->BitBloquSAT->click();
     EXPECT_TRUE(program.ui.shown.isEmpty());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
 }
 
 // A shared object without any of the device's names loads; every operation says which function
@@ -68,7 +68,7 @@ TEST(FaultyLibrary, LibraryWithoutTheDeviceFunctions)
     w.BtnBloquearSAT->click();
     w.tabBloq->EdtCodAtiv6->setText(kCodigo);
     w.tabBloq->BitBloquSAT->click();
-    EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+    EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
 }
 
 // A library built for the other word size (and a file that is no shared object at all) does not

@@ -108,8 +108,8 @@ TEST(WindowAlive, PaintsAndRefusesInputDuringALongCall)
     // After the call: one call made, the answer shown, the home page still there, nothing else
     // acted on the refused input.
     EXPECT_EQ(device.callCount("ConsultarSAT"), 1);
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(program.window().state.retornoSat));
-    EXPECT_TRUE(program.window().state.retornoSat.contains("|08000|"));
+    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(program.window().lastCall.answer));
+    EXPECT_TRUE(program.window().lastCall.answer.contains("|08000|"));
     EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
     EXPECT_EQ(w.PageControl->currentWidget(), w.tabVorla);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -81,7 +81,7 @@ TEST_P(ActivationRefused, ShowsItsMessageAndSendsNothing)
     EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
     EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
     EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("35"));
-    EXPECT_EQ(a.w->state.sessaoAtual, QString());
+    EXPECT_EQ(a.w->lastCall.sessionNumber, QString());
 }
 
 const RefusedCase kRefused[] = {
@@ -150,7 +150,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         EmulatorControl& device = a.program.device();
         ASSERT_EQ(device.callCount("AtivarSAT"), 1) << r.sigla;
         ASSERT_EQ(device.argCount("AtivarSAT"), 5);
-        EXPECT_EQ(device.arg("AtivarSAT", 0), a.w->state.sessaoAtual.toLatin1());
+        EXPECT_EQ(device.arg("AtivarSAT", 0), a.w->lastCall.sessionNumber.toLatin1());
         EXPECT_EQ(device.arg("AtivarSAT", 1), QByteArray("1"));
         EXPECT_EQ(device.arg("AtivarSAT", 2), QByteArray("segredo-32"));
         EXPECT_EQ(device.arg("AtivarSAT", 3), QByteArray("11222333000181"));
@@ -158,7 +158,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         EXPECT_EQ(a.stored(Campo::uf), QString::number(r.position));
         // The fields keep their contents after the call; the session field shows its number.
         EXPECT_EQ(a.page->EdtCodAtiv2->text(), QStringLiteral("  segredo-32  "));
-        EXPECT_EQ(a.w->tabTeste->Edit1->text(), a.w->state.sessaoAtual);
+        EXPECT_EQ(a.w->tabTeste->Edit1->text(), a.w->lastCall.sessionNumber);
         EXPECT_EQ(a.page->rgTipoCertItems->checkedId(), 0);
     }
 }
@@ -198,7 +198,7 @@ TEST_P(ActivationAnswer, ReactsToTheReturnCode)
     a.page->BtnAtivar->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_EQ(a.w->StatusPanel0->text(), QString::fromUtf8(c.answer));
-    EXPECT_FALSE(a.w->state.camposRetorno.has_value());
+    EXPECT_FALSE(a.w->lastCall.answerFields.has_value());
 }
 
 const AnswerCase kAnswers[] = {

@@ -85,7 +85,7 @@ TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
 
     EmulatorControl& device = a.program.device();
     ASSERT_EQ(device.argCount("AssociarAssinatura"), 4);
-    EXPECT_EQ(device.arg("AssociarAssinatura", 0), a.w->state.sessaoAtual.toLatin1());
+    EXPECT_EQ(device.arg("AssociarAssinatura", 0), a.w->lastCall.sessionNumber.toLatin1());
     EXPECT_EQ(device.arg("AssociarAssinatura", 1), kCodigo.toLatin1());
     EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));

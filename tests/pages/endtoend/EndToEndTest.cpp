@@ -211,7 +211,7 @@ TEST_F(FimAFim, EscapeAndRestoringLeaveTheDialogOpenWithWhatWasTyped)
     answerTestData(program, [&](EndToEndDataDialog& f) {
         f.EdtCNPJContrib2->setValue(kCnpjContribuinte);
         QTest::keyClick(&f, Qt::Key_Escape);
-        openAfterEscape = f.isVisible() && w->state.dialogoCancelado == 1;
+        openAfterEscape = f.isVisible() && !f.confirmed();
         f.setWindowState(Qt::WindowMinimized);
         QApplication::processEvents();
         f.setWindowState(Qt::WindowNoState);
@@ -271,11 +271,11 @@ TEST_P(FimAFimRuns, ChecksTheDataAndSendsTheDocument)
     EXPECT_EQ(program.ui.messages(), c.messages);
     EXPECT_EQ(calls(), c.calls);
     if (c.calls) {
-        EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
-        EXPECT_EQ(program.device().arg("TesteFimAFim", 0).toInt(), w->state.sessaoAtual.toInt());
+        EXPECT_EQ(page().Edit1->text(), w->lastCall.sessionNumber);
+        EXPECT_EQ(program.device().arg("TesteFimAFim", 0).toInt(), w->lastCall.sessionNumber.toInt());
         EXPECT_EQ(program.device().arg("TesteFimAFim", 1), kCodigo.toLatin1());
     } else {
-        EXPECT_TRUE(w->state.sessaoAtual.isEmpty());
+        EXPECT_TRUE(w->lastCall.sessionNumber.isEmpty());
     }
     if (!c.sentPiece.isEmpty()) {
         EXPECT_TRUE(sent().contains(c.sentPiece)) << sent().toStdString();
@@ -376,13 +376,13 @@ TEST_F(FimAFim, PromptClosedStopsSilently)
 TEST_F(FimAFim, DialogClosedAfterTheCodeWasAccepted)
 {
     passActivationTest();
-    const QString session = w->state.sessaoAtual;
+    const QString session = w->lastCall.sessionNumber;
     answerCode(program);
     answerTestData(program, {}, false);
     page().BtnTesteProducao->click();
     EXPECT_EQ(page().caption(), kTituloProducao);
     EXPECT_TRUE(memoLines(*w).isEmpty());
-    EXPECT_EQ(w->state.sessaoAtual, session); // no new session
+    EXPECT_EQ(w->lastCall.sessionNumber, session); // no new session
     EXPECT_EQ(calls(), 1);
 }
 
@@ -538,7 +538,7 @@ TEST_F(FimAFim, PassedAnswerWithoutTheCfeFieldEndsQuietly)
     EXPECT_TRUE(memoLines(*w).isEmpty());
     EXPECT_FALSE(cfeExists());
     EXPECT_FALSE(page().BtnNaveg->isEnabled());
-    EXPECT_FALSE(w->state.camposRetorno.has_value());
+    EXPECT_FALSE(w->lastCall.answerFields.has_value());
 }
 
 // The test CF-e a real device returned (no XML declaration, one long line).

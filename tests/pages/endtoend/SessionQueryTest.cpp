@@ -72,12 +72,12 @@ TEST_P(StoredAnswers, AreListedAndSaved)
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 1);
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 1), kCodigo.toLatin1());
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 2), QByteArray("123"));
-    EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
-    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 0).toInt(), w->state.sessaoAtual.toInt());
+    EXPECT_EQ(page().Edit1->text(), w->lastCall.sessionNumber);
+    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 0).toInt(), w->lastCall.sessionNumber.toInt());
     EXPECT_EQ(memoLines(*w), QStringList({kRegua, QString::fromUtf8(c.answer)}) + c.memoAfterAnswer);
     EXPECT_EQ(cfeFile(), c.written ? c.file : kAnterior);
     EXPECT_FALSE(page().BtnNaveg->isEnabled());
-    EXPECT_FALSE(w->state.camposRetorno.has_value());
+    EXPECT_FALSE(w->lastCall.answerFields.has_value());
 }
 
 QStringList saleMemo(const QStringList& cfe)
@@ -128,7 +128,7 @@ TEST_F(SessionQuery, AnswerAboutTheQueryItselfIsOnlyAMessage)
     EXPECT_EQ(program.device().callCount("ConsultarUltimaSessaoFiscal"), 1);
     EXPECT_EQ(program.device().argCount("ConsultarUltimaSessaoFiscal"), 2);
     EXPECT_EQ(program.device().arg("ConsultarUltimaSessaoFiscal", 1), kCodigo.toLatin1());
-    EXPECT_EQ(page().Edit1->text(), w->state.sessaoAtual);
+    EXPECT_EQ(page().Edit1->text(), w->lastCall.sessionNumber);
     EXPECT_TRUE(memoLines(*w).isEmpty());
     EXPECT_EQ(cfeFile(), kAnterior);
 }
@@ -141,7 +141,7 @@ TEST_F(SessionQuery, EmptySessionFieldIsRefusedBeforeTheCall)
     page().BtnSessao->click();
     EXPECT_EQ(page().caption(), kTituloSessao);
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 0);
-    EXPECT_TRUE(w->state.sessaoAtual.isEmpty());
+    EXPECT_TRUE(w->lastCall.sessionNumber.isEmpty());
 }
 
 TEST_F(SessionQuery, ShortCodeIsRefusedAfterTheTitle)
@@ -196,14 +196,14 @@ TEST_F(SessionQuery, EarlierTestFetchedFromTheDevice)
     answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
     page().BtnTesteAtivacao->click();
-    const QString testSession = w->state.sessaoAtual;
-    const QByteArray testAnswer = w->state.retornoSat;
+    const QString testSession = w->lastCall.sessionNumber;
+    const QByteArray testAnswer = w->lastCall.answer;
     ASSERT_TRUE(testAnswer.startsWith(testSession.toLatin1() + "|09000|"));
 
     page().Edit1->setText(testSession);
     answerCode(program);
     page().BtnSessao->click();
-    EXPECT_NE(w->state.sessaoAtual, testSession);
+    EXPECT_NE(w->lastCall.sessionNumber, testSession);
     EXPECT_EQ(memoLines(*w), (QStringList{kRegua, QString::fromUtf8(testAnswer)}));
     EXPECT_EQ(cfeFile(), testAnswer.split('|').join("\r\n") + "\r\n");
     EXPECT_TRUE(page().BtnNaveg->isEnabled()); // from the test; the query leaves it alone

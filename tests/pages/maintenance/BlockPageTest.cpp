@@ -60,16 +60,16 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
     EXPECT_EQ(m.device().callCount(other), 0);
     if (!c.sent) {
         EXPECT_EQ(m.device().callCount(called), 0);
-        EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+        EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
         return;
     }
     ASSERT_EQ(m.device().callCount(called), 1);
     ASSERT_EQ(m.device().argCount(called), 2);
     EXPECT_EQ(m.device().arg(called, 1), QByteArray(c.sent));
-    EXPECT_EQ(QString::fromLatin1(m.device().arg(called, 0)).toInt(), w.state.sessaoAtual.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    EXPECT_EQ(QString::fromLatin1(m.device().arg(called, 0)).toInt(), w.lastCall.sessionNumber.toInt());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
     EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
-    EXPECT_FALSE(w.state.camposRetorno.has_value());
+    EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
 const BlockCase kBlockCases[] = {

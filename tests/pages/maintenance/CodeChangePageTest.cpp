@@ -88,14 +88,14 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
     const bool emergencyAfter = c.emergency && c.unlockedAfter;
     EXPECT_EQ(p->Checkemergencia->isChecked(), emergencyAfter);
     EXPECT_EQ(p->lblEdtCodigo->text(), emergencyAfter ? kEmergencyLabel : kCurrentLabel);
-    EXPECT_FALSE(w.state.camposRetorno.has_value());
+    EXPECT_FALSE(w.lastCall.answerFields.has_value());
 
     if (!c.answer) {
         EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 0);
     } else {
         ASSERT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 1);
         ASSERT_EQ(m.device().argCount("TrocarCodigoDeAtivacao"), 5);
-        EXPECT_EQ(QString::fromLatin1(m.device().arg("TrocarCodigoDeAtivacao", 0)).toInt(), w.state.sessaoAtual.toInt());
+        EXPECT_EQ(QString::fromLatin1(m.device().arg("TrocarCodigoDeAtivacao", 0)).toInt(), w.lastCall.sessionNumber.toInt());
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(m.device().arg("TrocarCodigoDeAtivacao", i + 1), QByteArray(c.sent[i])) << "argument " << i + 1;
         EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));

@@ -168,9 +168,9 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
     EXPECT_EQ(program.device().callCount("ExtrairLogs"), c.called ? 1 : 0);
     if (c.called) {
         EXPECT_EQ(program.device().arg("ExtrairLogs", 1), QByteArray(c.code));
-        EXPECT_EQ(program.device().arg("ExtrairLogs", 0), w.state.sessaoAtual.toLatin1());
+        EXPECT_EQ(program.device().arg("ExtrairLogs", 0), w.lastCall.sessionNumber.toLatin1());
     } else {
-        EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+        EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
     }
 
     const QString path = program.path(QStringLiteral("log salvo.txt"));
@@ -208,7 +208,7 @@ TEST(LogPage, TheLastAnswerKeepsItsFieldsUpToAShownLog)
         for (const QString& text : r.messages)
             program.ui.expectMessage(text);
         (r.entry == Entry::Logs ? w.BitLogs : w.BitSuperLog)->click();
-        EXPECT_EQ(w.state.retornoSat, r.kept) << r.answer.left(40).toStdString();
+        EXPECT_EQ(w.lastCall.answer, r.kept) << r.answer.left(40).toStdString();
     }
 }
 

@@ -54,10 +54,10 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
     ASSERT_EQ(m.device().callCount("AtualizarSoftwareSAT"), 1);
     ASSERT_EQ(m.device().argCount("AtualizarSoftwareSAT"), 2);
     EXPECT_EQ(m.device().arg("AtualizarSoftwareSAT", 1), QByteArray(c.sent));
-    EXPECT_EQ(QString::fromLatin1(m.device().arg("AtualizarSoftwareSAT", 0)).toInt(), w.state.sessaoAtual.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.state.sessaoAtual);
+    EXPECT_EQ(QString::fromLatin1(m.device().arg("AtualizarSoftwareSAT", 0)).toInt(), w.lastCall.sessionNumber.toInt());
+    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
     EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
-    EXPECT_FALSE(w.state.camposRetorno.has_value());
+    EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
 const UpdateCase kUpdateCases[] = {

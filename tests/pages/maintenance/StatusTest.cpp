@@ -138,14 +138,14 @@ TEST_P(Status, ListsTheAnswerOfTheDevice)
     EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), c.called ? 1 : 0);
     if (c.called) {
         EXPECT_EQ(program.device().arg("ConsultarStatusOperacional", 1), QByteArray(c.code));
-        EXPECT_EQ(program.device().arg("ConsultarStatusOperacional", 0), w.state.sessaoAtual.toLatin1());
-        EXPECT_EQ(w.state.sessaoAtual.size(), 6);
+        EXPECT_EQ(program.device().arg("ConsultarStatusOperacional", 0), w.lastCall.sessionNumber.toLatin1());
+        EXPECT_EQ(w.lastCall.sessionNumber.size(), 6);
     } else {
         // No session number was taken.
-        EXPECT_TRUE(w.state.sessaoAtual.isEmpty());
+        EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
         EXPECT_TRUE(w.tabTeste->Edit1->text().isEmpty());
     }
-    EXPECT_FALSE(w.state.camposRetorno.has_value());
+    EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Status, ::testing::ValuesIn(statusCases()),
@@ -185,7 +185,7 @@ TEST(StatusPage, OpeningAgainClearsTheListingAndTheStatusLineBeforeThePrompt)
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
         memoDuringPrompt = w.tabStatus->MemoStatus->toPlainText();
         statusDuringPrompt = w.StatusPanel0->text();
-        codeDuringPrompt = w.state.codigoValidado;
+        codeDuringPrompt = w.FValida->confirmedCode().value_or(QString());
         d.close();
     });
     w.BtnConfRede->click();

@@ -341,9 +341,9 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     }
     EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 1);
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 1), QByteArray(c.sent));
-    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 0), w.state.sessaoAtual.toLatin1());
+    EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 0), w.lastCall.sessionNumber.toLatin1());
     EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("2"));
-    EXPECT_EQ(w.StatusPanel0->text(), w.state.sessaoAtual + QStringLiteral("|12000|Rede configurada com sucesso||"));
+    EXPECT_EQ(w.StatusPanel0->text(), w.lastCall.sessionNumber + QStringLiteral("|12000|Rede configurada com sucesso||"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SendCode,
