@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BuildFlavor.h"
+#include "satlib/BuildFlavor.h"
 
 #include <QString>
 #include <QStringList>

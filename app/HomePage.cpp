@@ -1,10 +1,10 @@
-#include "HomePage.h"
+#include "app/HomePage.h"
 
-#include "Artwork.h"
-#include "CallSequence.h"
-#include "Fonts.h"
-#include "SatLibrary.h"
-#include "Controls.h"
+#include "app/Artwork.h"
+#include "widgets/CallSequence.h"
+#include "widgets/Fonts.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/Controls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,67 +18,67 @@ HomePage::HomePage(QWidget* parent)
     // and the button on the page's own width and height.
     QWidget* area = this;
 
-    lblStatus = new QLabel(QStringLiteral("Status:"), area);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setFont(tahomaFont(13, true));
-    lblStatus->setGeometry(16, 37, 200, 18);
+    statusCaptionLabel = new QLabel(QStringLiteral("Status:"), area);
+    statusCaptionLabel->setObjectName(QStringLiteral("lblStatus"));
+    statusCaptionLabel->setFont(tahomaFont(13, true));
+    statusCaptionLabel->setGeometry(16, 37, 200, 18);
 
-    lbloperante = new QLabel(QStringLiteral("SAT inoperante"), area);
-    lbloperante->setObjectName(QStringLiteral("lbloperante"));
-    lbloperante->setFont(tahomaFont(13, true));
-    lbloperante->setGeometry(16, 59, 300, 18);
-    setTextColour(lbloperante, QPalette::WindowText, kInoperativeColour);
-    lbloperante->hide();
+    deviceStateLabel = new QLabel(QStringLiteral("SAT inoperante"), area);
+    deviceStateLabel->setObjectName(QStringLiteral("lbloperante"));
+    deviceStateLabel->setFont(tahomaFont(13, true));
+    deviceStateLabel->setGeometry(16, 59, 300, 18);
+    setTextColour(deviceStateLabel, QPalette::WindowText, kInoperativeColour);
+    deviceStateLabel->hide();
 
-    BitBtn6 = makeButton(QStringLiteral("BitBtn6"), QStringLiteral("Consultar SAT"), area);
-    BitBtn6->setGeometry(0, 87, 139, 29);
+    queryButton = makeButton(QStringLiteral("BitBtn6"), QStringLiteral("Consultar SAT"), area);
+    queryButton->setGeometry(0, 87, 139, 29);
 
-    ImgSAT = new QLabel(area);
-    ImgSAT->setObjectName(QStringLiteral("ImgSAT"));
-    ImgSAT->setPixmap(artworkPixmap(QStringLiteral("sat"))); // stored at the size shown
-    ImgSAT->setScaledContents(true);
-    ImgSAT->setGeometry(0, 125, 200, 200);
+    devicePicture = new QLabel(area);
+    devicePicture->setObjectName(QStringLiteral("ImgSAT"));
+    devicePicture->setPixmap(artworkPixmap(QStringLiteral("sat"))); // stored at the size shown
+    devicePicture->setScaledContents(true);
+    devicePicture->setGeometry(0, 125, 200, 200);
 
     auto* bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("PanelRodape"));
     bottom->setFrameShape(QFrame::Panel);
     bottom->setFrameShadow(QFrame::Sunken);
     bottom->setFixedHeight(24);
-    lblEmpresa = new QLabel(bottom);
-    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
-    lblVersaoDLL = new QLabel(bottom);
-    lblVersaoDLL->setObjectName(QStringLiteral("lblVersaoDLL"));
-    lblVersaoDLL->setTextFormat(Qt::PlainText); // a file name and a version read from a file
+    companyLabel = new QLabel(bottom);
+    companyLabel->setObjectName(QStringLiteral("lblEmpresa"));
+    libraryVersionLabel = new QLabel(bottom);
+    libraryVersionLabel->setObjectName(QStringLiteral("lblVersaoDLL"));
+    libraryVersionLabel->setTextFormat(Qt::PlainText); // a file name and a version read from a file
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(6, 0, 6, 0);
-    row->addWidget(lblEmpresa);
+    row->addWidget(companyLabel);
     row->addStretch(1);
-    row->addWidget(lblVersaoDLL);
+    row->addWidget(libraryVersionLabel);
     layout()->addWidget(bottom);
 
-    ImgSAT->lower();
+    devicePicture->lower();
 }
 
-void HomePage::ConsultarSAT(CallSequence& calls, const std::function<void(bool)>& stateShown)
+void HomePage::queryDevice(CallSequence& calls, const std::function<void(bool)>& stateShown)
 {
     auto setState = [&](bool operating) {
-        lbloperante->setText(operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
-        setTextColour(lbloperante, QPalette::WindowText, operating ? kOperatingColour : kInoperativeColour);
+        deviceStateLabel->setText(operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
+        setTextColour(deviceStateLabel, QPalette::WindowText, operating ? kOperatingColour : kInoperativeColour);
         stateShown(operating);
     };
     CallOptions options;
     // An answer without a return code counts as not in operation, silently.
     options.onReactionError = [&] { setState(false); };
     calls.run<SatFunction::ConsultarSAT>(
-            [](auto fn, int sessao) { return fn(sessao); },
-        [&](const AnswerFields& campos) {
-            lbloperante->show();
-            if (campos[1] == "08000") {
+            [](auto fn, int session) { return fn(session); },
+        [&](const AnswerFields& fields) {
+            deviceStateLabel->show();
+            if (fields[1] == "08000") {
                 setState(true);
                 return;
             }
-            if (campos[1] == "08097")
-                calls.commonMessage(campos);
+            if (fields[1] == "08097")
+                calls.commonMessage(fields);
             setState(false);
         },
         options);

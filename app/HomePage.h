@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 #include <QColor>
 #include <QPalette>
@@ -20,14 +20,14 @@ public:
 
     // "Consultar SAT": is the device in operation? Shows the answer on the page and tells
     // `stateShown` too (the side bar colours its button by it).
-    void ConsultarSAT(CallSequence& calls, const std::function<void(bool)>& stateShown);
+    void queryDevice(CallSequence& calls, const std::function<void(bool)>& stateShown);
 
-    QLabel* lblStatus;
-    QLabel* lbloperante;
-    QPushButton* BitBtn6;
-    QLabel* ImgSAT;
-    QLabel* lblEmpresa;
-    QLabel* lblVersaoDLL;
+    QLabel* statusCaptionLabel;
+    QLabel* deviceStateLabel;
+    QPushButton* queryButton;
+    QLabel* devicePicture;
+    QLabel* companyLabel;
+    QLabel* libraryVersionLabel;
 };
 
 inline const QColor kOperatingColour(0, 128, 0);

@@ -1,33 +1,33 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "Artwork.h"
-#include "CheckConfigs.h"
-#include "LibraryLocation.h"
-#include "ProgramFolders.h"
-#include "StartOptions.h"
-#include "Fonts.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "LogPage.h"
-#include "StatusPage.h"
-#include "SoftwareUpdatePage.h"
-#include "CodePromptDialog.h"
-#include "EndToEndDataDialog.h"
-#include "ModalInteraction.h"
-#include "ParameterStore.h"
-#include "StatusLine.h"
-#include "SystemError.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "NetworkPage.h"
-#include "TestsPage.h"
-#include "HomePage.h"
-#include "TabelaUF.h"
-#include "Text.h"
-#include "SefazMessageDialog.h"
-#include "VersionInfo.h"
-#include "Controls.h"
-#include "DynamicLibrary.h"
+#include "app/Artwork.h"
+#include "store/CheckConfigs.h"
+#include "satlib/LibraryLocation.h"
+#include "store/ProgramFolders.h"
+#include "store/StartOptions.h"
+#include "widgets/Fonts.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/maintenance/LogPage.h"
+#include "pages/maintenance/StatusPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "widgets/CodePromptDialog.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "platform/ModalInteraction.h"
+#include "store/ParameterStore.h"
+#include "device/StatusLine.h"
+#include "platform/SystemError.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "app/HomePage.h"
+#include "store/UfTable.h"
+#include "device/Text.h"
+#include "widgets/SefazMessageDialog.h"
+#include "platform/VersionInfo.h"
+#include "widgets/Controls.h"
+#include "platform/DynamicLibrary.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -60,29 +60,29 @@ AppContext completed(AppContext context)
 } // namespace
 
 // Page indices: the stack's order, which the side bar and the tests rely on.
-enum PageIndex { kVorla, kCodAtiva, kAtivar, kAssocAss, kBloq, kTeste, kConfRede, kStatus, kLog, kAtualizaSW };
+enum PageIndex { kHomePage, kCodeChangePage, kActivationPage, kAssociationPage, kBlockPage, kTestsPage, kNetworkPage, kStatusPage, kLogPage, kSoftwareUpdatePage };
 
 MainWindow::MainWindow(const AppContext& context)
     : QMainWindow(nullptr),
-      tabCodAtiva([this] { return pageAt<CodeChangePage>(kCodAtiva); }),
-      tabAtivar([this] { return pageAt<ActivationPage>(kAtivar); }),
-      tabAssocAss([this] { return pageAt<AssociationPage>(kAssocAss); }),
-      tabBloq([this] { return pageAt<BlockPage>(kBloq); }),
-      tabTeste([this] { return pageAt<TestsPage>(kTeste); }),
-      tabConfRede([this] { return pageAt<NetworkPage>(kConfRede); }),
-      tabStatus([this] { return pageAt<StatusPage>(kStatus); }),
-      tabLog([this] { return pageAt<LogPage>(kLog); }),
-      tavAtualizaSW([this] { return pageAt<SoftwareUpdatePage>(kAtualizaSW); }),
+      codeChangePage([this] { return pageAt<CodeChangePage>(kCodeChangePage); }),
+      activationPage([this] { return pageAt<ActivationPage>(kActivationPage); }),
+      associationPage([this] { return pageAt<AssociationPage>(kAssociationPage); }),
+      blockPage([this] { return pageAt<BlockPage>(kBlockPage); }),
+      testsPage([this] { return pageAt<TestsPage>(kTestsPage); }),
+      networkPage([this] { return pageAt<NetworkPage>(kNetworkPage); }),
+      statusPage([this] { return pageAt<StatusPage>(kStatusPage); }),
+      logPage([this] { return pageAt<LogPage>(kLogPage); }),
+      softwareUpdatePage([this] { return pageAt<SoftwareUpdatePage>(kSoftwareUpdatePage); }),
       lastCall(*context.clock),
-      FValida([this] {
-          validaDialog_ = std::make_unique<CodePromptDialog>();
-          return validaDialog_.get();
+      codePromptDialog([this] {
+          codePromptDialog_ = std::make_unique<CodePromptDialog>();
+          return codePromptDialog_.get();
       }),
-      FFimAFim([this] {
-          fimAFimDialog_ = std::make_unique<EndToEndDataDialog>(*cds_, *context_.ui);
-          return fimAFimDialog_.get();
+      endToEndDataDialog([this] {
+          endToEndDataDialog_ = std::make_unique<EndToEndDataDialog>(*store_, *context_.ui);
+          return endToEndDataDialog_.get();
       }),
-      FMSefaz([this] {
+      sefazMessageDialog([this] {
           sefazDialog_ = std::make_unique<SefazMessageDialog>();
           return sefazDialog_.get();
       }),
@@ -91,7 +91,7 @@ MainWindow::MainWindow(const AppContext& context)
     setObjectName(QStringLiteral("TFAtivacao"));
     // The store exists before the pages that use it; the dialogs and the call sequence are made
     // with the first page or operation that needs them.
-    cds_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
+    store_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
                                             *context_.vault);
     // Read before anything else: a file that cannot be read ends the run before the device
     // library is touched.
@@ -104,7 +104,7 @@ MainWindow::MainWindow(const AppContext& context)
 
     if (!terminateRequested_) {
         try {
-            FormCreate();
+            prepareWindow();
         } catch (const std::exception& e) {
             // The standard error box; the rest of the creation is skipped.
             context_.ui->message(kApplicationTitle, QString::fromUtf8(e.what()), ModalInteraction::Icon::Error);
@@ -114,8 +114,8 @@ MainWindow::MainWindow(const AppContext& context)
 
 MainWindow::~MainWindow()
 {
-    if (cds_) {
-        for (const QString& text : cds_->SaveIfNeeded())
+    if (store_) {
+        for (const QString& text : store_->saveIfNeeded())
             context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
     }
 }
@@ -124,16 +124,16 @@ CallSequence& MainWindow::calls()
 {
     if (!calls_) {
         calls_ = std::make_unique<CallSequence>(
-            lastCall, sat, *context_.ui, kApplicationTitle, *FMSefaz,
-            CallHooks{[this] { CursorWait(); }, [this] { CursorDefault(); },
-                      [this](const QByteArray& answer) { mostrastatus(answer); },
+            lastCall, sat, *context_.ui, kApplicationTitle, *sefazMessageDialog,
+            CallHooks{[this] { showWaitCursor(); }, [this] { restoreCursor(); },
+                      [this](const QByteArray& answer) { showStatus(answer); },
                       // A tests page not built yet takes the number when it is built.
                       [this](const QString& session) {
-                          if (tabTeste.built())
-                              tabTeste->Edit1->setText(session);
+                          if (testsPage.built())
+                              testsPage->sessionNumberEdit->setText(session);
                       },
                       [this] {
-                          for (const QString& text : cds_->SaveIfNeeded())
+                          for (const QString& text : store_->saveIfNeeded())
                               context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
                       }});
     }
@@ -154,7 +154,7 @@ void MainWindow::requestTerminate()
 void MainWindow::openParameters()
 {
     try {
-        cds_->Open();
+        store_->open();
     } catch (const StoreReadError& e) {
         // Never written back: the user's file stays as it is.
         message(QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n")
@@ -165,9 +165,9 @@ void MainWindow::openParameters()
 
 QPushButton* MainWindow::addSideButton(const QString& name, const QString& caption)
 {
-    QPushButton* button = makeButton(name, caption, Panel1);
+    QPushButton* button = makeButton(name, caption, sideBar);
     button->setFixedSize(130, 29);
-    Panel1->layout()->addWidget(button);
+    sideBar->layout()->addWidget(button);
     return button;
 }
 
@@ -190,75 +190,75 @@ void MainWindow::buildWindow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    Panel1 = new QWidget(content);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(132);
-    auto* side = new QVBoxLayout(Panel1);
+    sideBar = new QWidget(content);
+    sideBar->setObjectName(QStringLiteral("Panel1"));
+    sideBar->setFixedWidth(132);
+    auto* side = new QVBoxLayout(sideBar);
     side->setContentsMargins(1, 1, 1, 1);
     side->setSpacing(0);
-    BtnPrincipal = addSideButton(QStringLiteral("BtnPrincipal"), QStringLiteral("SAT - VORLA"));
-    BtnConfRede = addSideButton(QStringLiteral("BtnConfRede"), QStringLiteral("Config. da Rede"));
-    BtnAtivacao = addSideButton(QStringLiteral("BtnAtivacao"), QStringLiteral("Ativação do SAT"));
-    BtnAssocAssin = addSideButton(QStringLiteral("BtnAssocAssin"), QStringLiteral("Associar Aplic. Comercial"));
-    BtnTestefimafim = addSideButton(QStringLiteral("BtnTestefimafim"), QStringLiteral("Testes"));
-    BitBtnStatus = addSideButton(QStringLiteral("BitBtnStatus"), QStringLiteral("Status"));
-    BitLogs = addSideButton(QStringLiteral("BitLogs"), QStringLiteral("Extrair Logs"));
-    BtnCodAtivacao = addSideButton(QStringLiteral("BtnCodAtivacao"), QStringLiteral("Trocar Cód. Ativação"));
-    BtnBloquearSAT = addSideButton(QStringLiteral("BtnBloquearSAT"), QStringLiteral("Bloquear/Desbloquear"));
-    BitAtualizaSW = addSideButton(QStringLiteral("BitAtualizaSW"), QStringLiteral("Atualizar SW Básico"));
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(124, 59);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(artworkPixmap(QStringLiteral("logo"))); // stored at the size shown
-    side->addWidget(Image1, 0, Qt::AlignHCenter);
-    BitSuperLog = addSideButton(QStringLiteral("BitSuperLog"), QStringLiteral("SuperLog"));
-    BtnSair = addSideButton(QStringLiteral("BtnSair"), QStringLiteral("Sair"));
+    homeButton = addSideButton(QStringLiteral("BtnPrincipal"), QStringLiteral("SAT - VORLA"));
+    networkPageButton = addSideButton(QStringLiteral("BtnConfRede"), QStringLiteral("Config. da Rede"));
+    activationPageButton = addSideButton(QStringLiteral("BtnAtivacao"), QStringLiteral("Ativação do SAT"));
+    associationPageButton = addSideButton(QStringLiteral("BtnAssocAssin"), QStringLiteral("Associar Aplic. Comercial"));
+    testsPageButton = addSideButton(QStringLiteral("BtnTestefimafim"), QStringLiteral("Testes"));
+    statusPageButton = addSideButton(QStringLiteral("BitBtnStatus"), QStringLiteral("Status"));
+    extractLogsButton = addSideButton(QStringLiteral("BitLogs"), QStringLiteral("Extrair Logs"));
+    codeChangePageButton = addSideButton(QStringLiteral("BtnCodAtivacao"), QStringLiteral("Trocar Cód. Ativação"));
+    blockPageButton = addSideButton(QStringLiteral("BtnBloquearSAT"), QStringLiteral("Bloquear/Desbloquear"));
+    softwareUpdatePageButton = addSideButton(QStringLiteral("BitAtualizaSW"), QStringLiteral("Atualizar SW Básico"));
+    logoLabel = new QLabel(sideBar);
+    logoLabel->setObjectName(QStringLiteral("Image1"));
+    logoLabel->setFixedSize(124, 59);
+    logoLabel->setAlignment(Qt::AlignCenter);
+    logoLabel->setPixmap(artworkPixmap(QStringLiteral("logo"))); // stored at the size shown
+    side->addWidget(logoLabel, 0, Qt::AlignHCenter);
+    superLogButton = addSideButton(QStringLiteral("BitSuperLog"), QStringLiteral("SuperLog"));
+    exitButton = addSideButton(QStringLiteral("BtnSair"), QStringLiteral("Sair"));
     side->addStretch(1);
-    row->addWidget(Panel1);
+    row->addWidget(sideBar);
 
-    PageControl = new PageStack(content);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    tabVorla = new HomePage;
-    PageControl->addPage(tabVorla);
+    pageStack = new PageStack(content);
+    pageStack->setObjectName(QStringLiteral("PageControl"));
+    homePage = new HomePage;
+    pageStack->addPage(homePage);
     // In the order of PageIndex. What the form's creation did to the pages is done as each is
     // built, once the creation has come that far (an error before it leaves them as they are).
-    PageControl->addPageOnDemand([this] { return new CodeChangePage(pageContext()); });
-    PageControl->addPageOnDemand([this] {
+    pageStack->addPageOnDemand([this] { return new CodeChangePage(pageContext()); });
+    pageStack->addPageOnDemand([this] {
         auto* page = new ActivationPage(pageContext());
         if (pagesPrepared_) {
-            for (const UF& uf : tabelaUF)
-                page->cbo->addItem(QString::fromLatin1(uf.sigla));
-            page->cbo->setCurrentIndex(-1);
+            for (const UF& uf : kUfTable)
+                page->ufList->addItem(QString::fromLatin1(uf.letters));
+            page->ufList->setCurrentIndex(-1);
         }
         return page;
     });
-    PageControl->addPageOnDemand([this] { return new AssociationPage(pageContext()); });
-    PageControl->addPageOnDemand([this] { return new BlockPage(pageContext()); });
-    PageControl->addPageOnDemand([this] {
-        auto* page = new TestsPage(pageContext(), *FFimAFim);
-        page->Edit1->setText(lastCall.sessionNumber);
+    pageStack->addPageOnDemand([this] { return new AssociationPage(pageContext()); });
+    pageStack->addPageOnDemand([this] { return new BlockPage(pageContext()); });
+    pageStack->addPageOnDemand([this] {
+        auto* page = new TestsPage(pageContext(), *endToEndDataDialog);
+        page->sessionNumberEdit->setText(lastCall.sessionNumber);
         if (pagesPrepared_)
-            page->MemoCFe->setFixedHeight(305);
+            page->resultMemo->setFixedHeight(305);
         return page;
     });
-    PageControl->addPageOnDemand([this] {
+    pageStack->addPageOnDemand([this] {
         auto* page = new NetworkPage(pageContext());
         if (pagesPrepared_) {
-            setPasswordMask(page->Edtsenha);
-            setPasswordMask(page->Edtcod);
-            setPasswordMask(page->Edtproxy_senha);
+            setPasswordMask(page->accessPasswordEdit);
+            setPasswordMask(page->wifiPasswordEdit);
+            setPasswordMask(page->proxyPasswordEdit);
         }
         return page;
     });
-    PageControl->addPageOnDemand([this] { return new StatusPage(pageContext()); });
-    PageControl->addPageOnDemand([this] { return new LogPage(pageContext()); });
-    PageControl->addPageOnDemand([this] { return new SoftwareUpdatePage(pageContext()); });
-    row->addWidget(PageControl, 1);
-    tabVorla->installEventFilter(this);
+    pageStack->addPageOnDemand([this] { return new StatusPage(pageContext()); });
+    pageStack->addPageOnDemand([this] { return new LogPage(pageContext()); });
+    pageStack->addPageOnDemand([this] { return new SoftwareUpdatePage(pageContext()); });
+    row->addWidget(pageStack, 1);
+    homePage->installEventFilter(this);
 
     // Smaller than its contents, the window scrolls; the page area itself still shrinks.
-    content->setMinimumSize(Panel1->sizeHint().width(), Panel1->sizeHint().height());
+    content->setMinimumSize(sideBar->sizeHint().width(), sideBar->sizeHint().height());
     scroll->setObjectName(QStringLiteral("ScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -268,29 +268,29 @@ void MainWindow::buildWindow()
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(bar);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setMinimumWidth(150);
+    statusLineLabel = new QLabel(bar);
+    statusLineLabel->setObjectName(QStringLiteral("StatusPanel0"));
+    statusLineLabel->setMinimumWidth(150);
     // The device's answer is shown as it came, never read as markup.
-    StatusPanel0->setTextFormat(Qt::PlainText);
-    bar->addWidget(StatusPanel0, 1);
+    statusLineLabel->setTextFormat(Qt::PlainText);
+    bar->addWidget(statusLineLabel, 1);
     setStatusBar(bar);
 
     resize(684, 465);
 
-    connect(BtnPrincipal, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
-    connect(tabVorla->BitBtn6, &QPushButton::clicked, this, [this] { BtnPrincipalClick(); });
-    connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
-    addSideEntry(BtnConfRede, tabConfRede);
-    addSideEntry(BtnAtivacao, tabAtivar);
-    addSideEntry(BtnAssocAssin, tabAssocAss);
-    addSideEntry(BtnTestefimafim, tabTeste);
-    addSideEntry(BitBtnStatus, tabStatus);
-    addSideEntry(BitLogs, tabLog, [this] { tabLog->BitLogsClick(); });
-    addSideEntry(BtnCodAtivacao, tabCodAtiva);
-    addSideEntry(BtnBloquearSAT, tabBloq);
-    addSideEntry(BitAtualizaSW, tavAtualizaSW);
-    addSideEntry(BitSuperLog, tabLog, [this] { tabLog->BitSuperLogClick(); });
+    connect(homeButton, &QPushButton::clicked, this, [this] { queryHome(); });
+    connect(homePage->queryButton, &QPushButton::clicked, this, [this] { queryHome(); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { exitProgram(); });
+    addSideEntry(networkPageButton, networkPage);
+    addSideEntry(activationPageButton, activationPage);
+    addSideEntry(associationPageButton, associationPage);
+    addSideEntry(testsPageButton, testsPage);
+    addSideEntry(statusPageButton, statusPage);
+    addSideEntry(extractLogsButton, logPage, [this] { logPage->openWholeLog(); });
+    addSideEntry(codeChangePageButton, codeChangePage);
+    addSideEntry(blockPageButton, blockPage);
+    addSideEntry(softwareUpdatePageButton, softwareUpdatePage);
+    addSideEntry(superLogButton, logPage, [this] { logPage->openSuperLog(); });
 
     // Like every key, refused while a device call is under way.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -302,15 +302,15 @@ const PageContext& MainWindow::pageContext()
 {
     if (!pageContext_) {
         pageContext_ = std::make_unique<PageContext>(PageContext{calls(),
-                                                                 *cds_,
+                                                                 *store_,
                                                                  lastCall,
                                                                  sat,
                                                                  *context_.ui,
                                                                  context_.filesDir,
-                                                                 *FValida,
+                                                                 *codePromptDialog,
                                                                  kApplicationTitle,
-                                                                 [this](PageFrame* page) { ShowPage(page); },
-                                                                 [this](const QByteArray& answer) { mostrastatus(answer); }});
+                                                                 [this](PageFrame* page) { showPage(page); },
+                                                                 [this](const QByteArray& answer) { showStatus(answer); }});
     }
     return *pageContext_;
 }
@@ -323,17 +323,17 @@ void MainWindow::addSideEntry(QPushButton* button, OnDemand<T>& page, std::funct
     connect(button, &QPushButton::clicked, this, [this, &page, prepare] {
         runHandler(*context_.ui, kApplicationTitle, [this, &page, &prepare] {
             prepare();
-            ShowPage(page.get());
+            showPage(page.get());
         });
     });
 }
 
-void MainWindow::FormCreate()
+void MainWindow::prepareWindow()
 {
-    tabVorla->lblEmpresa->setText(QStringLiteral("Vorla Informática"));
-    tabVorla->lblVersaoDLL->setText(QStringLiteral("Versão da DLL: "));
+    homePage->companyLabel->setText(QStringLiteral("Vorla Informática"));
+    homePage->libraryVersionLabel->setText(QStringLiteral("Versão da DLL: "));
     setWindowTitle(QStringLiteral("SAT - VORLA Ativação %1 - Versão: ").arg(context_.flavor.bitsCaption())
-                   + GetEXEVersionData(context_.programFile));
+                   + fileVersion(context_.programFile));
     pagesPrepared_ = true; // the pages get their UF list, password masks and sizes when built
 
     // A file that fails to load is not replaced by the next one.
@@ -345,60 +345,60 @@ void MainWindow::FormCreate()
             text += QStringLiteral("\nProcurada em: ") + library.searched.join(QStringLiteral(", "));
         message(text);
         requestTerminate();
-    } else if (!CarregaDLL(library.path)) {
+    } else if (!loadLibrary(library.path)) {
         return;
     }
-    ShowPage(0);
-    StatusPanel0->setText(QString());
+    showPage(0);
+    statusLineLabel->setText(QString());
 }
 
-bool MainWindow::CarregaDLL(const QString& fullPath)
+bool MainWindow::loadLibrary(const QString& fullPath)
 {
     preload_.wait();
     if (!sat.load(fullPath)) {
         showLoadError(*context_.ui, fullPath);
         return false;
     }
-    const QString version = GetEXEVersionData(fullPath);
-    tabVorla->lblVersaoDLL->setText(QStringLiteral("DLL: ") + QFileInfo(fullPath).fileName() + context_.flavor.bitsCaption()
+    const QString version = fileVersion(fullPath);
+    homePage->libraryVersionLabel->setText(QStringLiteral("DLL: ") + QFileInfo(fullPath).fileName() + context_.flavor.bitsCaption()
                                     + QStringLiteral(" - Versão: ") + version);
     sat.bind();
     return true;
 }
 
-void MainWindow::ShowPage(int index)
+void MainWindow::showPage(int index)
 {
-    PageControl->widget(index); // built first
-    PageControl->setCurrentIndex(index);
+    pageStack->widget(index); // built first
+    pageStack->setCurrentIndex(index);
 }
 
-void MainWindow::ShowPage(QWidget* page)
+void MainWindow::showPage(QWidget* page)
 {
-    PageControl->setCurrentWidget(page);
+    pageStack->setCurrentWidget(page);
 }
 
-void MainWindow::CursorWait()
+void MainWindow::showWaitCursor()
 {
-    StatusPanel0->setText(QStringLiteral("Aguardando retorno do SAT ..."));
+    statusLineLabel->setText(QStringLiteral("Aguardando retorno do SAT ..."));
     // Painted now, so that even a call too short for the event loop to come round shows it.
-    StatusPanel0->repaint();
+    statusLineLabel->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-void MainWindow::CursorDefault()
+void MainWindow::restoreCursor()
 {
-    StatusPanel0->setText(QString());
+    statusLineLabel->setText(QString());
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    StatusPanel0->repaint();
+    statusLineLabel->repaint();
 }
 
-void MainWindow::mostrastatus(const QByteArray& mensagem)
+void MainWindow::showStatus(const QByteArray& answer)
 {
-    StatusPanel0->setText(statusLineText(mensagem));
+    statusLineLabel->setText(statusLineText(answer));
 }
 
-void MainWindow::OpenURL(const QString& url)
+void MainWindow::openUrl(const QString& url)
 {
     context_.ui->openUrl(this, url);
 }
@@ -418,7 +418,7 @@ void MainWindow::openGuide()
     const QStringList places = guideLocations(context_.programFile, context_.installedGuide);
     for (const QString& place : places) {
         if (QFileInfo(place).isFile()) {
-            OpenURL(place);
+            openUrl(place);
             return;
         }
     }
@@ -426,20 +426,20 @@ void MainWindow::openGuide()
             + places.join(QStringLiteral(", ")));
 }
 
-void MainWindow::FormResize()
+void MainWindow::centreHomeContents()
 {
-    const int W = tabVorla->width();
-    const int H = tabVorla->height();
-    QLabel* img = tabVorla->ImgSAT;
-    img->move((W - img->width()) / 2, ((H - img->height()) * 2) / 3);
-    QPushButton* button = tabVorla->BitBtn6;
-    button->move((W - button->width()) / 2, button->y());
+    const int pageWidth = homePage->width();
+    const int pageHeight = homePage->height();
+    QLabel* img = homePage->devicePicture;
+    img->move((pageWidth - img->width()) / 2, ((pageHeight - img->height()) * 2) / 3);
+    QPushButton* button = homePage->queryButton;
+    button->move((pageWidth - button->width()) / 2, button->y());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tabVorla && event->type() == QEvent::Resize)
-        FormResize();
+    if (watched == homePage && event->type() == QEvent::Resize)
+        centreHomeContents();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -458,19 +458,19 @@ void MainWindow::showEvent(QShowEvent* event)
     }
 }
 
-void MainWindow::BtnSairClick()
+void MainWindow::exitProgram()
 {
     close();
 }
 
-void MainWindow::BtnPrincipalClick()
+void MainWindow::queryHome()
 {
     runHandler(*context_.ui, kApplicationTitle, [this] {
-        ShowPage(0);
-        tabVorla->ConsultarSAT(calls(), [this](bool operating) {
-            setTextColour(BtnPrincipal, QPalette::ButtonText, operating ? kOperatingColour : kInoperativeColour);
+        showPage(0);
+        homePage->queryDevice(calls(), [this](bool operating) {
+            setTextColour(homeButton, QPalette::ButtonText, operating ? kOperatingColour : kInoperativeColour);
         });
-        ShowPage(0);
+        showPage(0);
         repaint();
     });
 }
@@ -488,7 +488,7 @@ void showLoadError(ModalInteraction& ui, const QString& fullPath)
 std::unique_ptr<MainWindow> startProgram(const AppContext& context)
 {
     const AppContext complete = completed(context);
-    CheckConfigs(complete.filesDir, *complete.ui, kApplicationTitle);
+    createMissingConfigFiles(complete.filesDir, *complete.ui, kApplicationTitle);
     return std::make_unique<MainWindow>(complete);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AppContext.h"
-#include "CallSequence.h"
-#include "DynamicLibrary.h"
-#include "LibraryLocation.h"
-#include "OnDemand.h"
-#include "PageContext.h"
-#include "PageStack.h"
-#include "SatLibrary.h"
-#include "LastCall.h"
+#include "app/AppContext.h"
+#include "widgets/CallSequence.h"
+#include "platform/DynamicLibrary.h"
+#include "satlib/LibraryLocation.h"
+#include "app/OnDemand.h"
+#include "widgets/PageContext.h"
+#include "app/PageStack.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/LastCall.h"
 
 #include <QMainWindow>
 
@@ -49,62 +49,62 @@ public:
     // soon as its message loop starts, and the window is never shown.
     bool terminateRequested() const { return terminateRequested_; }
 
-    void CursorWait();
-    void CursorDefault();
-    void mostrastatus(const QByteArray& mensagem);
-    void OpenURL(const QString& url);
-    void FormResize();
+    void showWaitCursor();
+    void restoreCursor();
+    void showStatus(const QByteArray& answer);
+    void openUrl(const QString& url);
+    void centreHomeContents();
     // F1: the installer's guide in the desktop's browser, or where it was looked for.
     void openGuide();
 
     // Loads the device library at `fullPath`; the version label names its file.
-    bool CarregaDLL(const QString& fullPath);
-    void ShowPage(int index);
-    void ShowPage(QWidget* page);
+    bool loadLibrary(const QString& fullPath);
+    void showPage(int index);
+    void showPage(QWidget* page);
 
     // Side bar.
-    QWidget* Panel1;
-    QPushButton* BtnPrincipal;
-    QPushButton* BtnConfRede;
-    QPushButton* BtnAtivacao;
-    QPushButton* BtnAssocAssin;
-    QPushButton* BtnTestefimafim;
-    QPushButton* BitBtnStatus;
-    QPushButton* BitLogs;
-    QPushButton* BtnCodAtivacao;
-    QPushButton* BtnBloquearSAT;
-    QPushButton* BitAtualizaSW;
-    QLabel* Image1;
-    QPushButton* BitSuperLog;
-    QPushButton* BtnSair;
+    QWidget* sideBar;
+    QPushButton* homeButton;
+    QPushButton* networkPageButton;
+    QPushButton* activationPageButton;
+    QPushButton* associationPageButton;
+    QPushButton* testsPageButton;
+    QPushButton* statusPageButton;
+    QPushButton* extractLogsButton;
+    QPushButton* codeChangePageButton;
+    QPushButton* blockPageButton;
+    QPushButton* softwareUpdatePageButton;
+    QLabel* logoLabel;
+    QPushButton* superLogButton;
+    QPushButton* exitButton;
 
-    PageStack* PageControl;
-    QLabel* StatusPanel0;
+    PageStack* pageStack;
+    QLabel* statusLineLabel;
 
-    HomePage* tabVorla;
-    OnDemand<CodeChangePage> tabCodAtiva;
-    OnDemand<ActivationPage> tabAtivar;
-    OnDemand<AssociationPage> tabAssocAss;
-    OnDemand<BlockPage> tabBloq;
-    OnDemand<TestsPage> tabTeste;
-    OnDemand<NetworkPage> tabConfRede;
-    OnDemand<StatusPage> tabStatus;
-    OnDemand<LogPage> tabLog;
-    OnDemand<SoftwareUpdatePage> tavAtualizaSW;
+    HomePage* homePage;
+    OnDemand<CodeChangePage> codeChangePage;
+    OnDemand<ActivationPage> activationPage;
+    OnDemand<AssociationPage> associationPage;
+    OnDemand<BlockPage> blockPage;
+    OnDemand<TestsPage> testsPage;
+    OnDemand<NetworkPage> networkPage;
+    OnDemand<StatusPage> statusPage;
+    OnDemand<LogPage> logPage;
+    OnDemand<SoftwareUpdatePage> softwareUpdatePage;
 
     SatLibrary sat;
     LastCall lastCall;
-    ParameterStore& cds() { return *cds_; }
+    ParameterStore& store() { return *store_; }
     // Made with the first operation or page that calls the device.
     CallSequence& calls();
 
     // Dialogs, built before the first page or operation that uses them, kept for the whole run.
-    OnDemand<CodePromptDialog> FValida;
-    OnDemand<EndToEndDataDialog> FFimAFim;
-    OnDemand<SefazMessageDialog> FMSefaz;
+    OnDemand<CodePromptDialog> codePromptDialog;
+    OnDemand<EndToEndDataDialog> endToEndDataDialog;
+    OnDemand<SefazMessageDialog> sefazMessageDialog;
 
-    void BtnPrincipalClick();
-    void BtnSairClick();
+    void queryHome();
+    void exitProgram();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,17 +119,17 @@ private:
     void addSideEntry(QPushButton* button, OnDemand<T>& page, std::function<void()> prepare = {});
     // The page at `index` of the stack, built when first reached.
     template <class T>
-    T* pageAt(int index) { return static_cast<T*>(PageControl->widget(index)); }
+    T* pageAt(int index) { return static_cast<T*>(pageStack->widget(index)); }
     const PageContext& pageContext();
-    void FormCreate();
+    void prepareWindow();
     void openParameters();
     void requestTerminate();
     void message(const QString& text);
 
     AppContext context_;
-    std::unique_ptr<ParameterStore> cds_;
-    std::unique_ptr<CodePromptDialog> validaDialog_;
-    std::unique_ptr<EndToEndDataDialog> fimAFimDialog_;
+    std::unique_ptr<ParameterStore> store_;
+    std::unique_ptr<CodePromptDialog> codePromptDialog_;
+    std::unique_ptr<EndToEndDataDialog> endToEndDataDialog_;
     std::unique_ptr<SefazMessageDialog> sefazDialog_;
     std::unique_ptr<CallSequence> calls_;
     std::unique_ptr<PageContext> pageContext_;

@@ -5,7 +5,7 @@
 
 // A page or dialog of the main window that is built the first time something reaches for it,
 // so start-up builds only what the first window shows. It reads like the pointer it stands for
-// (`window->tabLog->MemoLogs`, `*window->FValida`); who owns the object is up to `build`.
+// (`window->logPage->logMemo`, `*window->codePromptDialog`); who owns the object is up to `build`.
 template <class T>
 class OnDemand {
 public:

@@ -1,4 +1,4 @@
-#include "PageStack.h"
+#include "app/PageStack.h"
 
 PageStack::PageStack(QWidget* parent)
     : QStackedWidget(parent)

@@ -1,13 +1,13 @@
-#include "Artwork.h"
-#include "FirstPaintProbe.h"
-#include "MainWindow.h"
-#include "PasswordVault.h"
-#include "ProgramFolders.h"
-#include "QtModalInteraction.h"
-#include "QtTranslations.h"
-#include "SessionNumbers.h"
-#include "StartOptions.h"
-#include "WindowEntry.h"
+#include "app/Artwork.h"
+#include "widgets/FirstPaintProbe.h"
+#include "app/MainWindow.h"
+#include "platform/PasswordVault.h"
+#include "store/ProgramFolders.h"
+#include "widgets/QtModalInteraction.h"
+#include "platform/QtTranslations.h"
+#include "device/SessionNumbers.h"
+#include "store/StartOptions.h"
+#include "app/WindowEntry.h"
 
 #include <QApplication>
 

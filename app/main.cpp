@@ -1,9 +1,9 @@
-#include "CommandLine.h"
-#include "DynamicLibrary.h"
-#include "MemoryReuse.h"
-#include "QtTranslations.h"
-#include "StartOptions.h"
-#include "WindowEntry.h"
+#include "cli/CommandLine.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/MemoryReuse.h"
+#include "platform/QtTranslations.h"
+#include "store/StartOptions.h"
+#include "app/WindowEntry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -42,8 +42,8 @@ int main(int argc, char* argv[])
     if (!library)
         return 3;
     if (std::strcmp(argv[1], "consultar") == 0) {
-        auto consultar = reinterpret_cast<char* (*)(int)>(dlsym(library, "ConsultarSAT"));
-        const char* answer = consultar ? consultar(123456) : nullptr;
+        auto querySat = reinterpret_cast<char* (*)(int)>(dlsym(library, "ConsultarSAT"));
+        const char* answer = querySat ? querySat(123456) : nullptr;
         if (!answer)
             return 3;
         const QList<QByteArray> fields = QByteArray(answer).split('|');
@@ -52,9 +52,9 @@ int main(int argc, char* argv[])
         std::printf("%s: %s\n", fields.at(1).constData(), fields.at(2).constData());
         return 0;
     }
-    auto extrair = reinterpret_cast<char* (*)(int, char*)>(dlsym(library, "ExtrairLogs"));
+    auto extractLogs = reinterpret_cast<char* (*)(int, char*)>(dlsym(library, "ExtrairLogs"));
     char code[] = "12345678";
-    const char* answer = extrair ? extrair(123456, code) : nullptr;
+    const char* answer = extractLogs ? extractLogs(123456, code) : nullptr;
     if (!answer)
         return 3;
     // Field 5, where the library keeps it.

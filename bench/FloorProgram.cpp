@@ -2,7 +2,7 @@
 // window's size, built with the program's flags, with the same first-paint probe. With the
 // argument "text" the window shows one line of text, so its first paint loads the fonts, as any
 // window with text must.
-#include "FirstPaintProbe.h"
+#include "widgets/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,9 +6,9 @@
 //    one tick of the clock, a millisecond (goal: at most 1).
 // Run: build/64/bench/bench_inner
 
-#include "XmlFormatter.h"
-#include "MemoryReuse.h"
-#include "SessionNumbers.h"
+#include "device/XmlFormatter.h"
+#include "platform/MemoryReuse.h"
+#include "device/SessionNumbers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +82,7 @@ void BM_FormatXMLString(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const double cpu = threadSeconds();
-        QString out = FormatXMLString(xml);
+        QString out = formatXml(xml);
         benchmark::DoNotOptimize(out);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
@@ -120,11 +120,11 @@ void BM_SessionBackToBack(benchmark::State& state)
 {
     SystemClock clock;
     SessionNumbers numbers(clock);
-    numbers.geranumsessao();
+    numbers.draw();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QString n = numbers.geranumsessao();
+        QString n = numbers.draw();
         benchmark::DoNotOptimize(n);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);

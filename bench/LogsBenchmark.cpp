@@ -11,15 +11,15 @@
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as scripts/bench.sh runs it too:
 //   bench_logs --benchmark_filter='BM_(FillInOneGo|Extract)/16/' --memory=0
 
-#include "AppContext.h"
-#include "LogView.h"
-#include "MemoryReuse.h"
-#include "ModalInteraction.h"
-#include "PasswordVault.h"
-#include "SessionNumbers.h"
-#include "LogPage.h"
-#include "MainWindow.h"
-#include "CodePromptDialog.h"
+#include "app/AppContext.h"
+#include "device/LogView.h"
+#include "platform/MemoryReuse.h"
+#include "platform/ModalInteraction.h"
+#include "platform/PasswordVault.h"
+#include "device/SessionNumbers.h"
+#include "pages/maintenance/LogPage.h"
+#include "app/MainWindow.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -87,8 +87,8 @@ public:
         dialog.setResult(QDialog::Rejected);
         dialog.show();
         if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
-            prompt->EdtCodigo->setText(QStringLiteral("12345678"));
-            prompt->BtnTrocarCod->click();
+            prompt->currentCodeEdit->setText(QStringLiteral("12345678"));
+            prompt->validateButton->click();
         }
         dialog.hide();
         promptClosed.start();
@@ -201,7 +201,7 @@ void record(benchmark::State& state, const std::string& figure, const Stopwatch&
 
 QPlainTextEdit* memo()
 {
-    return program->window->tabLog->MemoLogs;
+    return program->window->logPage->logMemo;
 }
 
 void emptyMemo()
@@ -237,11 +237,11 @@ void BM_Extract(benchmark::State& state)
     MainWindow& w = *program->window;
     // Warm, as the fill: one extraction before the measured ones.
     program->forceNext("ExtrairLogs", s.answer.constData());
-    (superMode ? w.BitSuperLog : w.BitLogs)->click();
+    (superMode ? w.superLogButton : w.extractLogsButton)->click();
     emptyMemo();
     for (auto _ : state) {
         program->forceNext("ExtrairLogs", s.answer.constData());
-        (superMode ? w.BitSuperLog : w.BitLogs)->click();
+        (superMode ? w.superLogButton : w.extractLogsButton)->click();
         QApplication::processEvents();
         const Stopwatch watch = program->ui.promptClosed;
         if (memo()->document()->characterCount() < 1000) {
@@ -277,13 +277,13 @@ void BM_Save(benchmark::State& state)
     const Sample& s = sample(state.range(0));
     MainWindow& w = *program->window;
     program->forceNext("ExtrairLogs", s.answer.constData());
-    w.BitLogs->click();
+    w.extractLogsButton->click();
     const QString path = QDir(program->exeDir.path()).filePath(QStringLiteral("salvo.log"));
-    w.tabLog->EdtLogs->setText(path);
+    w.logPage->saveAsEdit->setText(path);
     for (auto _ : state) {
         Stopwatch watch;
         watch.start();
-        w.tabLog->BtnLog2->click();
+        w.logPage->saveButton->click();
         if (!program->ui.lastMessage.endsWith(QStringLiteral(" salvo com sucesso"))
             || QFileInfo(path).size() != s.wholeFile.size()) {
             state.SkipWithError("the log was not saved");
@@ -375,7 +375,7 @@ void memoryAfterLog(qsizetype megabytes)
     releaseFreedMemory();
     idle(1);
     const double before = residentBytes();
-    program->window->BitLogs->click();
+    program->window->extractLogsButton->click();
     QApplication::processEvents();
     const bool shownAll = memo()->document()->characterCount() == characters;
     idle(3);

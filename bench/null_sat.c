@@ -4,13 +4,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static char consulta[] = "1|08000|SAT em opera\xc3\xa7\xc3\xa3o||";
+static char queryAnswer[] = "1|08000|SAT em opera\xc3\xa7\xc3\xa3o||";
 static char* logs;
 
 char* ConsultarSAT(int sessao)
 {
     (void)sessao;
-    return consulta;
+    return queryAnswer;
 }
 
 char* ExtrairLogs(int sessao, char* codigo)

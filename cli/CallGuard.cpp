@@ -1,4 +1,4 @@
-#include "CallGuard.h"
+#include "cli/CallGuard.h"
 
 #include <QByteArray>
 
@@ -13,7 +13,7 @@ void onInterrupt(int)
     static const char text[] = "\n";
     // Only what a signal handler may call.
     (void)!::write(STDERR_FILENO, text, 1);
-    (void)!::write(STDERR_FILENO, kChamadaIninterrupta, std::strlen(kChamadaIninterrupta));
+    (void)!::write(STDERR_FILENO, kUninterruptibleCallMessage, std::strlen(kUninterruptibleCallMessage));
     (void)!::write(STDERR_FILENO, text, 1);
 }
 

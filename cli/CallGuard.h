@@ -25,4 +25,4 @@ private:
     std::thread note_;
 };
 
-inline constexpr char kChamadaIninterrupta[] = "A chamada ao SAT não pode ser interrompida: aguarde a resposta.";
+inline constexpr char kUninterruptibleCallMessage[] = "A chamada ao SAT não pode ser interrompida: aguarde a resposta.";

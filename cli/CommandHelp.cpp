@@ -1,4 +1,4 @@
-#include "CommandTable.h"
+#include "cli/CommandTable.h"
 
 #include <algorithm>
 
@@ -52,13 +52,13 @@ QString commandHelp(const Command& command)
     QString text = QStringLiteral("Uso: brevant %1 %2\n").arg(command.name, command.usage) + command.summary
                    + optionLines(command.options, column) + command.outcome + QLatin1Char('\n');
     if (command.needsCode)
-        text += optionLines({kCodigoArquivo}, kHelpColumn) + kCodigoNote;
+        text += optionLines({kCodeFile}, kHelpColumn) + kCodeNote;
     if (command.changesDevice)
-        text += optionLines({kSim}, kHelpColumn) + kSimNote;
+        text += optionLines({kYes}, kHelpColumn) + kYesNote;
     return text + QStringLiteral("Opções comuns:\n") + optionLines(kCommonOptions, kHelpColumn);
 }
 
-const QString kAjuda = QStringLiteral("ajuda");
+const QString kHelpWord = QStringLiteral("ajuda");
 
 namespace {
 
@@ -87,7 +87,7 @@ QString programHelp()
 {
     QList<CommandOption> windowOptions;
     for (const CommandOption& option : kCommonOptions)
-        if (option.names != kEspera.names)
+        if (option.names != kWait.names)
             windowOptions << option;
     QString commandLines;
     for (const Command& command : commandTable())
@@ -99,7 +99,7 @@ QString programHelp()
                           "\n"
                           "Opções:\n")
            + optionLines(windowOptions, kHelpColumn) + QStringLiteral("\nComandos:\n") + commandLines
-           + QStringLiteral("\nbrevant COMANDO --help (ou brevant %1 COMANDO) mostra as opções de cada comando.\n").arg(kAjuda);
+           + QStringLiteral("\nbrevant COMANDO --help (ou brevant %1 COMANDO) mostra as opções de cada comando.\n").arg(kHelpWord);
 }
 
 QString closestCommand(const QString& word)
@@ -108,7 +108,7 @@ QString closestCommand(const QString& word)
     QStringList names;
     for (const Command& command : commandTable())
         names << command.name;
-    names << kAjuda;
+    names << kHelpWord;
 
     if (typed.size() >= 2) {
         QStringList begun;

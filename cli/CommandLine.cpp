@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "CommandTable.h"
-#include "Invocation.h"
-#include "Output.h"
-#include "QtTranslations.h"
-#include "StartOptions.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "cli/Output.h"
+#include "platform/QtTranslations.h"
+#include "store/StartOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ StartParse refused(const QString& error, const QString& word)
 
 StartParse parseWindowArguments(QCommandLineParser& parser, const QStringList& arguments)
 {
-    if (arguments.size() > 1 && arguments.at(1) == kAjuda) {
+    if (arguments.size() > 1 && arguments.at(1) == kHelpWord) {
         if (arguments.size() == 2)
             return StartParse{false, 0, programHelp(), false};
         const QString& name = arguments.at(2);
@@ -76,35 +76,35 @@ int runCommandLine(int argc, char* argv[])
     QCommandLineParser p;
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     addStartOptions(p); // --biblioteca, --simulado, --help, --version: as the window takes them
-    p.addOption(parserOption(kEspera));
+    p.addOption(parserOption(kWait));
     if (command.needsCode)
-        p.addOption(parserOption(kCodigoArquivo));
+        p.addOption(parserOption(kCodeFile));
     if (command.changesDevice)
-        p.addOption(parserOption(kSim));
+        p.addOption(parserOption(kYes));
     for (const CommandOption& option : command.options)
         p.addOption(parserOption(option));
 
     Invocation run(command, p);
-    const StartParse inicio = parseStartOptions(p, args, QStringLiteral("brevant"));
-    if (!inicio.proceed && inicio.toStdErr)
-        return run.falha(inicio.text.section(QLatin1Char('\n'), 0, 0)
+    const StartParse startParse = parseStartOptions(p, args, QStringLiteral("brevant"));
+    if (!startParse.proceed && startParse.toStdErr)
+        return run.fail(startParse.text.section(QLatin1Char('\n'), 0, 0)
                          + QStringLiteral(" (brevant %1 --help mostra as opções)").arg(command.name));
-    if (!inicio.proceed && p.isSet(QStringLiteral("help"))) {
-        escrever(stdout, commandHelp(command));
-        return Sucesso;
+    if (!startParse.proceed && p.isSet(QStringLiteral("help"))) {
+        writeText(stdout, commandHelp(command));
+        return Success;
     }
-    if (!inicio.proceed) {
-        printStartParse(inicio);
-        return Sucesso;
+    if (!startParse.proceed) {
+        printStartParse(startParse);
+        return Success;
     }
     if (!command.takesArgument && !run.arguments().isEmpty())
-        return run.falha(QStringLiteral("Argumento inesperado: \"%1\" (brevant %2 --help mostra as opções)")
+        return run.fail(QStringLiteral("Argumento inesperado: \"%1\" (brevant %2 --help mostra as opções)")
                              .arg(run.arguments().first(), command.name));
-    const int codigo = command.run(run);
+    const int exitCode = command.run(run);
     // What could not be written is no answer, whatever the device said.
-    if (erroDeSaida) {
-        erro(QStringLiteral("Não foi possível escrever a saída: %1").arg(QString::fromLocal8Bit(std::strerror(erroDeSaida))));
-        return SemResposta;
+    if (standardOutputError) {
+        printError(QStringLiteral("Não foi possível escrever a saída: %1").arg(QString::fromLocal8Bit(std::strerror(standardOutputError))));
+        return NoAnswer;
     }
-    return codigo;
+    return exitCode;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartOptions.h"
+#include "store/StartOptions.h"
 
 #include <QStringList>
 

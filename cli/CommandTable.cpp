@@ -1,11 +1,11 @@
-#include "CommandTable.h"
+#include "cli/CommandTable.h"
 
-#include "Commands.h"
-#include "Operations.h"
+#include "cli/Commands.h"
+#include "cli/Operations.h"
 
 // Long texts are split where the help breaks its lines.
 
-const CommandOption kEspera{{QStringLiteral("espera")}, QStringLiteral("SEGUNDOS"),
+const CommandOption kWait{{QStringLiteral("espera")}, QStringLiteral("SEGUNDOS"),
                             {QStringLiteral("quanto esperar enquanto outro processo usa o SAT (padrão 30)")}};
 
 const QList<CommandOption> kCommonOptions = {
@@ -14,31 +14,31 @@ const QList<CommandOption> kCommonOptions = {
      {QStringLiteral("a biblioteca do fabricante do SAT neste caminho (sem ela: SAT_x64.DLL ou"),
       QStringLiteral("SAT.DLL na pasta do programa ou na pasta de dados do usuário)")}},
     {{QStringLiteral("simulado")}, QString(), {QStringLiteral("o SAT simulado que acompanha o programa")}},
-    kEspera,
+    kWait,
     {{QStringLiteral("h"), QStringLiteral("help")}, QString(), {QStringLiteral("mostra esta ajuda")}},
     {{QStringLiteral("version")}, QString(), {QStringLiteral("mostra a versão")}},
 };
 
-const CommandOption kCodigoArquivo{
+const CommandOption kCodeFile{
     {QStringLiteral("codigo-arquivo")},
     QStringLiteral("ARQUIVO"),
     {QStringLiteral("lê o código de ativação da primeira linha de ARQUIVO (só do usuário: chmod 600)")}};
-const QString kCodigoNote = QStringLiteral(
+const QString kCodeNote = QStringLiteral(
     "O código de ativação vem da variável BREVANT_CODIGO_ATIVACAO, de --codigo-arquivo ou, num terminal,\n"
     "de uma pergunta sem eco; nunca da linha de comando.\n");
 
-const CommandOption kSim{{QStringLiteral("sim")}, QString(),
+const CommandOption kYes{{QStringLiteral("sim")}, QString(),
                          {QStringLiteral("age sem perguntar (sem um terminal, o comando só age com ela)")}};
-const QString kSimNote = QStringLiteral(
+const QString kYesNote = QStringLiteral(
     "Num terminal o comando pergunta antes de agir (\"[s/N]\"); sem terminal e sem --sim nada é enviado ao SAT.\n");
 
-const CommandOption kJsonResposta{
+const CommandOption kJsonAnswer{
     {QStringLiteral("json")},
     QString(),
     {QStringLiteral("um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz")}};
-const CommandOption kEmergencia{{QStringLiteral("emergencia")}, QString(),
+const CommandOption kEmergency{{QStringLiteral("emergencia")}, QString(),
                                 {QStringLiteral("autoriza com o código de emergência (variável BREVANT_CODIGO_EMERGENCIA)")}};
-const CommandOption kNovoCodigoArquivo{
+const CommandOption kNewCodeFile{
     {QStringLiteral("novo-codigo-arquivo")},
     QStringLiteral("ARQUIVO"),
     {QStringLiteral("lê o novo código da primeira linha de ARQUIVO (só do usuário: chmod 600); sem ela,"),
@@ -48,34 +48,34 @@ const CommandOption kCnpj{{QStringLiteral("cnpj")}, QStringLiteral("CNPJ"),
 const CommandOption kCnpjSh{{QStringLiteral("cnpj-sh")}, QStringLiteral("CNPJ"),
                             {QStringLiteral("CNPJ da software house, 14 dígitos (padrão: o guardado)")}};
 const CommandOption kIe{{QStringLiteral("ie")}, QStringLiteral("IE"), {QStringLiteral("IE do contribuinte")}};
-const CommandOption kAssinatura{{QStringLiteral("assinatura")}, QStringLiteral("TEXTO"),
+const CommandOption kSignature{{QStringLiteral("assinatura")}, QStringLiteral("TEXTO"),
                                 {QStringLiteral("assinatura do aplicativo comercial (padrão: a guardada)")}};
-const CommandOption kAssinaturaArquivo{{QStringLiteral("assinatura-arquivo")}, QStringLiteral("ARQUIVO"),
+const CommandOption kSignatureFile{{QStringLiteral("assinatura-arquivo")}, QStringLiteral("ARQUIVO"),
                                        {QStringLiteral("lê a assinatura de ARQUIVO, as linhas juntadas")}};
-const CommandOption kCfeTeste{{QStringLiteral("cfe")},
+const CommandOption kTestCfe{{QStringLiteral("cfe")},
                               QStringLiteral("ARQUIVO"),
                               {QStringLiteral("grava o CF-e devolvido como o CFe.xml do programa")}};
 
 const CommandOption kUf{{QStringLiteral("uf")}, QStringLiteral("UF"),
                         {QStringLiteral("UF do contribuinte, letras ou código (padrão: a guardada)")}};
-const CommandOption kTipoInter{{QStringLiteral("tipo-inter")}, QStringLiteral("ETHE"), {QStringLiteral("tipo de rede: ETHE")}};
-const CommandOption kTipoLan{{QStringLiteral("tipo-lan")}, QStringLiteral("DHCP|IPFIX"),
+const CommandOption kInterfaceType{{QStringLiteral("tipo-inter")}, QStringLiteral("ETHE"), {QStringLiteral("tipo de rede: ETHE")}};
+const CommandOption kLanType{{QStringLiteral("tipo-lan")}, QStringLiteral("DHCP|IPFIX"),
                              {QStringLiteral("endereço por DHCP ou fixo (IPFIX)")}};
 const CommandOption kProxy{{QStringLiteral("proxy")}, QStringLiteral("MODO"),
                            {QStringLiteral("0 nenhum, 1 com configuração, 2 transparente")}};
-const CommandOption kProxySenha{{QStringLiteral("proxy-senha")}, QString(),
+const CommandOption kProxyPassword{{QStringLiteral("proxy-senha")}, QString(),
                                 {QStringLiteral("pergunta a senha do proxy no terminal, sem eco e duas vezes")}};
-const CommandOption kProxySenhaArquivo{
+const CommandOption kProxyPasswordFile{
     {QStringLiteral("proxy-senha-arquivo")},
     QStringLiteral("ARQUIVO"),
     {QStringLiteral("lê a senha do proxy da primeira linha de ARQUIVO (só do usuário: chmod 600);"),
      QStringLiteral("ou da variável BREVANT_SENHA_PROXY")}};
-const CommandOption kMostrar{{QStringLiteral("mostrar")}, QString(),
+const CommandOption kShowDocument{{QStringLiteral("mostrar")}, QString(),
                              {QStringLiteral("mostra o documento que seria enviado (senhas ocultas); nada é enviado")}};
 
 namespace {
 
-NetworkTextOption networkText(const char* name, const char* valueName, const char* help, Campo field)
+NetworkTextOption networkText(const char* name, const char* valueName, const char* help, ParameterField field)
 {
     return {{{QString::fromUtf8(name)}, QString::fromUtf8(valueName), {QString::fromUtf8(help)}}, field};
 }
@@ -83,40 +83,40 @@ NetworkTextOption networkText(const char* name, const char* valueName, const cha
 } // namespace
 
 const QList<NetworkTextOption> kNetworkTexts = {
-    networkText("ip", "IP", "IP fixo do SAT", Campo::lanIP),
-    networkText("mascara", "MASCARA", "máscara de rede", Campo::lanMask),
-    networkText("gateway", "IP", "gateway", Campo::lanGW),
-    networkText("dns1", "IP", "DNS primário", Campo::lanDNS1),
-    networkText("dns2", "IP", "DNS secundário", Campo::lanDNS2),
-    networkText("proxy-ip", "IP", "IP do proxy", Campo::proxy_ip),
-    networkText("proxy-porta", "PORTA", "porta do proxy", Campo::proxy_porta),
-    networkText("proxy-usuario", "USUARIO", "usuário do proxy", Campo::proxy_user),
+    networkText("ip", "IP", "IP fixo do SAT", ParameterField::lanIP),
+    networkText("mascara", "MASCARA", "máscara de rede", ParameterField::lanMask),
+    networkText("gateway", "IP", "gateway", ParameterField::lanGW),
+    networkText("dns1", "IP", "DNS primário", ParameterField::lanDNS1),
+    networkText("dns2", "IP", "DNS secundário", ParameterField::lanDNS2),
+    networkText("proxy-ip", "IP", "IP do proxy", ParameterField::proxy_ip),
+    networkText("proxy-porta", "PORTA", "porta do proxy", ParameterField::proxy_porta),
+    networkText("proxy-usuario", "USUARIO", "usuário do proxy", ParameterField::proxy_user),
 };
 
-const CommandOption kJsonVerificar{{QStringLiteral("json")}, QString(),
+const CommandOption kJsonCheck{{QStringLiteral("json")}, QString(),
                                    {QStringLiteral("um objeto JSON: saida, estado e a linha")}};
 
 const CommandOption kJson{{QStringLiteral("json")}, QString(),
                           {QStringLiteral("um objeto JSON com os rótulos da lista como chaves")}};
 const CommandOption kSuperlog{{QStringLiteral("superlog")}, QString(), {QStringLiteral("só o último bloco SuperLog")}};
-const CommandOption kSaidaArquivo{{QStringLiteral("o"), QStringLiteral("saida")},
+const CommandOption kLogOutputFile{{QStringLiteral("o"), QStringLiteral("saida")},
                                   QStringLiteral("ARQUIVO"),
                                   {QStringLiteral("grava no ARQUIVO os bytes que a página de logs grava")}};
 const CommandOption kCfe{{QStringLiteral("cfe")},
                          QStringLiteral("ARQUIVO"),
                          {QStringLiteral("grava o CF-e de uma venda emitida como o CFe.xml do programa")}};
-const CommandOption kSaidaMetricas{{QStringLiteral("o"), QStringLiteral("saida")},
+const CommandOption kMetricsOutputFile{{QStringLiteral("o"), QStringLiteral("saida")},
                                    QStringLiteral("ARQUIVO"),
                                    {QStringLiteral("grava as métricas no ARQUIVO, trocado inteiro (um arquivo novo"),
                                     QStringLiteral("renomeado sobre o antigo, como o coletor textfile pede)")}};
-const CommandOption kJsonMetricas{{QStringLiteral("json")},
+const CommandOption kJsonMetrics{{QStringLiteral("json")},
                                   QString(),
                                   {QStringLiteral("as mesmas métricas num objeto JSON, com o motivo de uma falha nele"),
                                    QStringLiteral("(\"respondeu\": 0, \"motivo\"), para o agente do Zabbix")}};
 
 namespace {
 
-LimitOption limit(const char* name, const char* valueName, const char* help, double Limites::*value)
+LimitOption limit(const char* name, const char* valueName, const char* help, double CheckLimits::*value)
 {
     return {{{QString::fromUtf8(name)}, QString::fromUtf8(valueName), {QString::fromUtf8(help)}}, value};
 }
@@ -124,29 +124,29 @@ LimitOption limit(const char* name, const char* valueName, const char* help, dou
 } // namespace
 
 const QList<LimitOption> kLimitOptions = {
-    limit("cert-aviso", "DIAS", "WARNING com menos de DIAS dias até o certificado vencer (30)", &Limites::certAviso),
-    limit("cert-critico", "DIAS", "CRITICAL com menos de DIAS dias (0: vencido)", &Limites::certCritico),
+    limit("cert-aviso", "DIAS", "WARNING com menos de DIAS dias até o certificado vencer (30)", &CheckLimits::certificateWarning),
+    limit("cert-critico", "DIAS", "CRITICAL com menos de DIAS dias (0: vencido)", &CheckLimits::certificateCritical),
     limit("comunicacao-aviso", "DIAS", "WARNING sem comunicação com a SEFAZ há mais de DIAS dias (3)",
-          &Limites::comunicacaoAviso),
+          &CheckLimits::communicationWarning),
     limit("comunicacao-critico", "DIAS", "CRITICAL sem comunicação há mais de DIAS dias (7)",
-          &Limites::comunicacaoCritico),
-    limit("memoria-aviso", "PCT", "WARNING com mais de PCT % da memória usada (80)", &Limites::memoriaAviso),
-    limit("memoria-critico", "PCT", "CRITICAL com mais de PCT % usada (95)", &Limites::memoriaCritico),
+          &CheckLimits::communicationCritical),
+    limit("memoria-aviso", "PCT", "WARNING com mais de PCT % da memória usada (80)", &CheckLimits::memoryWarning),
+    limit("memoria-critico", "PCT", "CRITICAL com mais de PCT % usada (95)", &CheckLimits::memoryCritical),
     limit("relogio-aviso", "SEGUNDOS", "WARNING com o relógio do SAT mais de SEGUNDOS fora (300)",
-          &Limites::relogioAviso),
+          &CheckLimits::clockWarning),
 };
 
 namespace {
 
 QList<CommandOption> networkOptions()
 {
-    QList<CommandOption> options{kTipoInter, kTipoLan};
+    QList<CommandOption> options{kInterfaceType, kLanType};
     for (const NetworkTextOption& text : kNetworkTexts) {
         options << text.option;
-        if (text.field == Campo::lanDNS2)
+        if (text.field == ParameterField::lanDNS2)
             options << kProxy;
     }
-    return options << kProxySenha << kProxySenhaArquivo << kMostrar << kJsonResposta;
+    return options << kProxyPassword << kProxyPasswordFile << kShowDocument << kJsonAnswer;
 }
 
 QList<CommandOption> limitOptions()
@@ -154,7 +154,7 @@ QList<CommandOption> limitOptions()
     QList<CommandOption> options;
     for (const LimitOption& l : kLimitOptions)
         options << l.option;
-    return options << kJsonVerificar;
+    return options << kJsonCheck;
 }
 
 } // namespace
@@ -166,9 +166,9 @@ const QList<Command>& commandTable()
          .brief = QStringLiteral("pergunta ao SAT se está em operação"),
          .usage = QStringLiteral("[--json] [opções]"),
          .summary = QStringLiteral("Pergunta ao SAT se está em operação (ConsultarSAT) e mostra o código e a mensagem.\n"),
-         .options = {kJsonResposta},
+         .options = {kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 08000, 2 com outro código, 3 sem resposta.\n"),
-         .run = runConsultar},
+         .run = runQuery},
         {.name = QStringLiteral("status"),
          .brief = QStringLiteral("lista o status operacional do SAT"),
          .usage = QStringLiteral("[--json] [opções]"),
@@ -181,7 +181,7 @@ const QList<Command>& commandTable()
          .brief = QStringLiteral("extrai o log do SAT"),
          .usage = QStringLiteral("[--superlog] [-o ARQUIVO] [--json] [opções]"),
          .summary = QStringLiteral("Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.\n"),
-         .options = {kSuperlog, kSaidaArquivo, kJsonResposta},
+         .options = {kSuperlog, kLogOutputFile, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 15000, 2 com outro código, 3 sem resposta legível.\n"),
          .needsCode = true,
          .run = runLogs},
@@ -189,11 +189,11 @@ const QList<Command>& commandTable()
          .brief = QStringLiteral("mostra a resposta guardada de uma sessão"),
          .usage = QStringLiteral("NUMERO [--cfe ARQUIVO] [--json] [opções]"),
          .summary = QStringLiteral("Mostra a resposta guardada da sessão NUMERO (ConsultarNumeroSessao).\n"),
-         .options = {kCfe, kJsonResposta},
+         .options = {kCfe, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.\n"),
          .needsCode = true,
          .takesArgument = true,
-         .run = runSessao},
+         .run = runSession},
         {.name = QStringLiteral("verificar"),
          .brief = QStringLiteral("verifica o SAT para um sistema de monitoramento"),
          .usage = QStringLiteral("[limites] [--json] [opções]"),
@@ -204,30 +204,30 @@ const QList<Command>& commandTable()
          .outcome = QStringLiteral("Fora de operação ou bloqueado: CRITICAL.\n"),
          .needsCode = true,
          .monitoringLine = true,
-         .run = runVerificar},
+         .run = runCheck},
         {.name = QStringLiteral("metricas"),
          .brief = QStringLiteral("escreve as métricas do SAT para o Prometheus"),
          .usage = QStringLiteral("[--json] [-o ARQUIVO] [opções]"),
          .summary = QStringLiteral(
              "Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no\n"
              "formato de texto do Prometheus, para o coletor textfile do node_exporter.\n"),
-         .options = {kJsonMetricas, kSaidaMetricas},
+         .options = {kJsonMetrics, kMetricsOutputFile},
          .outcome = QStringLiteral("Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha\n"
                                    "(brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.\n"),
          .needsCode = true,
-         .run = runMetricas},
+         .run = runMetrics},
         {.name = QStringLiteral("ativar"),
          .brief = QStringLiteral("ativa o SAT para um contribuinte"),
          .usage = QStringLiteral("[--cnpj CNPJ] [--uf UF] [--sim] [--json] [opções]"),
          .summary = QStringLiteral(
              "Ativa o SAT (AtivarSAT, certificado AC-SAT - SEFAZ) com o código de ativação que ele passa a\n"
              "aceitar, digitado duas vezes no terminal. O CNPJ e a UF ficam guardados para o programa.\n"),
-         .options = {kCnpj, kUf, kJsonResposta},
+         .options = {kCnpj, kUf, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 04000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
          .needsCode = true,
          .changesDevice = true,
          .longCall = true,
-         .run = runAtivar},
+         .run = runActivate},
         {.name = QStringLiteral("associar"),
          .brief = QStringLiteral("associa a assinatura do aplicativo comercial"),
          .usage = QStringLiteral("[--cnpj CNPJ] [--cnpj-sh CNPJ] [--assinatura TEXTO | --assinatura-arquivo ARQUIVO]\n"
@@ -235,11 +235,11 @@ const QList<Command>& commandTable()
          .summary = QStringLiteral(
              "Associa a assinatura do aplicativo comercial ao SAT (AssociarAssinatura). O CNPJ da software\n"
              "house e a assinatura ficam guardados para o programa.\n"),
-         .options = {kCnpj, kCnpjSh, kAssinatura, kAssinaturaArquivo, kJsonResposta},
+         .options = {kCnpj, kCnpjSh, kSignature, kSignatureFile, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 13000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
          .needsCode = true,
          .changesDevice = true,
-         .run = runAssociar},
+         .run = runAssociate},
         {.name = QStringLiteral("rede"),
          .brief = QStringLiteral("configura a interface de rede do SAT"),
          .usage = QStringLiteral("[configurações] [--mostrar] [--sim] [--json] [opções]"),
@@ -250,80 +250,80 @@ const QList<Command>& commandTable()
          .outcome = QStringLiteral("Saída 0 com 12000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
          .needsCode = true,
          .changesDevice = true,
-         .run = runRede},
+         .run = runNetwork},
         {.name = QStringLiteral("bloquear"),
          .brief = QStringLiteral("bloqueia o SAT"),
          .usage = QStringLiteral("[--sim] [--json] [opções]"),
          .summary = QStringLiteral("Bloqueia o SAT pelo contribuinte (BloquearSAT).\n"),
-         .options = {kJsonResposta},
+         .options = {kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
          .needsCode = true,
          .changesDevice = true,
-         .run = runBloquear},
+         .run = runBlock},
         {.name = QStringLiteral("desbloquear"),
          .brief = QStringLiteral("desbloqueia o SAT"),
          .usage = QStringLiteral("[--sim] [--json] [opções]"),
          .summary = QStringLiteral("Desbloqueia o SAT bloqueado pelo contribuinte (DesbloquearSAT).\n"),
-         .options = {kJsonResposta},
+         .options = {kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 17000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
          .needsCode = true,
          .changesDevice = true,
-         .run = runDesbloquear},
+         .run = runUnblock},
         {.name = QStringLiteral("desativar"),
          .brief = QStringLiteral("pede a desativação do SAT"),
          .usage = QStringLiteral("[--sim] [--json] [opções]"),
          .summary = QStringLiteral(
              "Pede a desativação do SAT: o pedido de bloqueio (BloquearSAT), depois do aviso sobre o LED\n"
              "\"SAT Bloqueado\" e o botão reset.\n"),
-         .options = {kJsonResposta},
+         .options = {kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
          .needsCode = true,
          .changesDevice = true,
          .longCall = true,
-         .run = runDesativar},
+         .run = runDeactivate},
         {.name = QStringLiteral("atualizar"),
          .brief = QStringLiteral("atualiza o software básico do SAT"),
          .usage = QStringLiteral("[--sim] [--json] [opções]"),
          .summary = QStringLiteral("Atualiza o software básico do SAT (AtualizarSoftwareSAT); pode levar minutos.\n"),
-         .options = {kJsonResposta},
+         .options = {kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 14000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
          .needsCode = true,
          .changesDevice = true,
          .longCall = true,
-         .run = runAtualizar},
+         .run = runUpdate},
         {.name = QStringLiteral("trocar-codigo"),
          .brief = QStringLiteral("troca o código de ativação do SAT"),
          .usage = QStringLiteral("[--emergencia] [--novo-codigo-arquivo ARQUIVO] [--sim] [--json] [opções]"),
          .summary = QStringLiteral(
              "Troca o código de ativação do SAT (TrocarCodigoDeAtivacao), autorizado pelo código atual\n"
              "ou, com --emergencia, pelo código de emergência.\n"),
-         .options = {kEmergencia, kNovoCodigoArquivo, kJsonResposta},
+         .options = {kEmergency, kNewCodeFile, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 18000, 2 com outro código, 3 sem resposta ou sem confirmação.\n"),
          .needsCode = true,
          .changesDevice = true,
-         .run = runTrocarCodigo},
+         .run = runChangeCode},
         {.name = QStringLiteral("sessao-fiscal"),
          .brief = QStringLiteral("mostra a resposta guardada da última sessão fiscal"),
          .usage = QStringLiteral("[--cfe ARQUIVO] [--json] [opções]"),
          .summary = QStringLiteral(
              "Mostra a resposta guardada da última venda ou cancelamento (ConsultarUltimaSessaoFiscal).\n"),
-         .options = {kCfe, kJsonResposta},
+         .options = {kCfe, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.\n"),
          .needsCode = true,
-         .run = runSessaoFiscal},
+         .run = runFiscalSession},
         {.name = QStringLiteral("fim-a-fim"),
          .brief = QStringLiteral("faz o teste fim-a-fim de ativação ou de produção"),
          .usage = QStringLiteral("ativacao|producao [dados] [--cfe ARQUIVO] [--sim] [--json] [opções]"),
          .summary = QStringLiteral(
              "Envia a venda de teste ao SAT (TesteFimAFim). O teste de ativação leva só o CNPJ do\n"
              "contribuinte; o de produção também a IE, o CNPJ da software house e a assinatura.\n"),
-         .options = {kCnpj, kIe, kCnpjSh, kAssinatura, kAssinaturaArquivo, kCfeTeste, kJsonResposta},
+         .options = {kCnpj, kIe, kCnpjSh, kSignature, kSignatureFile, kTestCfe, kJsonAnswer},
          .outcome = QStringLiteral("Saída 0 com 09000, 2 com outro código, 3 sem resposta ou dados recusados.\n"),
          .needsCode = true,
          .takesArgument = true,
          .changesDevice = true,
          .longCall = true,
-         .run = runFimAFim},
+         .run = runEndToEnd},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verificar.h"
+#include "cli/MonitoringCheck.h"
 
 #include <QList>
 #include <QString>
@@ -37,46 +37,46 @@ const QList<Command>& commandTable();
 const Command* findCommand(const QString& name);
 
 // Options every command takes; --espera is the command line's own, the others the window's too.
-extern const CommandOption kEspera;
+extern const CommandOption kWait;
 extern const QList<CommandOption> kCommonOptions;
 // Taken by the commands that need the activation code, with the note on where the code comes from.
-extern const CommandOption kCodigoArquivo;
-extern const QString kCodigoNote;
+extern const CommandOption kCodeFile;
+extern const QString kCodeNote;
 
 // Taken by the commands that change the device: act without asking.
-extern const CommandOption kSim;
-extern const QString kSimNote;
+extern const CommandOption kYes;
+extern const QString kYesNote;
 
 // The commands' own options, as their bodies read them.
 extern const CommandOption kJson;
 extern const CommandOption kSuperlog;
-extern const CommandOption kSaidaArquivo;
+extern const CommandOption kLogOutputFile;
 extern const CommandOption kCfe;
-extern const CommandOption kSaidaMetricas;
-extern const CommandOption kJsonResposta;
-extern const CommandOption kJsonVerificar;
-extern const CommandOption kEmergencia;
-extern const CommandOption kNovoCodigoArquivo;
+extern const CommandOption kMetricsOutputFile;
+extern const CommandOption kJsonAnswer;
+extern const CommandOption kJsonCheck;
+extern const CommandOption kEmergency;
+extern const CommandOption kNewCodeFile;
 extern const CommandOption kCnpj;
 extern const CommandOption kCnpjSh;
 extern const CommandOption kIe;
-extern const CommandOption kAssinatura;
-extern const CommandOption kAssinaturaArquivo;
-extern const CommandOption kCfeTeste;
+extern const CommandOption kSignature;
+extern const CommandOption kSignatureFile;
+extern const CommandOption kTestCfe;
 extern const CommandOption kUf;
-extern const CommandOption kTipoInter;
-extern const CommandOption kTipoLan;
+extern const CommandOption kInterfaceType;
+extern const CommandOption kLanType;
 extern const CommandOption kProxy;
-extern const CommandOption kProxySenha;
-extern const CommandOption kProxySenhaArquivo;
-extern const CommandOption kMostrar;
-inline const char kVariavelNovoCodigo[] = "BREVANT_NOVO_CODIGO";
-inline const char kVariavelSenhaProxy[] = "BREVANT_SENHA_PROXY";
-extern const CommandOption kJsonMetricas;
+extern const CommandOption kProxyPassword;
+extern const CommandOption kProxyPasswordFile;
+extern const CommandOption kShowDocument;
+inline const char kNewCodeVariable[] = "BREVANT_NOVO_CODIGO";
+inline const char kProxyPasswordVariable[] = "BREVANT_SENHA_PROXY";
+extern const CommandOption kJsonMetrics;
 // verificar's limits: each option sets one of Limites' values.
 struct LimitOption {
     CommandOption option;
-    double Limites::*value;
+    double CheckLimits::*value;
 };
 extern const QList<LimitOption> kLimitOptions;
 
@@ -86,7 +86,7 @@ QString commandHelp(const Command& command);
 QString programHelp();
 
 // The word that asks for help in place of a command: `brevant ajuda [COMANDO]`.
-extern const QString kAjuda;
+extern const QString kHelpWord;
 // The command (or kAjuda) a mistyped word most likely meant, or nothing when none is close: the
 // only one it begins, else the nearest by letters typed wrong, missing, extra or swapped.
 QString closestCommand(const QString& word);

@@ -1,19 +1,19 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "DeviceRules.h"
-#include "Invocation.h"
-#include "LogStream.h"
-#include "LogView.h"
-#include "Metricas.h"
-#include "Operations.h"
-#include "Output.h"
-#include "StatusOutput.h"
-#include "StoredSale.h"
-#include "Text.h"
-#include "Verificar.h"
-#include "WholeFile.h"
+#include "device/DeviceRules.h"
+#include "cli/Invocation.h"
+#include "device/LogStream.h"
+#include "device/LogView.h"
+#include "cli/Metrics.h"
+#include "cli/Operations.h"
+#include "cli/Output.h"
+#include "cli/StatusOutput.h"
+#include "device/StoredSale.h"
+#include "device/Text.h"
+#include "cli/MonitoringCheck.h"
+#include "platform/WholeFile.h"
 
-#include "StatusListing.h"
+#include "device/StatusListing.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -25,262 +25,262 @@
 namespace {
 
 
-Resposta consultarStatus(Device& d, const QByteArray& codigo)
+Answer queryStatus(Device& d, const QByteArray& code)
 {
-    return d.chamar<SatFunction::ConsultarStatusOperacional>(
-        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); });
+    return d.invoke<SatFunction::ConsultarStatusOperacional>(
+        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); });
 }
 
 // Writes the content to the file the user named, made as it is written; exit 0, or 3 with the
 // reason.
-int gravar(Invocation& c, const QString& arquivo, const FileContent& content)
+int saveContent(Invocation& c, const QString& path, const FileContent& content)
 {
-    QString motivo;
-    if (!writeWholeFile(arquivo, content, &motivo))
-        return c.falha(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(arquivo, motivo));
-    return Sucesso;
+    QString reason;
+    if (!writeWholeFile(path, content, &reason))
+        return c.fail(QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%2)").arg(path, reason));
+    return Success;
 }
 
 // The two questions of a check, on an open device; nothing once the device was found busy with
 // another process (reported: the status would only wait the same again).
-std::optional<Respostas> perguntar(Invocation& c)
+std::optional<CheckAnswers> queryForCheck(Invocation& c)
 {
     Device& d = c.device();
-    Respostas r;
-    r.consulta = d.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
-    if (!r.consulta.obtida && r.consulta.motivo == kSatOcupado) {
-        c.falha(r.consulta.motivo);
+    CheckAnswers r;
+    r.query = d.invoke<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
+    if (!r.query.readable && r.query.reason == kDeviceBusyMessage) {
+        c.fail(r.query.reason);
         return std::nullopt;
     }
-    r.status = consultarStatus(d, c.codigo());
-    r.agora = QDateTime::currentDateTime();
+    r.status = queryStatus(d, c.code());
+    r.now = QDateTime::currentDateTime();
     return r;
 }
 
 } // namespace
 
-int gravarArquivo(Invocation& c, const QString& arquivo, const QByteArray& bytes)
+int saveBytes(Invocation& c, const QString& path, const QByteArray& bytes)
 {
-    return gravar(c, arquivo, FileContent([&bytes](const auto& write) { return write(bytes); }));
+    return saveContent(c, path, FileContent([&bytes](const auto& write) { return write(bytes); }));
 }
 
-int runConsultar(Invocation& c)
+int runQuery(Invocation& c)
 {
     if (!c.open())
-        return SemResposta;
-    const Resposta resposta =
-        c.device().chamar<SatFunction::ConsultarSAT>([](auto fn, int sessao) { return fn(sessao); });
-    if (!resposta.obtida)
-        return c.falha(resposta.motivo);
+        return NoAnswer;
+    const Answer answer =
+        c.device().invoke<SatFunction::ConsultarSAT>([](auto fn, int session) { return fn(session); });
+    if (!answer.readable)
+        return c.fail(answer.reason);
     if (c.json())
-        return reportAnswer(c, resposta, "08000", resposta.texto());
-    saida(resposta.texto());
-    return resposta.codigo() == "08000" ? Sucesso : RecusadoPeloSat;
+        return reportAnswer(c, answer, "08000", answer.text());
+    printLine(answer.text());
+    return answer.code() == "08000" ? Success : RefusedByDevice;
 }
 
 int runStatus(Invocation& c)
 {
     if (!c.open())
-        return SemResposta;
-    const Resposta resposta = consultarStatus(c.device(), c.codigo());
-    if (!resposta.obtida)
-        return c.falha(resposta.motivo);
-    if (resposta.codigo() != "10000") {
-        erro(resposta.texto());
-        return RecusadoPeloSat;
+        return NoAnswer;
+    const Answer answer = queryStatus(c.device(), c.code());
+    if (!answer.readable)
+        return c.fail(answer.reason);
+    if (answer.code() != "10000") {
+        printError(answer.text());
+        return RefusedByDevice;
     }
     // An answer of 10000 without every field of the listing is not a status the command can give.
-    if (resposta.campos.count() <= StatusCampo::EstadoOperacao)
-        return c.falha(QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(rotuloStatus(resposta.campos.count())));
+    if (answer.fields.count() <= StatusField::OperationState)
+        return c.fail(QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(statusLabel(answer.fields.count())));
     if (c.isSet(kJson)) {
-        QString motivo;
-        const std::optional<QJsonObject> objeto = statusJson(resposta.campos, &motivo);
-        if (!objeto)
-            return c.falha(motivo);
-        escrever(stdout, jsonSeguro(QJsonDocument(*objeto).toJson(QJsonDocument::Indented)));
-        return Sucesso;
+        QString reason;
+        const std::optional<QJsonObject> object = statusJson(answer.fields, &reason);
+        if (!object)
+            return c.fail(reason);
+        writeText(stdout, safeJson(QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+        return Success;
     }
-    QString motivo;
-    for (const QString& linha : listagemStatus(resposta.campos, &motivo))
-        saida(linha);
-    return motivo.isEmpty() ? Sucesso : c.falha(motivo);
+    QString reason;
+    for (const QString& line : statusLines(answer.fields, &reason))
+        printLine(line);
+    return reason.isEmpty() ? Success : c.fail(reason);
 }
 
 int runLogs(Invocation& c)
 {
     if (!c.open())
-        return SemResposta;
-    const std::optional<QString> arquivo = c.optional(kSaidaArquivo);
-    if (arquivo && arquivo->isEmpty())
-        return c.falha(kSemNomeArquivo);
-    const QByteArray& codigo = c.codigo();
+        return NoAnswer;
+    const std::optional<QString> path = c.optional(kLogOutputFile);
+    if (path && path->isEmpty())
+        return c.fail(kNoFileName);
+    const QByteArray& code = c.code();
     // The log (field 5) stays where it lies in the answer: it is decoded from there as it is written.
-    const Resposta resposta = c.device().chamar<SatFunction::ExtrairLogs>(
-        [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(codigo.constData())); }, 5);
-    if (!resposta.obtida)
-        return c.falha(resposta.motivo);
-    if (resposta.codigo() != "15000") {
+    const Answer answer = c.device().invoke<SatFunction::ExtrairLogs>(
+        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); }, 5);
+    if (!answer.readable)
+        return c.fail(answer.reason);
+    if (answer.code() != "15000") {
         if (c.json())
-            return reportAnswer(c, resposta, "15000", resposta.texto());
-        erro(resposta.texto());
-        return RecusadoPeloSat;
+            return reportAnswer(c, answer, "15000", answer.text());
+        printError(answer.text());
+        return RefusedByDevice;
     }
-    if (resposta.campos.count() <= 5)
-        return c.falha(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
-    const QByteArrayView log = resposta.longField();
+    if (answer.fields.count() <= 5)
+        return c.fail(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
+    const QByteArrayView log = answer.longField();
     const LogPart part = c.isSet(kSuperlog) ? LogPart::SuperLog : LogPart::Whole;
-    if (!arquivo) {
+    if (!path) {
         if (c.json()) {
             LogView view;
             {
                 const LogPieces pieces(log);
                 view = c.isSet(kSuperlog) ? superLog(pieces) : wholeLog(pieces);
             }
-            printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("log"), view.shown}});
-            return Sucesso;
+            printAnswerJson(c, answer, Success, {{QStringLiteral("log"), view.shown}});
+            return Success;
         }
         // What the log page shows, in UTF-8; a write that fails ends it, reported as any output error.
         writeLog(log, part, LogEncoding::Utf8, writeStandardOutput);
-        return Sucesso;
+        return Success;
     }
     // The file the log page saves.
-    const int gravado = gravar(c, *arquivo, FileContent([&](const auto& write) {
+    const int written = saveContent(c, *path, FileContent([&](const auto& write) {
                                    return writeLog(log, part, LogEncoding::Windows1252, write);
                                }));
-    if (gravado == Sucesso && c.json())
-        printAnswerJson(c, resposta, Sucesso, {{QStringLiteral("arquivo"), *arquivo}});
-    return gravado;
+    if (written == Success && c.json())
+        printAnswerJson(c, answer, Success, {{QStringLiteral("arquivo"), *path}});
+    return written;
 }
 
-int runSessao(Invocation& c)
+int runSession(Invocation& c)
 {
-    const QStringList argumentos = c.arguments();
-    const std::optional<int> lido = argumentos.size() == 1 ? sessionToQuery(argumentos.first()) : std::nullopt;
-    if (!lido)
-        return c.falha(kSessaoInvalida);
-    const int numero = *lido;
+    const QStringList arguments = c.arguments();
+    const std::optional<int> parsed = arguments.size() == 1 ? sessionToQuery(arguments.first()) : std::nullopt;
+    if (!parsed)
+        return c.fail(kInvalidSessionMessage);
+    const int queriedSession = *parsed;
     if (!c.open())
-        return SemResposta;
+        return NoAnswer;
     const std::optional<QString> cfe = c.optional(kCfe);
     if (cfe && cfe->isEmpty())
-        return c.falha(kSemNomeArquivo);
-    const QByteArray& codigo = c.codigo();
-    const Resposta resposta = c.device().chamar<SatFunction::ConsultarNumeroSessao>(
-        [&](auto fn, int s) { return fn(s, const_cast<char*>(codigo.constData()), numero); });
-    return mostrarGuardada(c, resposta, cfe, QStringLiteral("A sessão %1").arg(numero));
+        return c.fail(kNoFileName);
+    const QByteArray& code = c.code();
+    const Answer answer = c.device().invoke<SatFunction::ConsultarNumeroSessao>(
+        [&](auto fn, int s) { return fn(s, const_cast<char*>(code.constData()), queriedSession); });
+    return showStoredAnswer(c, answer, cfe, QStringLiteral("A sessão %1").arg(queriedSession));
 }
 
-int mostrarGuardada(Invocation& c, const Resposta& resposta, const std::optional<QString>& cfe, const QString& qual)
+int showStoredAnswer(Invocation& c, const Answer& answer, const std::optional<QString>& cfe, const QString& whichSession)
 {
-    if (!resposta.obtida)
-        return c.falha(resposta.motivo);
-    const QJsonObject guardada{{QStringLiteral("resposta"), fromUtf8(resposta.bruta)}};
-    if (answeredAboutQuery(resposta.campos, c.device().sessaoAtual())) {
+    if (!answer.readable)
+        return c.fail(answer.reason);
+    const QJsonObject stored{{QStringLiteral("resposta"), fromUtf8(answer.raw)}};
+    if (answeredAboutQuery(answer.fields, c.device().sessionNumber())) {
         if (c.json())
-            printAnswerJson(c, resposta, RecusadoPeloSat);
+            printAnswerJson(c, answer, RefusedByDevice);
         else
-            erro(resposta.texto());
-        return RecusadoPeloSat;
+            printError(answer.text());
+        return RefusedByDevice;
     }
     if (!c.json())
-        saida(fromUtf8(resposta.bruta));
+        printLine(fromUtf8(answer.raw));
     if (!cfe) {
         if (c.json())
-            printAnswerJson(c, resposta, Sucesso, guardada);
-        return Sucesso;
+            printAnswerJson(c, answer, Success, stored);
+        return Success;
     }
-    if (resposta.codigo() != "06000") {
-        const QString motivo = QStringLiteral("%1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
-                                   .arg(qual, fromUtf8(resposta.codigo()));
-        erro(motivo);
+    if (answer.code() != "06000") {
+        const QString reason = QStringLiteral("%1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
+                                   .arg(whichSession, fromUtf8(answer.code()));
+        printError(reason);
         if (c.json()) {
-            QJsonObject o = guardada;
-            o.insert(QStringLiteral("erro"), motivo);
-            printAnswerJson(c, resposta, RecusadoPeloSat, o);
+            QJsonObject o = stored;
+            o.insert(QStringLiteral("erro"), reason);
+            printAnswerJson(c, answer, RefusedByDevice, o);
         }
-        return RecusadoPeloSat;
+        return RefusedByDevice;
     }
-    if (resposta.campos.count() < 9)
-        return c.falha(QStringLiteral("Resposta do SAT ilegível: a venda não traz a chave de acesso (campo 8)."));
-    const int gravado = gravarArquivo(c, *cfe, comCrLf(linhasCFeDaVenda(resposta.bruta)));
-    if (gravado == Sucesso && c.json()) {
-        QJsonObject o = guardada;
+    if (answer.fields.count() < 9)
+        return c.fail(QStringLiteral("Resposta do SAT ilegível: a venda não traz a chave de acesso (campo 8)."));
+    const int written = saveBytes(c, *cfe, withCrLf(storedSaleCfeLines(answer.raw)));
+    if (written == Success && c.json()) {
+        QJsonObject o = stored;
         o.insert(QStringLiteral("cfe"), *cfe);
-        o.insert(QStringLiteral("chave"), fromUtf8(resposta.campos.items.at(8)));
-        printAnswerJson(c, resposta, Sucesso, o);
+        o.insert(QStringLiteral("chave"), fromUtf8(answer.fields.items.at(8)));
+        printAnswerJson(c, answer, Success, o);
     }
-    return gravado;
+    return written;
 }
 
-int runVerificar(Invocation& c)
+int runCheck(Invocation& c)
 {
-    Limites limites;
+    CheckLimits limits;
     for (const LimitOption& l : kLimitOptions) {
         if (!c.isSet(l.option))
             continue;
         bool ok = false;
-        const double valor = c.value(l.option).toDouble(&ok);
-        limites.*l.value = valor;
+        const double given = c.value(l.option).toDouble(&ok);
+        limits.*l.value = given;
         // "nan" and "inf" read as numbers, and would make every comparison false; a percentage
         // goes up to 100.
-        const double maximo = l.option.valueName == QLatin1String("PCT") ? 100 : 1e9;
-        if (!ok || !std::isfinite(valor) || valor < 0 || valor > maximo)
-            return c.falha(QStringLiteral("Valor inválido para --%1: \"%2\"").arg(l.option.names.first(), c.value(l.option)));
+        const double maximum = l.option.valueName == QLatin1String("PCT") ? 100 : 1e9;
+        if (!ok || !std::isfinite(given) || given < 0 || given > maximum)
+            return c.fail(QStringLiteral("Valor inválido para --%1: \"%2\"").arg(l.option.names.first(), c.value(l.option)));
     }
     if (!c.open())
-        return SemResposta;
-    const std::optional<Respostas> r = perguntar(c);
+        return NoAnswer;
+    const std::optional<CheckAnswers> r = queryForCheck(c);
     if (!r)
-        return SemResposta;
-    const Verificacao v = avaliar(r->consulta, r->status, r->agora, limites);
+        return NoAnswer;
+    const CheckResult v = evaluate(r->query, r->status, r->now, limits);
     if (c.json())
-        escrever(stdout, verificacaoJson(v));
+        writeText(stdout, checkJson(v));
     else
-        saida(v.linha);
-    return v.estado;
+        printLine(v.line);
+    return v.state;
 }
 
-int runMetricas(Invocation& c)
+int runMetrics(Invocation& c)
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    const std::optional<QString> arquivo = c.optional(kSaidaMetricas);
-    if (arquivo && arquivo->isEmpty())
-        return c.falha(kSemNomeArquivo);
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> path = c.optional(kMetricsOutputFile);
+    if (path && path->isEmpty())
+        return c.fail(kNoFileName);
     // A check that fails still says so ("respondeu" 0), its reason on standard error; in JSON,
     // in the object, since the agent that reads it takes standard error for output too.
-    const bool json = c.isSet(kJsonMetricas);
-    QStringList falhas;
+    const bool json = c.isSet(kJsonMetrics);
+    QStringList failures;
     if (json)
-        c.keepFailures(&falhas);
-    std::optional<Respostas> r;
+        c.keepFailures(&failures);
+    std::optional<CheckAnswers> r;
     if (c.open())
-        r = perguntar(c);
+        r = queryForCheck(c);
     c.keepFailures(nullptr);
-    int codigo = Sucesso;
+    int code = Success;
     if (r) {
-        for (const QString& motivo : {falhaConsulta(r->consulta), falhaStatus(r->status)}) {
-            if (!motivo.isEmpty()) {
+        for (const QString& reason : {queryFailure(r->query), statusFailure(r->status)}) {
+            if (!reason.isEmpty()) {
                 if (!json)
-                    erro(motivo);
-                codigo = SemResposta;
+                    printError(reason);
+                code = NoAnswer;
             }
         }
     } else {
-        codigo = SemResposta;
+        code = NoAnswer;
     }
-    const std::chrono::milliseconds duracao(relogio.elapsed());
-    QString texto;
+    const std::chrono::milliseconds duration(timer.elapsed());
+    QString text;
     if (json)
-        texto = jsonSeguro(QJsonDocument(r ? metricsJson(*r, duracao)
-                                           : metricsJsonWithoutAnswers(falhas.join(QStringLiteral("; ")), duracao))
+        text = safeJson(QJsonDocument(r ? metricsJson(*r, duration)
+                                           : metricsJsonWithoutAnswers(failures.join(QStringLiteral("; ")), duration))
                                .toJson(QJsonDocument::Indented));
     else
-        texto = r ? metricas(*r, duracao) : metricasSemResposta(duracao);
-    if (!arquivo) {
-        escrever(stdout, texto);
-        return codigo;
+        text = r ? metricsText(*r, duration) : metricsTextWithoutAnswers(duration);
+    if (!path) {
+        writeText(stdout, text);
+        return code;
     }
-    const int gravado = gravarArquivo(c, *arquivo, texto.toUtf8());
-    return gravado != Sucesso ? gravado : codigo;
+    const int written = saveBytes(c, *path, text.toUtf8());
+    return written != Success ? written : code;
 }

@@ -1,16 +1,16 @@
-#include "Device.h"
+#include "cli/Device.h"
 
-Device::Device(std::chrono::milliseconds espera)
-    : session_(sat_, {[this] { return sessoes_.draw(); }, false, false, true}),
-      prazo_(std::chrono::steady_clock::now() + espera)
+Device::Device(std::chrono::milliseconds waitBudget)
+    : session_(sat_, {[this] { return sessions_.draw(); }, false, false, true}),
+      deadline_(std::chrono::steady_clock::now() + waitBudget)
 {
 }
 
-bool Device::abrir(const QString& caminho, QString* motivo)
+bool Device::loadLibrary(const QString& path, QString* reason)
 {
-    QString razao;
-    if (!sat_.load(caminho, &razao)) {
-        *motivo = QStringLiteral("Erro ao carregar a DLL: %1 (%2)").arg(caminho, razao);
+    QString loadError;
+    if (!sat_.load(path, &loadError)) {
+        *reason = QStringLiteral("Erro ao carregar a DLL: %1 (%2)").arg(path, loadError);
         return false;
     }
     sat_.bind();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CallGuard.h"
-#include "DeviceSession.h"
-#include "RecentSessions.h"
+#include "cli/CallGuard.h"
+#include "device/DeviceSession.h"
+#include "device/RecentSessions.h"
 
 #include <QString>
 
@@ -13,33 +13,33 @@
 // Session numbers come from the system's random source, kept for the user across runs.
 class Device {
 public:
-    // `espera` is the whole command's wait for other processes, over all its calls, so that a
+    // `waitBudget` is the whole command's wait for other processes, over all its calls, so that a
     // monitoring system's timeout can be set above it.
-    explicit Device(std::chrono::milliseconds espera);
+    explicit Device(std::chrono::milliseconds waitBudget);
 
-    // Loads the library at `caminho` and binds its functions; false with the reason.
-    bool abrir(const QString& caminho, QString* motivo);
+    // Loads the library at `path` and binds its functions; false with the reason.
+    bool loadLibrary(const QString& path, QString* reason);
 
     // One call of F: call(fn, sessao) with the function's own pointer type. `longField`: a
     // field of the answer left uncopied (Resposta::longField()).
     template <SatFunction F, typename Fn>
-    Resposta chamar(const Fn& call, int longField = -1)
+    Answer invoke(const Fn& call, int longField = -1)
     {
-        const auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(prazo_ - std::chrono::steady_clock::now());
-        session_.setLockWait(std::max(resta, std::chrono::milliseconds(0)));
-        const CallGuard guard(satFunctionName(F), avisoEspera_);
-        return lerResposta(session_.callTyped<F>(call), F, longField);
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        session_.setLockWait(std::max(remaining, std::chrono::milliseconds(0)));
+        const CallGuard guard(satFunctionName(F), showWait_);
+        return readAnswer(session_.callTyped<F>(call), F, longField);
     }
 
-    const QString& sessaoAtual() const { return session_.sessaoAtual(); }
+    const QString& sessionNumber() const { return session_.sessionNumber(); }
     // Show on standard error, while a call lasts, that the program waits for the device.
-    void mostrarEspera(bool mostrar) { avisoEspera_ = mostrar; }
+    void setShowWait(bool show) { showWait_ = show; }
 
 private:
-    RecentSessions sessoes_{RecentSessions::defaultFile()};
+    RecentSessions sessions_{RecentSessions::defaultFile()};
     SatLibrary sat_;
     DeviceSession session_;
-    std::chrono::steady_clock::time_point prazo_;
-    bool avisoEspera_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    bool showWait_ = false;
 };

@@ -1,18 +1,18 @@
-#include "Invocation.h"
+#include "cli/Invocation.h"
 
-#include "BuildFlavor.h"
-#include "CodigoAtivacao.h"
-#include "LibraryLocation.h"
-#include "Output.h"
-#include "ProgramFolders.h"
-#include "StartOptions.h"
-#include "DeviceRules.h"
-#include "ParameterStore.h"
-#include "ParametrosFormat.h"
-#include "PasswordVault.h"
-#include "Terminal.h"
-#include "WholeFile.h"
-#include "Text.h"
+#include "satlib/BuildFlavor.h"
+#include "cli/ActivationCode.h"
+#include "satlib/LibraryLocation.h"
+#include "cli/Output.h"
+#include "store/ProgramFolders.h"
+#include "store/StartOptions.h"
+#include "device/DeviceRules.h"
+#include "store/ParameterStore.h"
+#include "store/ParameterFileFormat.h"
+#include "platform/PasswordVault.h"
+#include "platform/Terminal.h"
+#include "platform/WholeFile.h"
+#include "device/Text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,31 +58,31 @@ bool Invocation::json() const
     return false;
 }
 
-int Invocation::falha(const QString& motivo) const
+int Invocation::fail(const QString& reason) const
 {
     if (keptFailures_) {
-        keptFailures_->append(motivo);
-        return SemResposta;
+        keptFailures_->append(reason);
+        return NoAnswer;
     }
     if (command_.monitoringLine) {
         if (json())
-            escrever(stdout, verificacaoJson(desconhecido(motivo)));
+            writeText(stdout, checkJson(unknownResult(reason)));
         else
-            saida(desconhecido(motivo).linha);
-        return SemResposta;
+            printLine(unknownResult(reason).line);
+        return NoAnswer;
     }
-    erro(motivo);
+    printError(reason);
     if (json())
-        escrever(stdout, jsonSeguro(QJsonDocument(QJsonObject{{QStringLiteral("saida"), SemResposta},
-                                                              {QStringLiteral("erro"), printable(motivo)}})
+        writeText(stdout, safeJson(QJsonDocument(QJsonObject{{QStringLiteral("saida"), NoAnswer},
+                                                              {QStringLiteral("erro"), printable(reason)}})
                                         .toJson(QJsonDocument::Indented)));
-    return SemResposta;
+    return NoAnswer;
 }
 
 bool Invocation::mayAct() const
 {
-    if (command_.changesDevice && !isSet(kSim) && !Terminal::standardInputIsTerminal()) {
-        falha(QStringLiteral("Nada foi enviado ao SAT: sem um terminal para confirmar, brevant %1 só age com --sim.")
+    if (command_.changesDevice && !isSet(kYes) && !Terminal::standardInputIsTerminal()) {
+        fail(QStringLiteral("Nada foi enviado ao SAT: sem um terminal para confirmar, brevant %1 só age com --sim.")
                   .arg(command_.name));
         return false;
     }
@@ -94,48 +94,48 @@ bool Invocation::open(const CodeRequest& request)
     if (!mayAct())
         return false;
     if (command_.needsCode) {
-        const Secret lido =
-            readSecret({request.emergency ? kVariavelEmergencia : kVariavelCodigo, optional(kCodigoArquivo),
+        const Secret secret =
+            readSecret({request.emergency ? kEmergencyCodeVariable : kActivationCodeVariable, optional(kCodeFile),
                         QStringLiteral("codigo-arquivo"),
                         request.emergency ? QStringLiteral("Código de ativação de emergência não informado")
                                           : QStringLiteral("Código de ativação não informado"),
                         request.emergency ? "Código de ativação de emergência do SAT: " : "Código de ativação do SAT: ",
                         request.twice ? "Digite novamente o código de ativação: " : QByteArray()});
-        if (!lido.text) {
-            falha(lido.error);
+        if (!secret.text) {
+            fail(secret.error);
             return false;
         }
-        std::optional<QString> codigo = trimBlanks(*lido.text);
+        std::optional<QString> code = trimBlanks(*secret.text);
         if (request.twice) {
-            if (const std::optional<QString> recusa = activationCodeRefusal(*lido.text, lido.confirmation)) {
-                falha(*recusa);
+            if (const std::optional<QString> refusal = activationCodeRefusal(*secret.text, secret.confirmation)) {
+                fail(*refusal);
                 return false;
             }
         } else if (request.lengthRule) {
-            codigo = activationCode(*lido.text);
+            code = activationCode(*secret.text);
         }
-        if (!codigo) {
-            falha(kCodigoCurto);
+        if (!code) {
+            fail(kShortCodeMessage);
             return false;
         }
-        codigo_ = ansi(*codigo);
+        code_ = ansi(*code);
     }
-    QString motivo;
-    if (!prepararDevice(&motivo)) {
-        falha(motivo);
+    QString reason;
+    if (!prepareDevice(&reason)) {
+        fail(reason);
         return false;
     }
     return true;
 }
 
-bool Invocation::prepararDevice(QString* motivo)
+bool Invocation::prepareDevice(QString* reason)
 {
-    std::chrono::milliseconds ms = kEsperaPadrao;
-    if (isSet(kEspera)) {
+    std::chrono::milliseconds ms = kDefaultLockWait;
+    if (isSet(kWait)) {
         bool ok = false;
-        const double s = value(kEspera).toDouble(&ok);
+        const double s = value(kWait).toDouble(&ok);
         if (!ok || !std::isfinite(s) || s < 0 || s > 86400) {
-            *motivo = QStringLiteral("Valor inválido para --espera: \"%1\" (segundos).").arg(value(kEspera));
+            *reason = QStringLiteral("Valor inválido para --espera: \"%1\" (segundos).").arg(value(kWait));
             return false;
         }
         ms = std::chrono::milliseconds(qint64(s * 1000));
@@ -143,27 +143,27 @@ bool Invocation::prepararDevice(QString* motivo)
     device_ = std::make_unique<Device>(ms);
     // The library the window would load; the command line writes no files of its own, so
     // the folders are only looked at.
-    const ProgramFolders pastas = chooseProgramFolders(QCoreApplication::applicationDirPath());
-    const LibraryLocation local = libraryToLoad(readStartOptions(p_), pastas, BuildFlavor::current().libraryFiles);
+    const ProgramFolders folders = chooseProgramFolders(QCoreApplication::applicationDirPath());
+    const LibraryLocation local = libraryToLoad(readStartOptions(p_), folders, BuildFlavor::current().libraryFiles);
     if (local.path.isEmpty()) {
-        QStringList lugares;
-        for (const QString& pasta : local.searched)
-            lugares << QDir::toNativeSeparators(pasta);
-        *motivo = QStringLiteral("Biblioteca do SAT não encontrada em %1 (%2).")
-                      .arg(lugares.join(QStringLiteral(", ")),
+        QStringList searchedPlaces;
+        for (const QString& folder : local.searched)
+            searchedPlaces << QDir::toNativeSeparators(folder);
+        *reason = QStringLiteral("Biblioteca do SAT não encontrada em %1 (%2).")
+                      .arg(searchedPlaces.join(QStringLiteral(", ")),
                            BuildFlavor::current().libraryFiles.join(QStringLiteral(", ")));
         return false;
     }
     // The waiting note is for a person watching a terminal; a script's log gets none.
-    device_->mostrarEspera(command_.longCall && ::isatty(STDERR_FILENO) == 1);
-    return device_->abrir(local.path, motivo);
+    device_->setShowWait(command_.longCall && ::isatty(STDERR_FILENO) == 1);
+    return device_->loadLibrary(local.path, reason);
 }
 
 bool Invocation::confirm(const QString& question)
 {
-    if (isSet(kSim))
+    if (isSet(kYes))
         return true;
-    escrever(stderr, printable(question) + QStringLiteral(" [s/N] "));
+    writeText(stderr, printable(question) + QStringLiteral(" [s/N] "));
     QByteArray line;
     for (;;) {
         char c = 0;
@@ -177,7 +177,7 @@ bool Invocation::confirm(const QString& question)
     const QString answer = trimBlanks(QString::fromLocal8Bit(line)).toLower();
     if (answer == QLatin1String("s") || answer == QLatin1String("sim"))
         return true;
-    erro(QStringLiteral("Nada foi enviado ao SAT."));
+    printError(QStringLiteral("Nada foi enviado ao SAT."));
     return false;
 }
 
@@ -185,22 +185,22 @@ ParameterStore* Invocation::store()
 {
     if (store_)
         return store_.get();
-    const ProgramFolders pastas = chooseProgramFolders(QCoreApplication::applicationDirPath());
-    QString motivo;
-    if (!prepareProgramFolders(pastas, &motivo)) {
-        falha(motivo);
+    const ProgramFolders folders = chooseProgramFolders(QCoreApplication::applicationDirPath());
+    QString reason;
+    if (!prepareProgramFolders(folders, &reason)) {
+        fail(reason);
         return nullptr;
     }
-    const QString arquivo = QDir(pastas.filesDir).filePath(QStringLiteral("Parametros.xml"));
+    const QString path = QDir(folders.filesDir).filePath(QStringLiteral("Parametros.xml"));
     // The window would write the default file at its start; the values stored here go into it.
-    if (!QFileInfo::exists(arquivo))
-        writeWholeFile(arquivo, ParametrosFormat::defaultParametros());
+    if (!QFileInfo::exists(path))
+        writeWholeFile(path, ParameterFileFormat::defaultParameterFile());
     vault_ = std::make_unique<SodiumPasswordVault>(SodiumPasswordVault::defaultKeyFile());
-    auto store = std::make_unique<ParameterStore>(arquivo, *vault_);
+    auto store = std::make_unique<ParameterStore>(path, *vault_);
     try {
-        store->Open();
+        store->open();
     } catch (const StoreReadError& e) {
-        falha(QStringLiteral("Erro ao ler o arquivo de configuração \"Parametros.xml\": %1").arg(QString::fromUtf8(e.what())));
+        fail(QStringLiteral("Erro ao ler o arquivo de configuração \"Parametros.xml\": %1").arg(QString::fromUtf8(e.what())));
         return nullptr;
     }
     store_ = std::move(store);
@@ -211,6 +211,6 @@ void Invocation::saveStore()
 {
     if (!store_)
         return;
-    for (const QString& mensagem : store_->SaveIfNeeded())
-        erro(mensagem);
+    for (const QString& message : store_->saveIfNeeded())
+        printError(message);
 }

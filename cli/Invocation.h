@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandTable.h"
-#include "Device.h"
+#include "cli/CommandTable.h"
+#include "cli/Device.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,10 +21,10 @@ struct CodeRequest {
     bool emergency = false;  // the emergency code, from its own variable and prompt
 };
 
-inline const char kVariavelEmergencia[] = "BREVANT_CODIGO_EMERGENCIA";
+inline const char kEmergencyCodeVariable[] = "BREVANT_CODIGO_EMERGENCIA";
 
 // Exit codes of the commands other than `verificar` (which gives the monitoring states).
-enum Saida { Sucesso = 0, RecusadoPeloSat = 2, SemResposta = 3 };
+enum ExitCode { Success = 0, RefusedByDevice = 2, NoAnswer = 3 };
 
 // One run of a command: its parsed options, then its activation code and its device once open().
 class Invocation {
@@ -41,7 +41,7 @@ public:
 
     // A failure before or without an answer: UNKNOWN for a monitoring check, a message
     // otherwise (and, with --json, an object with "saida" 3 and "erro"); exit 3 both ways.
-    int falha(const QString& motivo) const;
+    int fail(const QString& reason) const;
     // The command takes --json and was given it.
     bool json() const;
     // From now on a failure's reason is kept in `into` instead of being printed (null: printed
@@ -59,7 +59,7 @@ public:
     // Asks "QUESTION [s/N]" on the terminal, unless --sim was given; true only for a yes. A
     // command that changes the device asks this just before its call.
     bool confirm(const QString& question);
-    const QByteArray& codigo() const { return codigo_; } // 8-bit, as the library takes it
+    const QByteArray& code() const { return code_; } // 8-bit, as the library takes it
     Device& device() { return *device_; }
 
     // The window's parameter store, read afresh from its file (nothing when it cannot be read,
@@ -69,11 +69,11 @@ public:
     void saveStore();
 
 private:
-    bool prepararDevice(QString* motivo);
+    bool prepareDevice(QString* reason);
 
     const Command& command_;
     const QCommandLineParser& p_;
-    QByteArray codigo_;
+    QByteArray code_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<PasswordVault> vault_;
     std::unique_ptr<ParameterStore> store_;

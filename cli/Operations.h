@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandTable.h"
-#include "DeviceSession.h"
-#include "ParameterStore.h"
+#include "cli/CommandTable.h"
+#include "device/DeviceSession.h"
+#include "store/ParameterStore.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -15,14 +15,14 @@ class Invocation;
 // and message after it; with --json one object instead: "saida", "retorno", "mensagem",
 // "sessao", "codigoSefaz", "mensagemSefaz" and the command's own members. Exit 0 with
 // `success`, 2 with another code, 3 without a readable answer.
-int reportAnswer(Invocation& c, const Resposta& answer, const QByteArray& success, const QString& message,
+int reportAnswer(Invocation& c, const Answer& answer, const QByteArray& success, const QString& message,
                  const QJsonObject& extra = {});
 // The --json object of an answer with the exit code `exit`, on standard output.
-void printAnswerJson(Invocation& c, const Resposta& answer, int exit, const QJsonObject& extra = {});
+void printAnswerJson(Invocation& c, const Answer& answer, int exit, const QJsonObject& extra = {});
 
 // rede's options for the page's text fields, each with the field it sets.
 struct NetworkTextOption {
     CommandOption option;
-    Campo field;
+    ParameterField field;
 };
 extern const QList<NetworkTextOption> kNetworkTexts;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Text.h"
+#include "device/Text.h"
 
 #include <QString>
 
@@ -8,48 +8,48 @@
 #include <cstdio>
 
 // The first error of writing standard output: the command then ends with 3, whatever it did.
-inline int erroDeSaida = 0;
+inline int standardOutputError = 0;
 
 // What a command writes: UTF-8, flushed at once (a monitoring system may read a line before the
 // process ends).
-inline void escrever(std::FILE* f, const QString& texto)
+inline void writeText(std::FILE* f, const QString& text)
 {
-    const QByteArray bytes = texto.toUtf8();
-    const bool escrito = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
-    if ((std::fflush(f) != 0 || !escrito) && f == stdout && !erroDeSaida)
-        erroDeSaida = errno ? errno : EIO;
+    const QByteArray bytes = text.toUtf8();
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    if ((std::fflush(f) != 0 || !written) && f == stdout && !standardOutputError)
+        standardOutputError = errno ? errno : EIO;
 }
 
 // Bytes as they are made (a log of many megabytes); false once standard output failed.
 inline bool writeStandardOutput(QByteArrayView bytes)
 {
-    const bool escrito = std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
-    if ((std::fflush(stdout) != 0 || !escrito) && !erroDeSaida)
-        erroDeSaida = errno ? errno : EIO;
-    return !erroDeSaida;
+    const bool written = std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+    if ((std::fflush(stdout) != 0 || !written) && !standardOutputError)
+        standardOutputError = errno ? errno : EIO;
+    return !standardOutputError;
 }
 
 // A line on standard output, for a person: the device's texts may not drive the terminal.
-inline void saida(const QString& linha)
+inline void printLine(const QString& line)
 {
-    escrever(stdout, printable(linha) + QLatin1Char('\n'));
+    writeText(stdout, printable(line) + QLatin1Char('\n'));
 }
 
 // A line on standard error.
-inline void erro(const QString& linha)
+inline void printError(const QString& line)
 {
-    escrever(stderr, printable(linha) + QLatin1Char('\n'));
+    writeText(stderr, printable(line) + QLatin1Char('\n'));
 }
 
 // JSON for a program: Qt escapes the C0 controls; the C1 controls and the line separators,
 // which some terminals and JavaScript take for controls, are escaped here too (the newlines
 // between members are JSON's own).
-inline QString jsonSeguro(const QByteArray& json)
+inline QString safeJson(const QByteArray& json)
 {
-    const QString texto = QString::fromUtf8(json);
+    const QString text = QString::fromUtf8(json);
     QString out;
-    out.reserve(texto.size());
-    for (const QChar c : texto) {
+    out.reserve(text.size());
+    for (const QChar c : text) {
         if (isControlCharacter(c) && c != QLatin1Char('\n'))
             out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
         else

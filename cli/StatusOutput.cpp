@@ -1,71 +1,71 @@
-#include "StatusOutput.h"
+#include "cli/StatusOutput.h"
 
-#include "StatusListing.h"
-#include "Text.h"
+#include "device/StatusListing.h"
+#include "device/Text.h"
 
 #include <stdexcept>
 
-QStringList listagemStatus(const AnswerFields& campos, QString* motivo)
+QStringList statusLines(const AnswerFields& fields, QString* reason)
 {
-    QStringList linhas;
-    for (int i = StatusCampo::Primeiro; i < campos.count(); ++i) {
+    QStringList lines;
+    for (int i = StatusField::FirstLabelled; i < fields.count(); ++i) {
         try {
-            linhas << linhaStatus(i, campos.items.at(i));
+            lines << statusListingLine(i, fields.items.at(i));
         } catch (const std::invalid_argument&) {
-            *motivo = QStringLiteral("Resposta do SAT ilegível: %1 não é um número (\"%2\").")
-                          .arg(rotuloStatus(i), fromUtf8(campos.items.at(i)));
+            *reason = QStringLiteral("Resposta do SAT ilegível: %1 não é um número (\"%2\").")
+                          .arg(statusLabel(i), fromUtf8(fields.items.at(i)));
             break;
         }
     }
-    return linhas;
+    return lines;
 }
 
 namespace {
 
 // An empty value is null, a value of its field's form its reading, any other its text.
-template <typename Ler, typename Json>
-QJsonValue lido(const QByteArray& v, const QString& texto, Ler ler, Json json)
+template <typename Parse, typename Json>
+QJsonValue valueOrText(const QByteArray& v, const QString& text, Parse parse, Json json)
 {
     if (v.isEmpty())
         return QJsonValue::Null;
-    const auto leitura = ler(v);
-    return leitura ? json(*leitura) : QJsonValue(texto);
+    const auto parsed = parse(v);
+    return parsed ? json(*parsed) : QJsonValue(text);
 }
 
 } // namespace
 
-std::optional<QJsonObject> statusJson(const AnswerFields& campos, QString* motivo)
+std::optional<QJsonObject> statusJson(const AnswerFields& fields, QString* reason)
 {
-    QJsonObject objeto;
-    for (int i = StatusCampo::Primeiro; i < campos.count(); ++i) {
-        const QByteArray& v = campos.items.at(i);
-        const QString texto = fromUtf8(v);
-        QJsonValue valor = texto;
-        switch (tipoCampoStatus(i)) {
-        case TipoCampoStatus::Texto: break;
-        case TipoCampoStatus::DataHora:
-            valor = lido(v, texto, lerDataHora, [](const QDateTime& t) { return QJsonValue(t.toString(Qt::ISODate)); });
+    QJsonObject object;
+    for (int i = StatusField::FirstLabelled; i < fields.count(); ++i) {
+        const QByteArray& v = fields.items.at(i);
+        const QString text = fromUtf8(v);
+        QJsonValue value = text;
+        switch (statusFieldKind(i)) {
+        case StatusFieldKind::Plain: break;
+        case StatusFieldKind::DateTime:
+            value = valueOrText(v, text, readDateTime, [](const QDateTime& t) { return QJsonValue(t.toString(Qt::ISODate)); });
             break;
-        case TipoCampoStatus::Data:
-            valor = lido(v, texto, lerData, [](const QDate& d) { return QJsonValue(d.toString(Qt::ISODate)); });
+        case StatusFieldKind::Date:
+            value = valueOrText(v, text, readDate, [](const QDate& d) { return QJsonValue(d.toString(Qt::ISODate)); });
             break;
-        case TipoCampoStatus::Memoria:
-            valor = lido(v, texto, lerMemoria, [](qint64 bytes) { return QJsonValue(double(bytes)); });
+        case StatusFieldKind::MemorySize:
+            value = valueOrText(v, text, readMemorySize, [](qint64 bytes) { return QJsonValue(double(bytes)); });
             break;
-        case TipoCampoStatus::Estado: {
-            const std::optional<int> n = lerEstado(v);
+        case StatusFieldKind::State: {
+            const std::optional<int> n = readOperationState(v);
             if (!n) {
-                *motivo = QStringLiteral("Resposta do SAT ilegível: ESTADO_OPERACAO não é um número (\"%1\").").arg(texto);
+                *reason = QStringLiteral("Resposta do SAT ilegível: ESTADO_OPERACAO não é um número (\"%1\").").arg(text);
                 return std::nullopt;
             }
-            const std::optional<QString> nome = nomeEstado(*n);
-            valor = QJsonObject{{QStringLiteral("codigo"), *n},
-                                {QStringLiteral("nome"), nome ? QJsonValue(*nome) : QJsonValue(QJsonValue::Null)}};
+            const std::optional<QString> name = operationStateName(*n);
+            value = QJsonObject{{QStringLiteral("codigo"), *n},
+                                {QStringLiteral("nome"), name ? QJsonValue(*name) : QJsonValue(QJsonValue::Null)}};
             break;
         }
         }
-        objeto.insert(rotuloStatus(i), valor);
+        object.insert(statusLabel(i), value);
     }
-    return objeto;
+    return object;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnswerFields.h"
+#include "device/AnswerFields.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -12,9 +12,9 @@
 
 // The status page's listing, one line per field from field 5 on. A value that cannot be shown
 // ends it: the lines before it, and the reason in *motivo (left empty otherwise).
-QStringList listagemStatus(const AnswerFields& campos, QString* motivo);
+QStringList statusLines(const AnswerFields& fields, QString* reason);
 
 // The listing's labels as keys: dates in ISO 8601, memory sizes as numbers of bytes, the state
 // as its code and name; an empty date or size is null, a value not of its field's form stays
 // its text. Nothing, with the reason, when ESTADO_OPERACAO is not a number.
-std::optional<QJsonObject> statusJson(const AnswerFields& campos, QString* motivo);
+std::optional<QJsonObject> statusJson(const AnswerFields& fields, QString* reason);

@@ -1,26 +1,26 @@
-#include "AnswerFields.h"
+#include "device/AnswerFields.h"
 
-#include "Text.h"
+#include "device/Text.h"
 
 AnswerFields::MissingField::MissingField(int index)
     : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")")
 {
 }
 
-QString mensagemComum(const AnswerFields& campos)
+QString codeAndMessage(const AnswerFields& fields)
 {
-    return fromUtf8(campos[1] + ": " + campos[campos.hasExtraCode() ? 3 : 2]);
+    return fromUtf8(fields[1] + ": " + fields[fields.hasExtraCode() ? 3 : 2]);
 }
 
-std::optional<SefazMessage> sefazMessage(const AnswerFields& campos)
+std::optional<SefazMessage> sefazMessage(const AnswerFields& fields)
 {
-    if (campos.count() < 2)
+    if (fields.count() < 2)
         return std::nullopt;
-    const bool family130 = campos.items.at(1).startsWith("130");
+    const bool family130 = fields.items.at(1).startsWith("130");
     // After a four-digit extra code a message would otherwise be read as the code.
-    const int codeField = family130 || campos.hasExtraCode() ? 4 : 3;
-    if (campos.count() <= codeField || campos.items.at(codeField).isEmpty())
+    const int codeField = family130 || fields.hasExtraCode() ? 4 : 3;
+    if (fields.count() <= codeField || fields.items.at(codeField).isEmpty())
         return std::nullopt;
-    return SefazMessage{campos.items.at(codeField),
-                        campos.count() > codeField + 1 ? campos.items.at(codeField + 1) : QByteArray()};
+    return SefazMessage{fields.items.at(codeField),
+                        fields.count() > codeField + 1 ? fields.items.at(codeField + 1) : QByteArray()};
 }

@@ -41,7 +41,7 @@ public:
 
 // The return code and its message, as every operation shows them: field 1, ": " and field 2
 // (field 3 after an extra four-digit code), decoded from UTF-8. Throws when a field is missing.
-QString mensagemComum(const AnswerFields& campos);
+QString codeAndMessage(const AnswerFields& fields);
 
 // The tax authority's code and message an answer carries: field 3 and 4 (4 and 5 after a
 // four-digit extra code, and in the 130xx answers). Nothing when that code field is absent or
@@ -50,4 +50,4 @@ struct SefazMessage {
     QByteArray code;
     QByteArray text;
 };
-std::optional<SefazMessage> sefazMessage(const AnswerFields& campos);
+std::optional<SefazMessage> sefazMessage(const AnswerFields& fields);

@@ -1,4 +1,4 @@
-#include "Cnpj.h"
+#include "device/Cnpj.h"
 
 namespace {
 
@@ -17,15 +17,15 @@ QChar checkDigit(const QString& cnpj, int count)
 
 } // namespace
 
-bool isCNPJ(const QString& CNPJ)
+bool isValidCnpj(const QString& cnpj)
 {
-    if (CNPJ.size() == 14 && CNPJ.count(CNPJ.at(0)) == 14 && CNPJ.at(0) >= QLatin1Char('0')
-        && CNPJ.at(0) <= QLatin1Char('9'))
+    if (cnpj.size() == 14 && cnpj.count(cnpj.at(0)) == 14 && cnpj.at(0) >= QLatin1Char('0')
+        && cnpj.at(0) <= QLatin1Char('9'))
         return false;
-    if (CNPJ.size() != 14)
+    if (cnpj.size() != 14)
         return false;
     for (int i = 0; i < 13; ++i)
-        if (CNPJ.at(i) < QLatin1Char('0') || CNPJ.at(i) > QLatin1Char('9'))
+        if (cnpj.at(i) < QLatin1Char('0') || cnpj.at(i) > QLatin1Char('9'))
             return false;
-    return checkDigit(CNPJ, 12) == CNPJ.at(12) && checkDigit(CNPJ, 13) == CNPJ.at(13);
+    return checkDigit(cnpj, 12) == cnpj.at(12) && checkDigit(cnpj, 13) == cnpj.at(13);
 }

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// True when `CNPJ` is 14 characters whose two check digits are right and which are not one
+// True when `cnpj` is 14 characters whose two check digits are right and which are not one
 // digit repeated. Callers pass the bare digits of a masked CNPJ edit.
-bool isCNPJ(const QString& CNPJ);
+bool isValidCnpj(const QString& cnpj);

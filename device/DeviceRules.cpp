@@ -1,6 +1,6 @@
-#include "DeviceRules.h"
+#include "device/DeviceRules.h"
 
-#include "Text.h"
+#include "device/Text.h"
 
 std::optional<QString> activationCode(const QString& typed)
 {
@@ -15,53 +15,53 @@ std::optional<QString> activationCodeRefusal(const QString& typed, const QString
     const std::optional<QString> code = activationCode(typed);
     const std::optional<QString> confirmation = activationCode(typedConfirmation);
     if (!code || !confirmation)
-        return kCodigoCurto;
+        return kShortCodeMessage;
     if (*code != *confirmation)
-        return kConfirmacaoCodigo;
+        return kCodeConfirmationMessage;
     return std::nullopt;
 }
 
 std::optional<int> sessionToQuery(const QString& typed)
 {
     bool ok = false;
-    const int numero = trimBlanks(typed).toInt(&ok);
+    const int number = trimBlanks(typed).toInt(&ok);
     if (!ok)
         return std::nullopt;
-    return numero;
+    return number;
 }
 
-bool answeredAboutQuery(const AnswerFields& campos, const QString& sessaoAtual)
+bool answeredAboutQuery(const AnswerFields& fields, const QString& sessionNumber)
 {
-    return campos[0] == sessaoAtual.toLatin1();
+    return fields[0] == sessionNumber.toLatin1();
 }
 
 std::optional<QString> newCodeRefusal(const QString& typedNew, const QString& typedConfirmation)
 {
-    const std::optional<QString> novo = activationCode(typedNew);
-    if (!novo)
-        return kNovoCodigoCurto;
-    if (*novo != trimBlanks(typedConfirmation))
-        return kConfirmacaoNovoCodigo;
+    const std::optional<QString> newCode = activationCode(typedNew);
+    if (!newCode)
+        return kShortNewCodeMessage;
+    if (*newCode != trimBlanks(typedConfirmation))
+        return kNewCodeConfirmationMessage;
     return std::nullopt;
 }
 
-QString activationMessage(const AnswerFields& campos)
+QString activationMessage(const AnswerFields& fields)
 {
-    if (campos[1] == "04000")
+    if (fields[1] == "04000")
         return QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.");
-    return mensagemComum(campos);
+    return codeAndMessage(fields);
 }
 
-QString associationMessage(const AnswerFields& campos)
+QString associationMessage(const AnswerFields& fields)
 {
-    if (campos[2] != "0000")
-        return fromUtf8(campos[1] + ": [" + campos[2] + "] " + campos[3]);
-    return fromUtf8(campos[1] + ": " + campos[3]);
+    if (fields[2] != "0000")
+        return fromUtf8(fields[1] + ": [" + fields[2] + "] " + fields[3]);
+    return fromUtf8(fields[1] + ": " + fields[3]);
 }
 
-QString networkMessage(const AnswerFields& campos)
+QString networkMessage(const AnswerFields& fields)
 {
     // Answers that carry a four-character code in field 2 have their message in field 3.
-    const QByteArray& mensagem = fromUtf8(campos[2]).size() == 4 ? campos[3] : campos[2];
-    return fromUtf8(campos[1] + ": " + mensagem);
+    const QByteArray& message = fromUtf8(fields[2]).size() == 4 ? fields[3] : fields[2];
+    return fromUtf8(fields[1] + ": " + message);
 }

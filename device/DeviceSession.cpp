@@ -1,11 +1,11 @@
-#include "DeviceSession.h"
+#include "device/DeviceSession.h"
 
-#include "CrashGuard.h"
-#include "DeviceLock.h"
-#include "DeviceThread.h"
-#include "ExtractStrings.h"
-#include "StatusLine.h"
-#include "Text.h"
+#include "platform/CrashGuard.h"
+#include "platform/DeviceLock.h"
+#include "device/DeviceThread.h"
+#include "device/ExtractStrings.h"
+#include "device/StatusLine.h"
+#include "device/Text.h"
 
 #include <cstring>
 
@@ -21,7 +21,7 @@ CallOutcome failure(CallOutcome::Status status, QString message)
 
 // The call itself: only while this process holds the device's lock, guarded so that a crash
 // inside the library ends the call and not the program.
-CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, const std::function<int()>& numero,
+CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, const std::function<int()>& drawNumber,
                        std::chrono::milliseconds wait)
 {
     CallOutcome outcome;
@@ -29,7 +29,7 @@ CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, const std::fu
     DeviceLock lock(sat.path);
     switch (lock.take(wait, &error)) {
     case DeviceLock::Result::Taken: break;
-    case DeviceLock::Result::Busy: return failure(CallOutcome::Status::Busy, kSatOcupado);
+    case DeviceLock::Result::Busy: return failure(CallOutcome::Status::Busy, kDeviceBusyMessage);
     case DeviceLock::Result::Failed:
         return failure(CallOutcome::Status::LockFailed,
                        QStringLiteral("Não foi possível obter o bloqueio do SAT: ") + error);
@@ -37,14 +37,14 @@ CallOutcome callLocked(const SatLibrary& sat, const SatCall& call, const std::fu
     struct Guarded {
         const SatCall& call;
         const SatLibrary& sat;
-        int sessao;
+        int session;
         const char* answer = nullptr;
         size_t length = 0;
-    } guarded{call, sat, numero()};
+    } guarded{call, sat, drawNumber()};
     const int fault = runCatchingCrash(
         [](void* p) {
             auto& g = *static_cast<Guarded*>(p);
-            g.answer = g.call(g.sat, g.sessao);
+            g.answer = g.call(g.sat, g.session);
             g.length = g.answer ? std::strlen(g.answer) : 0;
         },
         &guarded);
@@ -100,18 +100,18 @@ CallOutcome DeviceSession::call(SatFunction function, const SatCall& call, const
     if (beforeCall)
         beforeCall();
     if (!options_.drawInsideLock)
-        sessaoAtual_ = options_.nextSessionNumber();
-    const auto numero = [this] {
+        sessionNumber_ = options_.nextSessionNumber();
+    const auto drawNumber = [this] {
         if (options_.drawInsideLock)
-            sessaoAtual_ = options_.nextSessionNumber();
-        return sessaoAtual_.toInt();
+            sessionNumber_ = options_.nextSessionNumber();
+        return sessionNumber_.toInt();
     };
     CallOutcome outcome;
     calling_ = true;
     try {
         // The wait for another process's call happens on the call thread too: the window
         // keeps painting meanwhile.
-        const auto job = [&] { outcome = callLocked(library_, call, numero, lockWait_); };
+        const auto job = [&] { outcome = callLocked(library_, call, drawNumber, lockWait_); };
         if (thread_)
             thread_->run(job);
         else
@@ -132,55 +132,55 @@ CallOutcome DeviceSession::call(SatFunction function, const SatCall& call, const
     return outcome;
 }
 
-QString Resposta::texto() const
+QString Answer::text() const
 {
     try {
-        return mensagemComum(campos);
+        return codeAndMessage(fields);
     } catch (const AnswerFields::MissingField&) {
-        return fromUtf8(codigo());
+        return fromUtf8(code());
     }
 }
 
-Resposta lerResposta(const QByteArray& bruta, int longField)
+Answer readAnswer(const QByteArray& raw, int longField)
 {
-    Resposta r;
-    r.bruta = bruta;
+    Answer r;
+    r.raw = raw;
     QList<QByteArrayView> fields;
-    ExtractStrings2Views(CharSet{'|'}, CharSet{}, r.bruta.constData(), &fields);
-    r.campos.items.reserve(fields.size());
+    splitDelimitedViews(CharSet{'|'}, CharSet{}, r.raw.constData(), &fields);
+    r.fields.items.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i == longField) {
-            r.longFieldStart = fields.at(i).data() - r.bruta.constData();
+            r.longFieldStart = fields.at(i).data() - r.raw.constData();
             r.longFieldSize = fields.at(i).size();
-            r.campos.items.append(QByteArray());
+            r.fields.items.append(QByteArray());
         } else {
-            r.campos.items.append(fields.at(i).toByteArray());
+            r.fields.items.append(fields.at(i).toByteArray());
         }
     }
-    const QByteArray codigo = r.codigo();
-    bool digitos = codigo.size() == 5;
-    for (const char c : codigo)
-        digitos = digitos && c >= '0' && c <= '9';
-    if (!digitos) {
-        r.motivo = QStringLiteral("Resposta do SAT ilegível: \"%1\"").arg(statusLineText(r.bruta));
+    const QByteArray code = r.code();
+    bool digits = code.size() == 5;
+    for (const char c : code)
+        digits = digits && c >= '0' && c <= '9';
+    if (!digits) {
+        r.reason = QStringLiteral("Resposta do SAT ilegível: \"%1\"").arg(statusLineText(r.raw));
         return r;
     }
-    r.obtida = true;
+    r.readable = true;
     return r;
 }
 
-Resposta lerResposta(const CallOutcome& outcome, SatFunction function, int longField)
+Answer readAnswer(const CallOutcome& outcome, SatFunction function, int longField)
 {
     if (!outcome.answered()) {
-        Resposta r;
-        r.motivo = outcome.message;
+        Answer r;
+        r.reason = outcome.message;
         return r;
     }
     if (outcome.nullAnswer) {
-        Resposta r;
-        r.motivo = QStringLiteral("A DLL do SAT não devolveu resposta a \"%1\".")
+        Answer r;
+        r.reason = QStringLiteral("A DLL do SAT não devolveu resposta a \"%1\".")
                        .arg(QLatin1String(satFunctionName(function)));
         return r;
     }
-    return lerResposta(outcome.answer, longField);
+    return readAnswer(outcome.answer, longField);
 }

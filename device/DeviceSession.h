@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnswerFields.h"
-#include "DeviceLock.h"
-#include "SatLibrary.h"
+#include "device/AnswerFields.h"
+#include "platform/DeviceLock.h"
+#include "satlib/SatLibrary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,9 +17,9 @@ class DeviceThread;
 // Makes one library call with the session number and returns the library's answer pointer
 // (may be null). It runs on the device thread when there is one: it touches nothing but the
 // library and arguments prepared (converted to 8-bit) beforehand.
-using SatCall = std::function<const char*(const SatLibrary&, int sessao)>;
+using SatCall = std::function<const char*(const SatLibrary&, int session)>;
 
-inline constexpr std::chrono::milliseconds kEsperaPadrao{30000};
+inline constexpr std::chrono::milliseconds kDefaultLockWait{30000};
 
 // What became of one call.
 struct CallOutcome {
@@ -75,11 +75,11 @@ public:
     CallOutcome callTyped(const Fn& fn, const std::function<void()>& beforeCall = {})
     {
         return call(
-            F, [&](const SatLibrary& lib, int sessao) { return fn(SatEntry<F>::of(lib), sessao); }, beforeCall);
+            F, [&](const SatLibrary& lib, int session) { return fn(SatEntry<F>::of(lib), session); }, beforeCall);
     }
 
     // The session number of the last call ("" before the first).
-    const QString& sessaoAtual() const { return sessaoAtual_; }
+    const QString& sessionNumber() const { return sessionNumber_; }
     // How long a call waits for another process's call to the same device.
     void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
@@ -88,32 +88,32 @@ private:
     Options options_;
     std::unique_ptr<DeviceThread> thread_;
     bool calling_ = false;
-    QString sessaoAtual_;
+    QString sessionNumber_;
     int libraryFault_ = 0; // the signal that stopped an earlier call
-    std::chrono::milliseconds lockWait_ = kEsperaPadrao;
+    std::chrono::milliseconds lockWait_ = kDefaultLockWait;
 };
 
 // One answer of the device as the command line reads it.
-struct Resposta {
-    bool obtida = false; // an answer whose field 1 is a five-digit return code
-    QString motivo;      // otherwise, why there is none
-    QByteArray bruta;    // the answer's bytes
-    AnswerFields campos;
-    // A field that may run to tens of megabytes (the log) is left where it lies in `bruta`,
-    // not copied: its item in `campos` stays empty, and longField() gives it.
+struct Answer {
+    bool readable = false; // an answer whose field 1 is a five-digit return code
+    QString reason;      // otherwise, why there is none
+    QByteArray raw;    // the answer's bytes
+    AnswerFields fields;
+    // A field that may run to tens of megabytes (the log) is left where it lies in `raw`,
+    // not copied: its item in `fields` stays empty, and longField() gives it.
     qsizetype longFieldStart = 0;
     qsizetype longFieldSize = 0;
-    QByteArrayView longField() const { return QByteArrayView(bruta).sliced(longFieldStart, longFieldSize); }
+    QByteArrayView longField() const { return QByteArrayView(raw).sliced(longFieldStart, longFieldSize); }
 
-    QByteArray codigo() const { return campos.items.value(1); }
+    QByteArray code() const { return fields.items.value(1); }
     // The return code and its message ("08000: SAT em operação"); the code alone when the
     // answer has no message.
-    QString texto() const;
+    QString text() const;
 };
 
 // An answer's bytes split and judged readable: field 1 must be a five-digit return code.
-// `longField` (when not -1) is the field left uncopied in `bruta`.
-Resposta lerResposta(const QByteArray& bruta, int longField = -1);
+// `longField` (when not -1) is the field left uncopied in `raw`.
+Answer readAnswer(const QByteArray& raw, int longField = -1);
 // The outcome of a call as the command line reads it: a failed call or a null answer is no
 // answer, with its message.
-Resposta lerResposta(const CallOutcome& outcome, SatFunction function, int longField = -1);
+Answer readAnswer(const CallOutcome& outcome, SatFunction function, int longField = -1);

@@ -1,4 +1,4 @@
-#include "DeviceThread.h"
+#include "device/DeviceThread.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

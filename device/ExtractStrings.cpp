@@ -1,4 +1,4 @@
-#include "ExtractStrings.h"
+#include "device/ExtractStrings.h"
 
 #include <array>
 #include <cstring>
@@ -66,7 +66,7 @@ int split(const CharSet& separators, const CharSet& whiteSpace, const char* cont
 
 } // namespace
 
-int ExtractStrings2(const CharSet& separators, const CharSet& whiteSpace, const char* content,
+int splitDelimited(const CharSet& separators, const CharSet& whiteSpace, const char* content,
                     QList<QByteArray>* strings)
 {
     if (!strings)
@@ -76,7 +76,7 @@ int ExtractStrings2(const CharSet& separators, const CharSet& whiteSpace, const 
     });
 }
 
-int ExtractStrings2Views(const CharSet& separators, const CharSet& whiteSpace, const char* content,
+int splitDelimitedViews(const CharSet& separators, const CharSet& whiteSpace, const char* content,
                          QList<QByteArrayView>* strings)
 {
     if (!strings)

@@ -26,8 +26,8 @@ private:
 // to `strings`, empty fields included; returns the number appended. White space is skipped only
 // at a field's start. A quote character that is also a separator opens a quoted stretch in which
 // separators are ordinary characters. Null or empty content, or a null list, gives 0.
-int ExtractStrings2(const CharSet& separators, const CharSet& whiteSpace, const char* content,
+int splitDelimited(const CharSet& separators, const CharSet& whiteSpace, const char* content,
                     QList<QByteArray>* strings);
 // The same fields as views into `content`, which must outlive them: no copy per field.
-int ExtractStrings2Views(const CharSet& separators, const CharSet& whiteSpace, const char* content,
+int splitDelimitedViews(const CharSet& separators, const CharSet& whiteSpace, const char* content,
                          QList<QByteArrayView>* strings);

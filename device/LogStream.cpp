@@ -1,7 +1,7 @@
-#include "LogStream.h"
+#include "device/LogStream.h"
 
-#include "AnsiCodePage.h"
-#include "LogView.h"
+#include "platform/AnsiCodePage.h"
+#include "device/LogView.h"
 
 #include <QByteArray>
 
@@ -389,7 +389,7 @@ bool wholeLog(QByteArrayView base64, LogEncoding encoding, Output& out, qsizetyp
     }
     if (!empty)
         out.put(lineBreak(encoding));
-    out.put(kSeparadorLog);
+    out.put(kLogSeparator);
     out.put(lineBreak(encoding));
     return out.flush();
 }
@@ -503,8 +503,8 @@ bool superLog(QByteArrayView base64, LogEncoding encoding, Output& out, qsizetyp
     if (!finder.found()) {
         out.put(br);
         out.put(br);
-        out.put(encoding == LogEncoding::Windows1252 ? AnsiCodePage::encode(kSuperLogNaoEncontrado)
-                                                     : kSuperLogNaoEncontrado.toUtf8());
+        out.put(encoding == LogEncoding::Windows1252 ? AnsiCodePage::encode(kSuperLogNotFound)
+                                                     : kSuperLogNotFound.toUtf8());
         out.put(br);
         out.put(br);
         out.put(br);

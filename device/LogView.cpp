@@ -1,8 +1,8 @@
-#include "LogView.h"
+#include "device/LogView.h"
 
-#include "AnsiCodePage.h"
-#include "ExtractStrings.h"
-#include "Utf16Units.h"
+#include "platform/AnsiCodePage.h"
+#include "device/ExtractStrings.h"
+#include "platform/Utf16Units.h"
 
 #include <QByteArrayMatcher>
 #include <QStringDecoder>
@@ -11,12 +11,12 @@
 
 namespace {
 
-const QByteArrayMatcher kInicioA("SAT|info|================= SuperLog VORLA ==================");
-const QByteArrayMatcher kInicioB("SAT|info|==================== SuperLog =====================");
-const QByteArrayMatcher kFim("SAT|info|===================================================");
+const QByteArrayMatcher kSuperLogStartA("SAT|info|================= SuperLog VORLA ==================");
+const QByteArrayMatcher kSuperLogStartB("SAT|info|==================== SuperLog =====================");
+const QByteArrayMatcher kSuperLogEnd("SAT|info|===================================================");
 
 // Bytes cut from the start of every line of a SuperLog block (the line's time stamp).
-constexpr qsizetype kCorteSuperLog = 24;
+constexpr qsizetype kTimeStampBytes = 24;
 
 bool contains(const QByteArrayMatcher& marker, QByteArrayView piece)
 {
@@ -123,7 +123,7 @@ QByteArray decodeBase64(QByteArrayView text)
 LogPieces::LogPieces(QByteArrayView base64)
     : bytes(decodeBase64(base64))
 {
-    ExtractStrings2Views(CharSet{'\n'}, CharSet{}, bytes.constData(), &pieces);
+    splitDelimitedViews(CharSet{'\n'}, CharSet{}, bytes.constData(), &pieces);
 }
 
 LogView wholeLog(const LogPieces& log)
@@ -131,12 +131,12 @@ LogView wholeLog(const LogPieces& log)
     // The pieces lie in a row, one line feed between two: the lines joined are that one stretch.
     const QByteArrayView lines =
         log.pieces.isEmpty() ? QByteArrayView() : QByteArrayView(log.pieces.first().begin(), log.pieces.last().end());
-    Text text(lines.size() + 2 + qsizetype(sizeof kSeparadorLog));
+    Text text(lines.size() + 2 + qsizetype(sizeof kLogSeparator));
     if (!log.pieces.isEmpty()) {
         text.addUtf8(lines);
         text.addLineBreak();
     }
-    text.add(QLatin1String(kSeparadorLog));
+    text.add(QLatin1String(kLogSeparator));
     return text.view();
 }
 
@@ -144,14 +144,14 @@ SuperLogBlock findSuperLog(const LogPieces& log)
 {
     const QList<QByteArrayView>& pieces = log.pieces;
     SuperLogBlock block;
-    qsizetype inicio = pieces.size() - 1;
-    while (inicio >= 0 && !contains(kInicioA, pieces.at(inicio)) && !contains(kInicioB, pieces.at(inicio)))
-        --inicio;
-    if (inicio < 0)
+    qsizetype start = pieces.size() - 1;
+    while (start >= 0 && !contains(kSuperLogStartA, pieces.at(start)) && !contains(kSuperLogStartB, pieces.at(start)))
+        --start;
+    if (start < 0)
         return block;
-    for (qsizetype i = inicio; i < pieces.size(); ++i) {
-        if (contains(kFim, pieces.at(i))) {
-            block.first = inicio;
+    for (qsizetype i = start; i < pieces.size(); ++i) {
+        if (contains(kSuperLogEnd, pieces.at(i))) {
+            block.first = start;
             block.last = i;
             break;
         }
@@ -162,10 +162,10 @@ SuperLogBlock findSuperLog(const LogPieces& log)
 LogView superLog(const LogPieces& log, const SuperLogBlock& block)
 {
     if (!block.found()) {
-        Text text(4 + kSuperLogNaoEncontrado.toUtf8().size() + 1 + 4);
+        Text text(4 + kSuperLogNotFound.toUtf8().size() + 1 + 4);
         text.addLineBreak();
         text.addLineBreak();
-        text.addUtf8(kSuperLogNaoEncontrado.toUtf8());
+        text.addUtf8(kSuperLogNotFound.toUtf8());
         text.addLineBreak();
         text.addLineBreak();
         return text.view();
@@ -175,7 +175,7 @@ LogView superLog(const LogPieces& log, const SuperLogBlock& block)
     for (qsizetype i = block.first; i <= block.last; ++i) {
         text.addLineBreak(); // the first one leaves the empty line above the block
         text.add(QLatin1String("   "));
-        text.addUtf8(pieces.at(i).sliced(qMin(kCorteSuperLog, pieces.at(i).size())), true);
+        text.addUtf8(pieces.at(i).sliced(qMin(kTimeStampBytes, pieces.at(i).size())), true);
     }
     return text.view();
 }

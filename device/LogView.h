@@ -67,5 +67,5 @@ inline LogView superLog(const LogPieces& log)
 qsizetype logBytes(const LogPieces& log);
 qsizetype logBytes(const LogPieces& log, const SuperLogBlock& block);
 
-inline const QString kSuperLogNaoEncontrado = QStringLiteral("Não foi encontrado SuperLog neste trecho do Log");
-inline constexpr char kSeparadorLog[] = "------------------------------------------------------";
+inline const QString kSuperLogNotFound = QStringLiteral("Não foi encontrado SuperLog neste trecho do Log");
+inline constexpr char kLogSeparator[] = "------------------------------------------------------";

@@ -1,7 +1,7 @@
-#include "RecentSessions.h"
+#include "device/RecentSessions.h"
 
-#include "UserFolders.h"
-#include "WholeFile.h"
+#include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SessionNumbers.h"
+#include "device/SessionNumbers.h"
 
 #include <algorithm>
 
@@ -20,17 +20,17 @@ QString SessionNumbers::candidateAt(const QTime& time)
 
 bool SessionNumbers::used(const QString& candidate) const
 {
-    return std::any_of(ultimasSessoes_.begin(), ultimasSessoes_.end(),
+    return std::any_of(recentNumbers_.begin(), recentNumbers_.end(),
                        [&](const QString& s) { return !s.isEmpty() && s == candidate; });
 }
 
-QString SessionNumbers::geranumsessao()
+QString SessionNumbers::draw()
 {
     QString candidate = candidateAt(clock_.timeOfDay());
     // Within one clock tick the draw repeats itself: wait for the clock to move on.
     while (used(candidate))
         candidate = candidateAt(clock_.timeOfDay());
-    ultimasSessoes_[std::size_t(posUltimaSessao_)] = candidate;
-    posUltimaSessao_ = (posUltimaSessao_ + 1) % 100;
+    recentNumbers_[std::size_t(ringPosition_)] = candidate;
+    ringPosition_ = (ringPosition_ + 1) % 100;
     return candidate;
 }

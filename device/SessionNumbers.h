@@ -25,19 +25,19 @@ public:
     explicit SessionNumbers(Clock& clock) : clock_(clock) {}
 
     // The next number; enters it in the ring and advances the ring's cursor.
-    QString geranumsessao();
+    QString draw();
 
     // The candidate the generator gives at this time of day (pure).
     static QString candidateAt(const QTime& time);
     static std::uint32_t seedAt(const QTime& time);
 
-    const std::array<QString, 100>& ultimasSessoes() const { return ultimasSessoes_; }
-    int posUltimaSessao() const { return posUltimaSessao_; }
+    const std::array<QString, 100>& recentNumbers() const { return recentNumbers_; }
+    int ringPosition() const { return ringPosition_; }
 
 private:
     bool used(const QString& candidate) const;
 
     Clock& clock_;
-    std::array<QString, 100> ultimasSessoes_{};
-    int posUltimaSessao_ = 0;
+    std::array<QString, 100> recentNumbers_{};
+    int ringPosition_ = 0;
 };

@@ -1,6 +1,6 @@
-#include "SignatureReader.h"
+#include "device/SignatureReader.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "StatusLine.h"
+#include "device/StatusLine.h"
 
-#include "Text.h"
+#include "device/Text.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ constexpr qsizetype kEnoughBytes = 4 * (kShown + 2);
 
 } // namespace
 
-QString statusLineText(const QByteArray& mensagem)
+QString statusLineText(const QByteArray& answer)
 {
     // An answer can carry a log of many megabytes: only its head is decoded.
-    const QString text = fromUtf8(mensagem.size() > kEnoughBytes ? mensagem.first(kEnoughBytes) : mensagem);
+    const QString text = fromUtf8(answer.size() > kEnoughBytes ? answer.first(kEnoughBytes) : answer);
     if (text.size() <= kShown)
         return text;
     return text.left(kShown) + QStringLiteral(" ...");

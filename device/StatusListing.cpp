@@ -1,7 +1,7 @@
-#include "StatusListing.h"
+#include "device/StatusListing.h"
 
-#include "AnsiCodePage.h"
-#include "Text.h"
+#include "platform/AnsiCodePage.h"
+#include "device/Text.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +12,7 @@
 namespace {
 
 // Labels of the answer's fields 5 to 27, in order.
-const std::array<QString, 23> camposStatus = {
+const std::array<QString, 23> kStatusLabels = {
     QStringLiteral("NSERIE"),        QStringLiteral("TIPO_LAN"),        QStringLiteral("LAN_IP"),
     QStringLiteral("LAN_MAC"),       QStringLiteral("LAN_MASK"),        QStringLiteral("LAN_GW"),
     QStringLiteral("LAN_DNS_1"),     QStringLiteral("LAN_DNS_2"),       QStringLiteral("STATUS_LAN"),
@@ -23,7 +23,7 @@ const std::array<QString, 23> camposStatus = {
     QStringLiteral("CERT_VENCIMENTO"), QStringLiteral("ESTADO_OPERACAO")};
 
 // Names of ESTADO_OPERACAO's values 0 to 4.
-const std::array<QString, 5> estadosBloqueio = {
+const std::array<QString, 5> kStateNames = {
     QStringLiteral("DESBLOQUEADO"), QStringLiteral("BLOQUEIO SEFAZ"), QStringLiteral("BLOQUEIO CONTRIBUINTE"),
     QStringLiteral("BLOQUEIO AUTONOMO"), QStringLiteral("BLOQUEIO PARA DESATIVACAO")};
 
@@ -35,33 +35,33 @@ QByteArray piece(const QByteArray& v, int from, int to)
 }
 
 // AAAAMMDDhhmmss as DD/MM/AAAA - hh:mm:ss, from the bytes as the device sent them.
-QString dataHora(const QByteArray& v)
+QString dateTime(const QByteArray& v)
 {
     return AnsiCodePage::decode(piece(v, 7, 8) + '/' + piece(v, 5, 6) + '/' + piece(v, 1, 4) + " - " + piece(v, 9, 10)
                                 + ':' + piece(v, 11, 12) + ':' + piece(v, 13, 14));
 }
 
 // AAAAMMDD as DD/MM/AAAA.
-QString data(const QByteArray& v)
+QString date(const QByteArray& v)
 {
     return AnsiCodePage::decode(piece(v, 7, 8) + '/' + piece(v, 5, 6) + '/' + piece(v, 1, 4));
 }
 
 // The state's name; a number without one is shown as the device gave it.
-QString estado(const QByteArray& v)
+QString stateText(const QByteArray& v)
 {
-    const std::optional<int> n = lerEstado(v);
+    const std::optional<int> n = readOperationState(v);
     if (!n)
         throw std::invalid_argument("'" + v.toStdString() + "' is not a valid integer value");
-    return nomeEstado(*n).value_or(fromUtf8(v) + QStringLiteral(" (desconhecido)"));
+    return operationStateName(*n).value_or(fromUtf8(v) + QStringLiteral(" (desconhecido)"));
 }
 
-QString valor(int index, const QByteArray& v)
+QString shownValue(int index, const QByteArray& v)
 {
-    switch (tipoCampoStatus(index)) {
-    case TipoCampoStatus::DataHora: return dataHora(v);
-    case TipoCampoStatus::Data: return data(v);
-    case TipoCampoStatus::Estado: return estado(v);
+    switch (statusFieldKind(index)) {
+    case StatusFieldKind::DateTime: return dateTime(v);
+    case StatusFieldKind::Date: return date(v);
+    case StatusFieldKind::State: return stateText(v);
     default: return fromUtf8(v);
     }
 }
@@ -76,47 +76,47 @@ bool allDigits(const QByteArray& v)
 
 } // namespace
 
-QString rotuloStatus(int index)
+QString statusLabel(int index)
 {
-    const int n = index - StatusCampo::Primeiro;
-    if (n >= 0 && n < int(camposStatus.size()))
-        return camposStatus[size_t(n)];
+    const int n = index - StatusField::FirstLabelled;
+    if (n >= 0 && n < int(kStatusLabels.size()))
+        return kStatusLabels[size_t(n)];
     return QStringLiteral("CAMPO_") + QString::number(index);
 }
 
-TipoCampoStatus tipoCampoStatus(int index)
+StatusFieldKind statusFieldKind(int index)
 {
     switch (index) {
-    case StatusCampo::DhAtual: case StatusCampo::DhCFe: case StatusCampo::DhUltima: return TipoCampoStatus::DataHora;
-    case StatusCampo::CertEmissao: case StatusCampo::CertVencimento: return TipoCampoStatus::Data;
-    case StatusCampo::MtTotal: case StatusCampo::MtUsada: return TipoCampoStatus::Memoria;
-    case StatusCampo::EstadoOperacao: return TipoCampoStatus::Estado;
-    default: return TipoCampoStatus::Texto;
+    case StatusField::CurrentTime: case StatusField::LastCfeTime: case StatusField::LastContactTime: return StatusFieldKind::DateTime;
+    case StatusField::CertIssued: case StatusField::CertExpiry: return StatusFieldKind::Date;
+    case StatusField::MemoryTotal: case StatusField::MemoryUsed: return StatusFieldKind::MemorySize;
+    case StatusField::OperationState: return StatusFieldKind::State;
+    default: return StatusFieldKind::Plain;
     }
 }
 
-QString linhaStatus(int index, const QByteArray& v)
+QString statusListingLine(int index, const QByteArray& v)
 {
-    const QString label = rotuloStatus(index);
+    const QString label = statusLabel(index);
     return QLatin1Char(' ') + label + QLatin1Char(' ') + QString(qMax(0, 17 - int(label.size())), QLatin1Char('.'))
-           + QLatin1Char(' ') + valor(index, v);
+           + QLatin1Char(' ') + shownValue(index, v);
 }
 
-std::optional<QString> nomeEstado(int codigo)
+std::optional<QString> operationStateName(int code)
 {
-    if (codigo >= 0 && codigo < int(estadosBloqueio.size()))
-        return estadosBloqueio[size_t(codigo)];
+    if (code >= 0 && code < int(kStateNames.size()))
+        return kStateNames[size_t(code)];
     return std::nullopt;
 }
 
-std::optional<int> lerEstado(const QByteArray& v)
+std::optional<int> readOperationState(const QByteArray& v)
 {
     bool ok = false;
     const int n = v.toInt(&ok, 10);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-std::optional<QDateTime> lerDataHora(const QByteArray& v)
+std::optional<QDateTime> readDateTime(const QByteArray& v)
 {
     if (v.size() != 14 || !allDigits(v))
         return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<QDateTime> lerDataHora(const QByteArray& v)
     return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
 }
 
-std::optional<QDate> lerData(const QByteArray& v)
+std::optional<QDate> readDate(const QByteArray& v)
 {
     if (v.size() != 8 || !allDigits(v))
         return std::nullopt;
@@ -132,7 +132,7 @@ std::optional<QDate> lerData(const QByteArray& v)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-std::optional<qint64> lerMemoria(const QByteArray& v)
+std::optional<qint64> readMemorySize(const QByteArray& v)
 {
     static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,15}(?:[.,]\d{1,6})?)\s*([KMGT]?B)?\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);

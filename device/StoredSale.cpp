@@ -1,11 +1,11 @@
-#include "StoredSale.h"
+#include "device/StoredSale.h"
 
-QList<QByteArray> linhasCFeDaVenda(const QByteArray& retornoSat)
+QList<QByteArray> storedSaleCfeLines(const QByteArray& answer)
 {
-    QByteArray separadas = retornoSat;
-    const QList<QByteArray> partes = linhas(separadas.replace('|', '\n'), true);
+    QByteArray separated = answer;
+    const QList<QByteArray> parts = splitLines(separated.replace('|', '\n'), true);
     QByteArray base64;
-    for (qsizetype i = 5; i <= partes.size() - 6; ++i)
-        base64 += partes.at(i);
-    return linhas(QByteArray::fromBase64(base64));
+    for (qsizetype i = 5; i <= parts.size() - 6; ++i)
+        base64 += parts.at(i);
+    return splitLines(QByteArray::fromBase64(base64));
 }

@@ -6,7 +6,7 @@
 // The lines of a text as a memo takes them: a line ends at CR LF, LF or CR, and a break at the
 // very end starts no further line (unless `lastEvenIfEmpty`).
 template <typename Text>
-QList<Text> linhas(const Text& text, bool lastEvenIfEmpty = false)
+QList<Text> splitLines(const Text& text, bool lastEvenIfEmpty = false)
 {
     QList<Text> out;
     const qsizetype n = text.size();
@@ -27,7 +27,7 @@ QList<Text> linhas(const Text& text, bool lastEvenIfEmpty = false)
 
 // Every line followed by CR LF, the last one too.
 template <typename Text>
-Text comCrLf(const QList<Text>& lines)
+Text withCrLf(const QList<Text>& lines)
 {
     Text out;
     for (const Text& line : lines) {
@@ -40,4 +40,4 @@ Text comCrLf(const QList<Text>& lines)
 // The CF-e of a stored sale answer (return code 06000), as the lines CFe.xml holds: the Base64
 // text between the first five and the last five fields (a line break inside a field counts as
 // a separator too), decoded, split into lines.
-QList<QByteArray> linhasCFeDaVenda(const QByteArray& retornoSat);
+QList<QByteArray> storedSaleCfeLines(const QByteArray& answer);

@@ -1,43 +1,43 @@
-#include "TestSale.h"
+#include "device/TestSale.h"
 
-#include "Cnpj.h"
+#include "device/Cnpj.h"
 
 namespace {
 
-const QString kZerosCnpj(14, QLatin1Char('0'));
-const QString kZerosAssinatura(344, QLatin1Char('0'));
-const QString kZerosIe(12, QLatin1Char('0'));
+const QString kZeroCnpj(14, QLatin1Char('0'));
+const QString kZeroSignature(344, QLatin1Char('0'));
+const QString kZeroIe(12, QLatin1Char('0'));
 
 } // namespace
 
-QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados)
+QString testSaleXml(TestSaleKind kind, const TestSaleData& data)
 {
-    const bool producao = variante == VendaTeste::Producao;
+    const bool production = kind == TestSaleKind::Production;
     QString x;
-    x.reserve(1300 + dados.assinatura.size());
+    x.reserve(1300 + data.signature.size());
     x += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     x += u"<CFe>";
     x += u"<infCFe versaoDadosEnt=\"0.08\">";
     x += u"<ide>";
     x += u"<CNPJ>";
-    x += producao ? dados.cnpjSoftwareHouse : kZerosCnpj;
+    x += production ? data.cnpjSoftwareHouse : kZeroCnpj;
     x += u"</CNPJ>";
     x += u"<signAC>";
-    x += producao ? dados.assinatura : kZerosAssinatura;
+    x += production ? data.signature : kZeroSignature;
     x += u"</signAC>";
     x += u"<numeroCaixa>099</numeroCaixa>";
     x += u"</ide>";
     x += u"<emit>";
     x += u"<CNPJ>";
-    x += dados.cnpjContribuinte;
+    x += data.taxpayerCnpj;
     x += u"</CNPJ>";
     x += u"<IE>";
-    x += producao ? dados.ie : kZerosIe;
+    x += production ? data.ie : kZeroIe;
     x += u"</IE>";
     x += u"<cRegTribISSQN>1</cRegTribISSQN>";
     x += u"<indRatISSQN>N</indRatISSQN>";
     x += u"</emit>";
-    if (producao)
+    if (production)
         x += u"<dest><CNPJ>16716114000172</CNPJ></dest>";
     else
         x += u"<dest/>";
@@ -90,18 +90,18 @@ QString geravendateste(VendaTeste variante, const DadosVendaTeste& dados)
     return x;
 }
 
-std::optional<QString> testDataRefusal(VendaTeste variante, const DadosVendaTeste& dados)
+std::optional<QString> testDataRefusal(TestSaleKind kind, const TestSaleData& data)
 {
-    if (variante == VendaTeste::Ativacao) {
-        if (dados.cnpjContribuinte.isEmpty() || !isCNPJ(dados.cnpjContribuinte))
+    if (kind == TestSaleKind::Activation) {
+        if (data.taxpayerCnpj.isEmpty() || !isValidCnpj(data.taxpayerCnpj))
             return QStringLiteral("CNPJ do Contribuinte inválido.");
         return std::nullopt;
     }
     const std::pair<bool, const char*> checks[] = {
-        {dados.cnpjContribuinte.isEmpty(), "CNPJ do Contribuinte inválido."},
-        {dados.ie.isEmpty(), "IE do Contribuinte inválido."},
-        {dados.cnpjSoftwareHouse.isEmpty(), "CNPJ da Software House inválido."},
-        {dados.assinatura.isEmpty(), "Assinatura não pode estar em branco."},
+        {data.taxpayerCnpj.isEmpty(), "CNPJ do Contribuinte inválido."},
+        {data.ie.isEmpty(), "IE do Contribuinte inválido."},
+        {data.cnpjSoftwareHouse.isEmpty(), "CNPJ da Software House inválido."},
+        {data.signature.isEmpty(), "Assinatura não pode estar em branco."},
     };
     for (const auto& [failed, text] : checks)
         if (failed)

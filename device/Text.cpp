@@ -1,6 +1,6 @@
-#include "Text.h"
+#include "device/Text.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 QString trimBlanks(const QString& text)
 {

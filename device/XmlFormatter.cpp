@@ -1,4 +1,4 @@
-#include "XmlFormatter.h"
+#include "device/XmlFormatter.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -199,7 +199,7 @@ private:
 
 } // namespace
 
-QString FormatXMLString(const QString& xml)
+QString formatXml(const QString& xml)
 {
     QXmlStreamReader reader(xml);
     // Prefixes and namespace declarations are written back exactly as they came.

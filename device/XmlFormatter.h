@@ -16,4 +16,4 @@ public:
 // element holding nothing as an empty-element tag, every line ending with CR LF. Attributes,
 // comments, processing instructions and text are kept; blank text between elements is dropped.
 // Time and output size are linear in the size of `xml`. Throws XMLFormatError on malformed XML.
-QString FormatXMLString(const QString& xml);
+QString formatXml(const QString& xml);

@@ -20,7 +20,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 #endif
 
 namespace satemu {

@@ -10,7 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 #endif
 
 namespace satemu {

@@ -18,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 #endif
 
 namespace satemu {

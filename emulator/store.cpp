@@ -2,7 +2,7 @@
 
 #include "process_lock.h"
 #if !defined(_WIN32)
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 #endif
 
 #include <sqlite3.h>

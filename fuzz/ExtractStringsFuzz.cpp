@@ -1,5 +1,5 @@
 // ExtractStrings2 on any text, with the separator sets its callers use and with quotes.
-#include "ExtractStrings.h"
+#include "device/ExtractStrings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const CharSet whiteSpace = (mode & 0x80) ? CharSet{' ', '\t'} : CharSet{};
     QList<QByteArray> fields;
-    const int count = ExtractStrings2(separators, whiteSpace, content.c_str(), &fields);
+    const int count = splitDelimited(separators, whiteSpace, content.c_str(), &fields);
     if (count != fields.size())
         __builtin_trap();
     // The plain split of the answers loses nothing: the fields joined again give the text.

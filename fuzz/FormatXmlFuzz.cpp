@@ -1,5 +1,5 @@
 // FormatXMLString on any text (a CF-e the device sent): the indented document or its error.
-#include "XmlFormatter.h"
+#include "device/XmlFormatter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        (void)FormatXMLString(text);
+        (void)formatXml(text);
     } catch (const XMLFormatError&) {
     }
     return 0;

@@ -1,6 +1,6 @@
 // The log page's decoding and SuperLog search on any field 5: Base64 decoding, the split into
 // lines, the whole log and the last SuperLog block.
-#include "LogView.h"
+#include "device/LogView.h"
 
 #include <cstddef>
 #include <cstdint>

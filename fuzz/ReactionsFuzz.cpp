@@ -3,27 +3,27 @@
 // run: the fields are released, the cursor is back, and the exe folder holds no file the
 // operations do not write. The status answer also goes through the command line's decoding:
 // its listing, its JSON and the monitoring check's line, which must stay one line.
-#include "AppContext.h"
-#include "ModalInteraction.h"
-#include "PasswordVault.h"
-#include "DeviceSession.h"
-#include "SessionNumbers.h"
-#include "StatusOutput.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "NetworkPage.h"
-#include "TestsPage.h"
-#include "SoftwareUpdatePage.h"
-#include "MainWindow.h"
-#include "EndToEndDataDialog.h"
-#include "CodePromptDialog.h"
-#include "Output.h"
-#include "Text.h"
-#include "Verificar.h"
-#include "Metricas.h"
-#include "Controls.h"
+#include "app/AppContext.h"
+#include "platform/ModalInteraction.h"
+#include "platform/PasswordVault.h"
+#include "device/DeviceSession.h"
+#include "device/SessionNumbers.h"
+#include "cli/StatusOutput.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "app/MainWindow.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/CodePromptDialog.h"
+#include "cli/Output.h"
+#include "device/Text.h"
+#include "cli/MonitoringCheck.h"
+#include "cli/Metrics.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,11 +55,11 @@ public:
     int showModal(QDialog& dialog) override
     {
         if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
-            prompt->EdtCodigo->setText(QStringLiteral("12345678"));
-            prompt->BtnTrocarCod->click();
+            prompt->currentCodeEdit->setText(QStringLiteral("12345678"));
+            prompt->validateButton->click();
         } else if (auto* data = qobject_cast<EndToEndDataDialog*>(&dialog)) {
-            data->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
-            data->BtnOk->click();
+            data->taxpayerCnpjEdit->setValue(QStringLiteral("11222333000181"));
+            data->okButton->click();
         }
         return dialog.result();
     }
@@ -137,24 +137,24 @@ bool isSample(const QString& line)
 
 void commandLineStatus(const QByteArray& answer)
 {
-    const Resposta status = lerResposta(answer);
-    if (status.obtida) {
-        QString motivo;
-        for (const QString& line : listagemStatus(status.campos, &motivo))
+    const Answer status = readAnswer(answer);
+    if (status.readable) {
+        QString reason;
+        for (const QString& line : statusLines(status.fields, &reason))
             noControls(printable(line), true);
-        if (const std::optional<QJsonObject> json = statusJson(status.campos, &motivo))
-            noControls(jsonSeguro(QJsonDocument(*json).toJson(QJsonDocument::Indented)), true);
-        noControls(printable(status.texto()), true);
+        if (const std::optional<QJsonObject> json = statusJson(status.fields, &reason))
+            noControls(safeJson(QJsonDocument(*json).toJson(QJsonDocument::Indented)), true);
+        noControls(printable(status.text()), true);
     }
     // The same answer as ConsultarSAT's and as the status': one line, no control, and the device's
     // texts cut so the performance data always fits.
-    for (const Resposta& consulta : {lerResposta("1|08000|SAT em operação||"), status}) {
-        const Verificacao v = avaliar(consulta, status, QDateTime::currentDateTime(), Limites{});
-        noControls(v.linha, false);
-        if (v.estado < Ok || v.estado > Unknown || v.linha.size() > 1500)
+    for (const Answer& query : {readAnswer("1|08000|SAT em operação||"), status}) {
+        const CheckResult v = evaluate(query, status, QDateTime::currentDateTime(), CheckLimits{});
+        noControls(v.line, false);
+        if (v.state < Ok || v.state > Unknown || v.line.size() > 1500)
             __builtin_trap();
         // The same answers as Prometheus's figures: every line a comment or a well-formed sample.
-        const QString figures = metricas(Respostas{consulta, status, QDateTime::currentDateTime()}, std::chrono::milliseconds(5));
+        const QString figures = metricsText(CheckAnswers{query, status, QDateTime::currentDateTime()}, std::chrono::milliseconds(5));
         noControls(figures, true);
         if (!figures.endsWith(QLatin1Char('\n')) || figures.contains(QLatin1Char('\t')))
             __builtin_trap();
@@ -162,10 +162,10 @@ void commandLineStatus(const QByteArray& answer)
             if (!line.startsWith(QStringLiteral("# ")) && !isSample(line))
                 __builtin_trap();
         // The same answers as the Zabbix agent's JSON: one object that says whether it answered.
-        const QByteArray json = QJsonDocument(metricsJson(Respostas{consulta, status, QDateTime::currentDateTime()},
+        const QByteArray json = QJsonDocument(metricsJson(CheckAnswers{query, status, QDateTime::currentDateTime()},
                                                           std::chrono::milliseconds(5)))
                                     .toJson(QJsonDocument::Indented);
-        noControls(jsonSeguro(json), true);
+        noControls(safeJson(json), true);
         if (!QJsonDocument::fromJson(json).object().value(QStringLiteral("respondeu")).isDouble())
             __builtin_trap();
     }
@@ -176,79 +176,79 @@ using Operation = std::function<void(MainWindow&)>;
 const std::vector<Operation>& operations()
 {
     static const std::vector<Operation> all = {
-        [](MainWindow& w) { w.BtnPrincipal->click(); },
+        [](MainWindow& w) { w.homeButton->click(); },
         [](MainWindow& w) {
-            w.BtnAtivacao->click();
-            w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("12345678"));
-            w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("12345678"));
-            w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("11222333000181"));
-            w.tabAtivar->cbo->setCurrentIndex(25);
-            w.tabAtivar->BtnAtivar->click();
+            w.activationPageButton->click();
+            w.activationPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.activationPage->activationCodeConfirmEdit->setText(QStringLiteral("12345678"));
+            w.activationPage->taxpayerCnpjEdit->setValue(QStringLiteral("11222333000181"));
+            w.activationPage->ufList->setCurrentIndex(25);
+            w.activationPage->activateButton->click();
         },
         [](MainWindow& w) {
-            w.BtnAssocAssin->click();
-            w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("12345678"));
-            w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("11222333000181"));
-            w.tabAssocAss->EdtCNPJSw->setValue(QStringLiteral("16716114000172"));
-            w.tabAssocAss->EdtAssinatura->setText(QString(344, QLatin1Char('A')));
-            w.tabAssocAss->BitAssociar->click();
+            w.associationPageButton->click();
+            w.associationPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.associationPage->taxpayerCnpjEdit->setValue(QStringLiteral("11222333000181"));
+            w.associationPage->softwareHouseCnpjEdit->setValue(QStringLiteral("16716114000172"));
+            w.associationPage->signatureEdit->setText(QString(344, QLatin1Char('A')));
+            w.associationPage->associateButton->click();
         },
         [](MainWindow& w) {
-            w.BtnConfRede->click();
-            w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("12345678"));
-            w.tabConfRede->BitBtn4->click();
+            w.networkPageButton->click();
+            w.networkPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.networkPage->sendButton->click();
         },
         [](MainWindow& w) {
-            w.BtnBloquearSAT->click();
-            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
-            w.tabBloq->BitBloquSAT->click();
+            w.blockPageButton->click();
+            w.blockPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.blockPage->blockButton->click();
         },
         [](MainWindow& w) {
-            w.BtnBloquearSAT->click();
-            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
-            w.tabBloq->BitBtn5->click();
+            w.blockPageButton->click();
+            w.blockPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.blockPage->unblockButton->click();
         },
         [](MainWindow& w) {
-            w.BtnBloquearSAT->click();
-            w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("12345678"));
-            w.tabBloq->BitDesatSAT->click();
+            w.blockPageButton->click();
+            w.blockPage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.blockPage->deactivateButton->click();
         },
         [](MainWindow& w) {
-            w.BtnCodAtivacao->click();
-            if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
-                w.tabCodAtiva->CheckMudaCodigo->click();
-            w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("12345678"));
-            w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
-            w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
+            w.codeChangePageButton->click();
+            if (!w.codeChangePage->changeCodeCheck->isChecked())
+                w.codeChangePage->changeCodeCheck->click();
+            w.codeChangePage->currentCodeEdit->setText(QStringLiteral("12345678"));
+            w.codeChangePage->newCodeEdit->setText(QStringLiteral("87654321"));
+            w.codeChangePage->newCodeConfirmEdit->setText(QStringLiteral("87654321"));
             try {
-                w.tabCodAtiva->BtnTrocarCod->click();
+                w.codeChangePage->changeCodeButton->click();
             } catch (...) {
             }
         },
         [](MainWindow& w) {
-            w.BitAtualizaSW->click();
-            w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("12345678"));
-            w.tavAtualizaSW->BtnAtualizarSW->click();
+            w.softwareUpdatePageButton->click();
+            w.softwareUpdatePage->activationCodeEdit->setText(QStringLiteral("12345678"));
+            w.softwareUpdatePage->updateButton->click();
         },
         [](MainWindow& w) {
-            w.BtnTestefimafim->click();
-            w.tabTeste->BtnTesteAtivacao->click();
+            w.testsPageButton->click();
+            w.testsPage->activationTestButton->click();
         },
         [](MainWindow& w) {
-            w.BtnTestefimafim->click();
-            w.tabTeste->Edit1->setText(QStringLiteral("000123"));
-            w.tabTeste->BtnSessao->click();
+            w.testsPageButton->click();
+            w.testsPage->sessionNumberEdit->setText(QStringLiteral("000123"));
+            w.testsPage->querySessionButton->click();
         },
         [](MainWindow& w) {
-            w.BtnTestefimafim->click();
-            w.tabTeste->BtnSessaoFiscal->click();
+            w.testsPageButton->click();
+            w.testsPage->queryFiscalSessionButton->click();
         },
         [](MainWindow& w) {
-            w.BitBtnStatus->click();
+            w.statusPageButton->click();
             commandLineStatus(program->lastAnswer);
         },
-        [](MainWindow& w) { w.BitLogs->click(); },
-        [](MainWindow& w) { w.BitSuperLog->click(); },
+        [](MainWindow& w) { w.extractLogsButton->click(); },
+        [](MainWindow& w) { w.superLogButton->click(); },
     };
     return all;
 }

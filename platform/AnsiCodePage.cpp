@@ -1,6 +1,6 @@
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
-#include "Utf16Units.h"
+#include "platform/Utf16Units.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "CrashGuard.h"
+#include "platform/CrashGuard.h"
 
 #include <csetjmp>
 #include <csignal>

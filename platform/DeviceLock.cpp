@@ -1,4 +1,4 @@
-#include "DeviceLock.h"
+#include "platform/DeviceLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <cstring>

@@ -46,4 +46,4 @@ private:
     int fd_ = -1;
 };
 
-inline const QString kSatOcupado = QStringLiteral("SAT ocupado por outro processo");
+inline const QString kDeviceBusyMessage = QStringLiteral("SAT ocupado por outro processo");

@@ -1,4 +1,4 @@
-#include "MemoryReuse.h"
+#include "platform/MemoryReuse.h"
 
 #include <climits>
 #include <cstdlib> // says whether the C library is glibc

@@ -1,4 +1,4 @@
-#include "ProcessGuard.h"
+#include "platform/ProcessGuard.h"
 
 #include <cstdlib>
 #include <cstring>

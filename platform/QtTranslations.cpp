@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "platform/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "VersionInfo.h"
+#include "platform/VersionInfo.h"
 
-#include "SystemError.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 
@@ -162,7 +162,7 @@ VersionResource readVersionResource(const QString& fileName)
     return res;
 }
 
-QString GetEXEVersionData(const QString& fileName)
+QString fileVersion(const QString& fileName)
 {
     const VersionResource res = readVersionResource(fileName);
     const QString translation = QString::asprintf("%.4x%.4x", res.language, res.codePage);

@@ -22,4 +22,4 @@ VersionResource readVersionResource(const QString& fileName);
 
 // The "FileVersion" text of the file's first translation, or the empty text when there is none.
 // Throws SystemError when the file cannot be read at all.
-QString GetEXEVersionData(const QString& fileName);
+QString fileVersion(const QString& fileName);

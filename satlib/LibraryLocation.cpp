@@ -1,4 +1,4 @@
-#include "LibraryLocation.h"
+#include "satlib/LibraryLocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,14 +11,14 @@
 // One pointer type per function: TConsultarSAT, TAtivarSAT, ...
 extern "C" {
 #define SAT_FUNCTION(name, parameters) using T##name = char*(SAT_CALL*) parameters;
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
 }
 
 // The functions by name, for call sites and messages.
 enum class SatFunction {
 #define SAT_FUNCTION(name, parameters) name,
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
 };
 

@@ -1,6 +1,6 @@
-#include "SatLibrary.h"
+#include "satlib/SatLibrary.h"
 
-#include "DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const char* satFunctionName(SatFunction function)
     switch (function) {
 #define SAT_FUNCTION(name, parameters)                                                              \
     case SatFunction::name: return #name;
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
     }
     return "";
@@ -28,7 +28,7 @@ const void* SatLibrary::entry(SatFunction function) const
     switch (function) {
 #define SAT_FUNCTION(name, parameters)                                                              \
     case SatFunction::name: return reinterpret_cast<const void*>(name);
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
     }
     return nullptr;
@@ -48,6 +48,6 @@ bool SatLibrary::load(const QString& fullPath, QString* error)
 void SatLibrary::bind()
 {
 #define SAT_FUNCTION(name, parameters) bindEntry(handle, name, #name);
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SatApi.h"
+#include "satlib/SatApi.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ struct SatLibrary {
     QString path; // the full path it was loaded from
 
 #define SAT_FUNCTION(name, parameters) T##name name = nullptr;
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
 
     bool loaded() const { return handle != nullptr; }
@@ -35,5 +35,5 @@ struct SatEntry;
         using Type = T##name;                                                                       \
         static Type of(const SatLibrary& library) { return library.name; }                          \
     };
-#include "SatFunctions.def"
+#include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION

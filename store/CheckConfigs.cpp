@@ -1,9 +1,9 @@
-#include "CheckConfigs.h"
+#include "store/CheckConfigs.h"
 
-#include "ParametrosFormat.h"
-#include "WholeFile.h"
+#include "store/ParameterFileFormat.h"
+#include "platform/WholeFile.h"
 
-#include "ModalInteraction.h"
+#include "platform/ModalInteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,13 +21,13 @@ bool ensureFile(const QString& path, const QByteArray& contents)
 
 } // namespace
 
-void CheckConfigs(const QString& exeDir, ModalInteraction& ui, const QString& caption)
+void createMissingConfigFiles(const QString& exeDir, ModalInteraction& ui, const QString& caption)
 {
     const QDir dir(exeDir);
-    if (!ensureFile(dir.filePath(QStringLiteral("ConfRede.xml")), ParametrosFormat::defaultConfRede())) {
+    if (!ensureFile(dir.filePath(QStringLiteral("ConfRede.xml")), ParameterFileFormat::defaultConfRede())) {
         ui.message(caption, QStringLiteral("Não foi possível criar o arquivo de configuração \"ConfRede.xml\"!"));
         return;
     }
-    if (!ensureFile(dir.filePath(QStringLiteral("Parametros.xml")), ParametrosFormat::defaultParametros()))
+    if (!ensureFile(dir.filePath(QStringLiteral("Parametros.xml")), ParameterFileFormat::defaultParameterFile()))
         ui.message(caption, QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!"));
 }

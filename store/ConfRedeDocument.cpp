@@ -1,6 +1,6 @@
-#include "ConfRedeDocument.h"
+#include "store/ConfRedeDocument.h"
 
-#include "ParameterStore.h"
+#include "store/ParameterStore.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
@@ -15,35 +15,35 @@ constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 } // namespace
 
-QByteArray geraxml(const ParameterStore& cds)
+QByteArray confRedeDocument(const ParameterStore& store)
 {
     QByteArray body;
     QXmlStreamWriter xml(&body);
     xml.setAutoFormatting(false);
     // Each element is named as the field it carries.
-    const auto element = [&](Campo field) { xml.writeTextElement(fieldName(field), cds.FieldAsString(field)); };
+    const auto element = [&](ParameterField field) { xml.writeTextElement(fieldName(field), store.stringValue(field)); };
 
     xml.writeStartElement(QStringLiteral("config"));
-    element(Campo::tipoInter);
-    if (cds.FieldAsString(Campo::tipoInter) == QLatin1String("WIFI")) {
-        element(Campo::SSID);
-        element(Campo::seg);
-        if (cds.FieldAsString(Campo::seg) != QLatin1String("NONE"))
-            element(Campo::codigo);
+    element(ParameterField::tipoInter);
+    if (store.stringValue(ParameterField::tipoInter) == QLatin1String("WIFI")) {
+        element(ParameterField::SSID);
+        element(ParameterField::seg);
+        if (store.stringValue(ParameterField::seg) != QLatin1String("NONE"))
+            element(ParameterField::codigo);
     }
-    element(Campo::tipoLan);
-    const QString tipoLan = cds.FieldAsString(Campo::tipoLan);
+    element(ParameterField::tipoLan);
+    const QString tipoLan = store.stringValue(ParameterField::tipoLan);
     if (tipoLan == QLatin1String("IPFIX")) {
-        for (const Campo field : {Campo::lanIP, Campo::lanMask, Campo::lanGW, Campo::lanDNS1, Campo::lanDNS2})
+        for (const ParameterField field : {ParameterField::lanIP, ParameterField::lanMask, ParameterField::lanGW, ParameterField::lanDNS1, ParameterField::lanDNS2})
             element(field);
     } else if (tipoLan == QLatin1String("PPPoE")) {
-        element(Campo::usuario);
-        element(Campo::senha);
+        element(ParameterField::usuario);
+        element(ParameterField::senha);
     }
-    element(Campo::proxy);
+    element(ParameterField::proxy);
     // A hand-edited value that is no number names no mode: no proxy details.
-    if (cds.FieldAsOptionalInteger(Campo::proxy) == std::optional<int>(1)) {
-        for (const Campo field : {Campo::proxy_ip, Campo::proxy_porta, Campo::proxy_user, Campo::proxy_senha})
+    if (store.optionalIntValue(ParameterField::proxy) == std::optional<int>(1)) {
+        for (const ParameterField field : {ParameterField::proxy_ip, ParameterField::proxy_porta, ParameterField::proxy_user, ParameterField::proxy_senha})
             element(field);
     }
     xml.writeEndElement();
@@ -52,8 +52,8 @@ QByteArray geraxml(const ParameterStore& cds)
     return QByteArray(kDeclaration) + body;
 }
 
-QByteArray withHiddenPasswords(const QByteArray& documento)
+QByteArray withHiddenPasswords(const QByteArray& document)
 {
     static const QRegularExpression password(QStringLiteral("<(codigo|senha|proxy_senha)>[^<]+</\\1>"));
-    return QString::fromUtf8(documento).replace(password, QStringLiteral("<\\1>********</\\1>")).toUtf8();
+    return QString::fromUtf8(document).replace(password, QStringLiteral("<\\1>********</\\1>")).toUtf8();
 }

@@ -1,10 +1,10 @@
-#include "ParameterStore.h"
+#include "store/ParameterStore.h"
 
-#include "ParametrosFormat.h"
-#include "WholeFile.h"
+#include "store/ParameterFileFormat.h"
+#include "platform/WholeFile.h"
 
-#include "AnsiCodePage.h"
-#include "PasswordVault.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/PasswordVault.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-using namespace ParametrosFormat;
+using namespace ParameterFileFormat;
 
 namespace {
 
@@ -79,7 +79,7 @@ QString fieldText(const FieldDef& f, const QString& text)
 using Record = RawRecord;
 
 // Position of the field in the record; a value outside the list is a programming error.
-int position(Campo field)
+int position(ParameterField field)
 {
     const int i = int(field);
     if (i < 0 || i >= kFieldCount)
@@ -237,7 +237,7 @@ ParameterStore::~ParameterStore()
     delete d;
 }
 
-void ParameterStore::Open()
+void ParameterStore::open()
 {
     if (d->active) {
         // Another process may have stored values meanwhile; an edit under way keeps its record.
@@ -261,17 +261,17 @@ void ParameterStore::Open()
     d->active = true;
 }
 
-bool ParameterStore::Active() const
+bool ParameterStore::isOpen() const
 {
     return d->active;
 }
 
-void ParameterStore::First()
+void ParameterStore::toFirstRecord()
 {
     d->requireActive();
 }
 
-void ParameterStore::Edit()
+void ParameterStore::beginEdit()
 {
     d->requireActive();
     if (d->editing)
@@ -282,7 +282,7 @@ void ParameterStore::Edit()
     d->editing = true;
 }
 
-void ParameterStore::Post()
+void ParameterStore::commitEdit()
 {
     d->requireActive();
     if (!d->editing)
@@ -294,18 +294,18 @@ void ParameterStore::Post()
     d->committed = true;
 }
 
-QLatin1StringView fieldName(Campo field)
+QLatin1StringView fieldName(ParameterField field)
 {
     return QLatin1StringView(kFields[size_t(position(field))].name);
 }
 
-QString ParameterStore::FieldAsString(Campo field) const
+QString ParameterStore::stringValue(ParameterField field) const
 {
     d->requireActive();
     return d->current()[position(field)].value_or(QString());
 }
 
-int ParameterStore::FieldAsInteger(Campo field) const
+int ParameterStore::intValue(ParameterField field) const
 {
     d->requireActive();
     const int i = position(field);
@@ -319,16 +319,16 @@ int ParameterStore::FieldAsInteger(Campo field) const
     return n;
 }
 
-std::optional<int> ParameterStore::FieldAsOptionalInteger(Campo field) const
+std::optional<int> ParameterStore::optionalIntValue(ParameterField field) const
 {
     try {
-        return FieldAsInteger(field);
+        return intValue(field);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
 }
 
-void ParameterStore::SetFieldAsString(Campo field, const QString& value)
+void ParameterStore::setStringValue(ParameterField field, const QString& value)
 {
     Record& rec = d->editable();
     const int i = position(field);
@@ -348,7 +348,7 @@ void ParameterStore::SetFieldAsString(Campo field, const QString& value)
     rec[i] = fieldText(f, value);
 }
 
-void ParameterStore::SetFieldAsInteger(Campo field, int value)
+void ParameterStore::setIntValue(ParameterField field, int value)
 {
     Record& rec = d->editable();
     const int i = position(field);
@@ -357,12 +357,12 @@ void ParameterStore::SetFieldAsInteger(Campo field, int value)
                                                    : fieldText(kFields[i], QString::number(value));
 }
 
-bool ParameterStore::HasRecord() const
+bool ParameterStore::hasRecord() const
 {
     return d->hasRecord;
 }
 
-QStringList ParameterStore::SaveIfNeeded()
+QStringList ParameterStore::saveIfNeeded()
 {
     if (!d->active)
         return {};

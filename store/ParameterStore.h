@@ -16,17 +16,17 @@ public:
 };
 
 // The fields of the parameter store, in file order, each enumerator named as Parametros.xml
-// names the field. Generated from Campos.def, the one list of the fields.
-enum class Campo {
-#define PARAMETROS_CAMPO(name, ...) name,
-#include "Campos.def"
-#undef PARAMETROS_CAMPO
+// names the field. Generated from ParameterFields.def, the one list of the fields.
+enum class ParameterField {
+#define PARAMETER_FIELD(name, ...) name,
+#include "store/ParameterFields.def"
+#undef PARAMETER_FIELD
 };
 
 // The field's name as Parametros.xml writes it (and as ConfRede.xml names its element).
-QLatin1StringView fieldName(Campo field);
+QLatin1StringView fieldName(ParameterField field);
 
-// The parameter store `cds`: one record of 23 fields, loaded from Parametros.xml and written
+// The parameter store `store`: one record of 23 fields, loaded from Parametros.xml and written
 // back to it. This is the whole interface the pages use.
 class ParameterStore {
 public:
@@ -38,30 +38,30 @@ public:
 
     // Makes sure the store is open: the first call reads the file (an absent file opens an
     // empty store). Throws StoreReadError when the file exists but cannot be read.
-    void Open();
-    bool Active() const;
+    void open();
+    bool isOpen() const;
     // Positions on the first record (the only one).
-    void First();
+    void toFirstRecord();
     // Begins an edit of the record; an empty store gains its record here.
-    void Edit();
+    void beginEdit();
     // Commits the edit to the in-memory record; nothing is written to disk here.
-    void Post();
+    void commitEdit();
 
-    QString FieldAsString(Campo field) const;
+    QString stringValue(ParameterField field) const;
     // Decimal conversion of the text; throws std::invalid_argument when it is not decimal text.
-    int FieldAsInteger(Campo field) const;
+    int intValue(ParameterField field) const;
     // The same, or nothing when the field holds no decimal text (a hand-edited file): what a
     // page shows as "no choice".
-    std::optional<int> FieldAsOptionalInteger(Campo field) const;
-    void SetFieldAsString(Campo field, const QString& value);
-    void SetFieldAsInteger(Campo field, int value);
+    std::optional<int> optionalIntValue(ParameterField field) const;
+    void setStringValue(ParameterField field, const QString& value);
+    void setIntValue(ParameterField field, int value);
 
     // True when the record exists (the file had a row, or an edit created it).
-    bool HasRecord() const;
+    bool hasRecord() const;
 
     // Called when the main window is destroyed: writes the file when an edit was committed
     // during the run or the file does not exist. Returns the messages to show the user.
-    QStringList SaveIfNeeded();
+    QStringList saveIfNeeded();
 
 private:
     struct Impl;

@@ -1,7 +1,7 @@
-#include "ProgramFolders.h"
+#include "store/ProgramFolders.h"
 
-#include "UserFolders.h"
-#include "WholeFile.h"
+#include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kParametros = QStringLiteral("Parametros.xml");
+const QString kParameterFileName = QStringLiteral("Parametros.xml");
 
 // The kernel's own answer for this user (read-only mounts, ACLs and all).
 bool writableByMe(const QString& dir)
@@ -78,8 +78,8 @@ bool prepareProgramFolders(const ProgramFolders& folders, QString* error)
         }
         return false;
     }
-    const QString target = QDir(dir).filePath(kParametros);
-    const QString source = QDir(folders.exeDir).filePath(kParametros);
+    const QString target = QDir(dir).filePath(kParameterFileName);
+    const QString source = QDir(folders.exeDir).filePath(kParameterFileName);
     if (QFileInfo::exists(target) || !QFileInfo(source).isFile())
         return true;
     QFile in(source);

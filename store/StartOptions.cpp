@@ -1,7 +1,7 @@
-#include "StartOptions.h"
+#include "store/StartOptions.h"
 
-#include "LibraryLocation.h"
-#include "ProgramFolders.h"
+#include "satlib/LibraryLocation.h"
+#include "store/ProgramFolders.h"
 
 #include <QCommandLineParser>
 

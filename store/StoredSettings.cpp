@@ -1,62 +1,62 @@
-#include "StoredSettings.h"
+#include "store/StoredSettings.h"
 
-#include "TabelaUF.h"
+#include "store/UfTable.h"
 
-void storeActivation(ParameterStore& cds, const QString& cnpj, int ufPosition)
+void storeActivation(ParameterStore& store, const QString& cnpj, int ufPosition)
 {
-    cds.Open();
-    cds.First();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::CNPJContribuinte, cnpj);
-    cds.SetFieldAsInteger(Campo::uf, ufPosition);
-    cds.Post();
+    store.open();
+    store.toFirstRecord();
+    store.beginEdit();
+    store.setStringValue(ParameterField::CNPJContribuinte, cnpj);
+    store.setIntValue(ParameterField::uf, ufPosition);
+    store.commitEdit();
 }
 
-void storeAssociation(ParameterStore& cds, const QString& cnpjSoftwareHouse, const QString& assinatura)
+void storeAssociation(ParameterStore& store, const QString& cnpjSoftwareHouse, const QString& signature)
 {
-    cds.Open();
-    cds.First();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::Assinatura, assinatura);
-    cds.SetFieldAsString(Campo::CNPJSH, cnpjSoftwareHouse);
-    cds.Post();
+    store.open();
+    store.toFirstRecord();
+    store.beginEdit();
+    store.setStringValue(ParameterField::Assinatura, signature);
+    store.setStringValue(ParameterField::CNPJSH, cnpjSoftwareHouse);
+    store.commitEdit();
 }
 
 int ufCode(int position)
 {
-    return QByteArray(tabelaUF.at(size_t(position)).codigo).toInt();
+    return QByteArray(kUfTable.at(size_t(position)).ibgeCode).toInt();
 }
 
 QString ufLetters(int position)
 {
-    return QString::fromLatin1(tabelaUF.at(size_t(position)).sigla);
+    return QString::fromLatin1(kUfTable.at(size_t(position)).letters);
 }
 
 std::optional<int> ufPosition(const QString& typed)
 {
     const QByteArray text = typed.trimmed().toUpper().toLatin1();
-    for (size_t i = 0; i < tabelaUF.size(); ++i)
-        if (text == tabelaUF[i].sigla || text == tabelaUF[i].codigo)
+    for (size_t i = 0; i < kUfTable.size(); ++i)
+        if (text == kUfTable[i].letters || text == kUfTable[i].ibgeCode)
             return int(i);
     return std::nullopt;
 }
 
-void storeNetwork(ParameterStore& cds, const NetworkChoice& choice)
+void storeNetwork(ParameterStore& store, const NetworkChoice& choice)
 {
-    cds.Open();
-    cds.First();
-    cds.Edit();
+    store.open();
+    store.toFirstRecord();
+    store.beginEdit();
     if (choice.tipoInter)
-        cds.SetFieldAsString(Campo::tipoInter, *choice.tipoInter);
+        store.setStringValue(ParameterField::tipoInter, *choice.tipoInter);
     if (choice.seg)
-        cds.SetFieldAsString(Campo::seg, *choice.seg);
+        store.setStringValue(ParameterField::seg, *choice.seg);
     if (choice.tipoLan)
-        cds.SetFieldAsString(Campo::tipoLan, *choice.tipoLan);
+        store.setStringValue(ParameterField::tipoLan, *choice.tipoLan);
     if (choice.proxy)
-        cds.SetFieldAsInteger(Campo::proxy, *choice.proxy);
+        store.setIntValue(ParameterField::proxy, *choice.proxy);
     for (const auto& [field, text] : choice.texts)
-        cds.SetFieldAsString(field, text);
-    cds.Post();
+        store.setStringValue(field, text);
+    store.commitEdit();
 }
 
-static_assert(kUfCount == int(tabelaUF.size()));
+static_assert(kUfCount == int(kUfTable.size()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterStore.h"
+#include "store/ParameterStore.h"
 
 #include <QList>
 #include <QString>
@@ -13,9 +13,9 @@
 // answers: the same for a page and a command, each an edit of the one record, committed.
 
 // The activation: the taxpayer's CNPJ and the position of the UF in tabelaUF.
-void storeActivation(ParameterStore& cds, const QString& cnpj, int ufPosition);
+void storeActivation(ParameterStore& store, const QString& cnpj, int ufPosition);
 // The association: the software house's CNPJ and the signature sent.
-void storeAssociation(ParameterStore& cds, const QString& cnpjSoftwareHouse, const QString& assinatura);
+void storeAssociation(ParameterStore& store, const QString& cnpjSoftwareHouse, const QString& signature);
 
 // The IBGE code the device takes for the UF at `position` in tabelaUF (0 to 26).
 int ufCode(int position);
@@ -26,10 +26,10 @@ QString ufLetters(int position);
 std::optional<int> ufPosition(const QString& typed);
 
 // The network settings' stored values, by the position the page's lists show them in.
-inline const QStringList kTipoInterValues = {QStringLiteral("ETHE")};
-inline const QStringList kSegValues = {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA-PERS"),
+inline const QStringList kInterfaceTypeValues = {QStringLiteral("ETHE")};
+inline const QStringList kWifiSecurityValues = {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA-PERS"),
                                        QStringLiteral("WPA PROF")};
-inline const QStringList kTipoLanValues = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
+inline const QStringList kLanTypeValues = {QStringLiteral("DHCP"), QStringLiteral("IPFIX")};
 inline constexpr int kProxyModes = 3; // 0 none, 1 with settings, 2 transparent
 
 // A change of the network settings: a list left out keeps its stored value (so a stored "WIFI"
@@ -39,6 +39,6 @@ struct NetworkChoice {
     std::optional<QString> seg;       // one of kSegValues
     std::optional<QString> tipoLan;   // one of kTipoLanValues
     std::optional<int> proxy;         // 0 to kProxyModes - 1
-    QList<std::pair<Campo, QString>> texts;
+    QList<std::pair<ParameterField, QString>> texts;
 };
-void storeNetwork(ParameterStore& cds, const NetworkChoice& choice);
+void storeNetwork(ParameterStore& store, const NetworkChoice& choice);

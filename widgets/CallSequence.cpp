@@ -1,21 +1,21 @@
-#include "CallSequence.h"
+#include "widgets/CallSequence.h"
 
-#include "DeviceSession.h"
-#include "DeviceLock.h"
-#include "DeviceThread.h"
-#include "ExtractStrings.h"
-#include "ModalInteraction.h"
-#include "SatLibrary.h"
-#include "LastCall.h"
-#include "Text.h"
-#include "SefazMessageDialog.h"
+#include "device/DeviceSession.h"
+#include "platform/DeviceLock.h"
+#include "device/DeviceThread.h"
+#include "device/ExtractStrings.h"
+#include "platform/ModalInteraction.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/LastCall.h"
+#include "device/Text.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <exception>
 
 CallSequence::CallSequence(LastCall& lastCall, const SatLibrary& sat, ModalInteraction& ui, QString appTitle,
                            SefazMessageDialog& sefaz, CallHooks hooks)
     : lastCall_(lastCall), ui_(ui), appTitle_(std::move(appTitle)), sefaz_(sefaz), hooks_(std::move(hooks)),
-      device_(sat, {[this] { return lastCall_.sessionNumbers.geranumsessao(); }, true, true})
+      device_(sat, {[this] { return lastCall_.sessionNumbers.draw(); }, true, true})
 {
 }
 
@@ -26,14 +26,14 @@ void CallSequence::message(const QString& text) const
     ui_.message(appTitle_, text);
 }
 
-void CallSequence::commonMessage(const AnswerFields& campos) const
+void CallSequence::commonMessage(const AnswerFields& fields) const
 {
-    message(mensagemComum(campos));
+    message(codeAndMessage(fields));
 }
 
-void CallSequence::sefazMessage(const AnswerFields& campos) const
+void CallSequence::sefazMessage(const AnswerFields& fields) const
 {
-    MostraMSefaz(campos, sefaz_, ui_);
+    showSefazMessage(fields, sefaz_, ui_);
 }
 
 bool CallSequence::callOnly(SatFunction function, const Call& call, bool showStatus)
@@ -45,21 +45,21 @@ bool CallSequence::callOnly(SatFunction function, const Call& call, bool showSta
     }
     CallOutcome outcome;
     try {
-        outcome = device_.call(function, call, [this] { hooks_.cursorWait(); });
+        outcome = device_.call(function, call, [this] { hooks_.showWaitCursor(); });
     } catch (...) {
-        hooks_.cursorDefault();
+        hooks_.restoreCursor();
         throw;
     }
-    lastCall_.sessionNumber = device_.sessaoAtual();
+    lastCall_.sessionNumber = device_.sessionNumber();
     if (!outcome.answered()) {
-        hooks_.cursorDefault();
+        hooks_.restoreCursor();
         if (outcome.status == CallOutcome::Status::Crashed && hooks_.libraryFailed)
             hooks_.libraryFailed();
         message(outcome.message);
         return false;
     }
     lastCall_.answer = outcome.answer;
-    hooks_.cursorDefault();
+    hooks_.restoreCursor();
     hooks_.showSession(lastCall_.sessionNumber);
     if (showStatus)
         hooks_.showStatus(lastCall_.answer);
@@ -69,7 +69,7 @@ bool CallSequence::callOnly(SatFunction function, const Call& call, bool showSta
 AnswerFields& CallSequence::split()
 {
     lastCall_.answerFields.emplace();
-    ExtractStrings2(CharSet{'|'}, CharSet{}, lastCall_.answer.constData(), &lastCall_.answerFields->items);
+    splitDelimited(CharSet{'|'}, CharSet{}, lastCall_.answer.constData(), &lastCall_.answerFields->items);
     return *lastCall_.answerFields;
 }
 
@@ -82,10 +82,10 @@ bool CallSequence::run(SatFunction function, const Call& call, const Reaction& r
 {
     if (!callOnly(function, call, !options.statusAfterRelease))
         return false;
-    AnswerFields& campos = split();
+    AnswerFields& fields = split();
     std::exception_ptr escaped;
     try {
-        reaction(campos);
+        reaction(fields);
     } catch (...) {
         if (options.letReactionErrorThrough)
             escaped = std::current_exception();
@@ -93,7 +93,7 @@ bool CallSequence::run(SatFunction function, const Call& call, const Reaction& r
             options.onReactionError();
     }
     if (options.showSefaz)
-        MostraMSefaz(campos, sefaz_, ui_);
+        showSefazMessage(fields, sefaz_, ui_);
     release();
     if (options.statusAfterRelease)
         hooks_.showStatus(lastCall_.answer);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnswerFields.h"
-#include "DeviceSession.h"
+#include "device/AnswerFields.h"
+#include "device/DeviceSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,8 +17,8 @@ struct LastCall;
 // What the main window lends every operation: its wait cursor, its status line and the
 // session field of the tests page.
 struct CallHooks {
-    std::function<void()> cursorWait;
-    std::function<void()> cursorDefault;
+    std::function<void()> showWaitCursor;
+    std::function<void()> restoreCursor;
     std::function<void(const QByteArray&)> showStatus;
     std::function<void(const QString&)> showSession;
     // The library crashed inside a call: keep now what the user set, the program may not
@@ -68,21 +68,21 @@ public:
     bool run(const Fn& fn, const Reaction& reaction, const CallOptions& options = {})
     {
         return run(
-            F, [&](const SatLibrary& lib, int sessao) { return fn(SatEntry<F>::of(lib), sessao); }, reaction,
+            F, [&](const SatLibrary& lib, int session) { return fn(SatEntry<F>::of(lib), session); }, reaction,
             options);
     }
 
     // The common reaction: a plain box with field 1, ": " and the message, decoded from UTF-8.
     // The message is field 2, or field 3 when field 2 is a four-digit extra code (a busy
     // device answers "08098|0000|SAT em processamento. ...").
-    void commonMessage(const AnswerFields& campos) const;
+    void commonMessage(const AnswerFields& fields) const;
     // A plain box with the application title as its caption.
     void message(const QString& text) const;
     // How long a call waits for another process's call to the same device to end; then
     // "SAT ocupado por outro processo" and nothing else happens.
     void setDeviceLockWait(std::chrono::milliseconds wait) { device_.setLockWait(wait); }
     // The tax authority's box, for a reaction that shows it itself (`showSefaz` false).
-    void sefazMessage(const AnswerFields& campos) const;
+    void sefazMessage(const AnswerFields& fields) const;
 
 private:
     // Steps 1 to 7: checks the entry, then cursor, session number, call, answer kept, cursor

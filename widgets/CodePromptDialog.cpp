@@ -1,10 +1,10 @@
-#include "CodePromptDialog.h"
+#include "widgets/CodePromptDialog.h"
 
-#include "Fonts.h"
-#include "ModalInteraction.h"
-#include "PageFrame.h"
-#include "Text.h"
-#include "Controls.h"
+#include "widgets/Fonts.h"
+#include "platform/ModalInteraction.h"
+#include "widgets/PageFrame.h"
+#include "device/Text.h"
+#include "widgets/Controls.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,17 +28,17 @@ CodePromptDialog::CodePromptDialog(QWidget* parent)
     setPalette(bg);
     setFixedSize(372, 90);
 
-    EdtCodigo = makePasswordEdit(QStringLiteral("EdtCodigo"), 32, this);
-    BtnTrocarCod = makeButton(QStringLiteral("BtnTrocarCod"), QStringLiteral("Validar"), this);
-    BtnTrocarCod->setDefault(true);
-    BtnTrocarCod->setAutoDefault(true);
+    currentCodeEdit = makePasswordEdit(QStringLiteral("EdtCodigo"), 32, this);
+    validateButton = makeButton(QStringLiteral("BtnTrocarCod"), QStringLiteral("Validar"), this);
+    validateButton->setDefault(true);
+    validateButton->setAutoDefault(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
-    addLabelled(column, QStringLiteral("Digite o Código de Ativação atual:"), EdtCodigo);
-    column->addWidget(BtnTrocarCod, 0, Qt::AlignRight);
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação atual:"), currentCodeEdit);
+    column->addWidget(validateButton, 0, Qt::AlignRight);
 
-    connect(BtnTrocarCod, &QPushButton::clicked, this, [this] { BtnTrocarCodClick(); });
+    connect(validateButton, &QPushButton::clicked, this, [this] { validate(); });
 }
 
 std::optional<QString> CodePromptDialog::ask(ModalInteraction& ui)
@@ -55,14 +55,14 @@ void CodePromptDialog::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     confirmedCode_.reset();
-    EdtCodigo->clear();
+    currentCodeEdit->clear();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    EdtCodigo->setFocus();
+    currentCodeEdit->setFocus();
 }
 
-void CodePromptDialog::BtnTrocarCodClick()
+void CodePromptDialog::validate()
 {
-    confirmedCode_ = trimBlanks(EdtCodigo->text());
+    confirmedCode_ = trimBlanks(currentCodeEdit->text());
     accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 #include <optional>
 
@@ -21,13 +21,13 @@ public:
     // What the prompt holds now: nothing until "Validar" is pressed while it is open.
     const std::optional<QString>& confirmedCode() const { return confirmedCode_; }
 
-    QLineEdit* EdtCodigo;
-    QPushButton* BtnTrocarCod;
+    QLineEdit* currentCodeEdit;
+    QPushButton* validateButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BtnTrocarCodClick();
+    void validate();
     std::optional<QString> confirmedCode_;
 };

@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "widgets/Controls.h"
 
-#include "Fonts.h"
+#include "widgets/Fonts.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -230,7 +230,7 @@ void CloseBoxDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "FirstPaintProbe.h"
+#include "widgets/FirstPaintProbe.h"
 
 #include <QCoreApplication>
 #include <QEvent>

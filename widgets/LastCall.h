@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnswerFields.h"
-#include "SessionNumbers.h"
+#include "device/AnswerFields.h"
+#include "device/SessionNumbers.h"
 
 #include <QByteArray>
 #include <QString>

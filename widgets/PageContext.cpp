@@ -1,7 +1,7 @@
-#include "PageContext.h"
+#include "widgets/PageContext.h"
 
-#include "DeviceRules.h"
-#include "ModalInteraction.h"
+#include "device/DeviceRules.h"
+#include "platform/ModalInteraction.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -20,7 +20,7 @@ std::optional<QString> PageContext::checkedCode(const QString& typed) const
 {
     if (std::optional<QString> code = activationCode(typed))
         return code;
-    message(kCodigoCurto);
+    message(kShortCodeMessage);
     return std::nullopt;
 }
 
@@ -28,7 +28,7 @@ std::optional<QString> PageContext::codeFrom(QLineEdit* field) const
 {
     if (std::optional<QString> code = activationCode(field->text()))
         return code;
-    message(kCodigoCurto);
+    message(kShortCodeMessage);
     field->clear();
     field->setFocus();
     return std::nullopt;

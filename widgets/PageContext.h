@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceRules.h"
-#include "Text.h"
+#include "device/DeviceRules.h"
+#include "device/Text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ struct LastCall;
 // A page knows the program only through this, so it can be built and tested alone.
 struct PageContext {
     CallSequence& calls;
-    ParameterStore& cds;
+    ParameterStore& store;
     LastCall& lastCall;
     const SatLibrary& sat;
     ModalInteraction& ui;

@@ -1,7 +1,7 @@
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
-#include "CallSequence.h"
-#include "Fonts.h"
+#include "widgets/CallSequence.h"
+#include "widgets/Fonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageContext.h"
+#include "widgets/PageContext.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "QtModalInteraction.h"
+#include "widgets/QtModalInteraction.h"
 
 #include <QApplication>
 #include <QDesktopServices>

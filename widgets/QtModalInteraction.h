@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalInteraction.h"
+#include "platform/ModalInteraction.h"
 
 // The program's modal interaction: Qt's own boxes, dialogs and file choosers.
 class QtModalInteraction final : public ModalInteraction {

@@ -1,8 +1,8 @@
-#include "SefazMessageDialog.h"
+#include "widgets/SefazMessageDialog.h"
 
-#include "AnswerFields.h"
-#include "ModalInteraction.h"
-#include "Text.h"
+#include "device/AnswerFields.h"
+#include "platform/ModalInteraction.h"
+#include "device/Text.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -12,24 +12,24 @@ SefazMessageDialog::SefazMessageDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("TFMSefaz"));
     setWindowTitle(QStringLiteral("Brevant (Mensagem Sefaz)"));
-    MemoSefaz = new QPlainTextEdit(this);
-    MemoSefaz->setObjectName(QStringLiteral("MemoSefaz"));
-    MemoSefaz->setReadOnly(true);
-    MemoSefaz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageMemo = new QPlainTextEdit(this);
+    messageMemo->setObjectName(QStringLiteral("MemoSefaz"));
+    messageMemo->setReadOnly(true);
+    messageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MemoSefaz);
+    layout->addWidget(messageMemo);
     resize(447, 129);
 }
 
-void MostraMSefaz(const AnswerFields& campos, SefazMessageDialog& dialog, ModalInteraction& ui)
+void showSefazMessage(const AnswerFields& fields, SefazMessageDialog& dialog, ModalInteraction& ui)
 {
-    const std::optional<SefazMessage> sefaz = sefazMessage(campos);
+    const std::optional<SefazMessage> sefaz = sefazMessage(fields);
     if (!sefaz)
         return;
-    dialog.MemoSefaz->clear();
-    dialog.MemoSefaz->appendPlainText(QStringLiteral("Código: ") + fromUtf8(sefaz->code));
-    dialog.MemoSefaz->appendPlainText(QString());
-    dialog.MemoSefaz->appendPlainText(fromUtf8(sefaz->text));
+    dialog.messageMemo->clear();
+    dialog.messageMemo->appendPlainText(QStringLiteral("Código: ") + fromUtf8(sefaz->code));
+    dialog.messageMemo->appendPlainText(QString());
+    dialog.messageMemo->appendPlainText(fromUtf8(sefaz->text));
     ui.showModal(dialog);
 }

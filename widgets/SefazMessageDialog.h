@@ -11,10 +11,10 @@ class SefazMessageDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SefazMessageDialog(QWidget* parent = nullptr);
-    QPlainTextEdit* MemoSefaz;
+    QPlainTextEdit* messageMemo;
 };
 
 // Shows the tax authority's code and message of the answer when it has them: fields 3 and 4,
 // or 4 and 5 when the return code begins with "130" or field 2 is a four-digit extra code.
 // Never throws.
-void MostraMSefaz(const AnswerFields& campos, SefazMessageDialog& dialog, ModalInteraction& ui);
+void showSefazMessage(const AnswerFields& fields, SefazMessageDialog& dialog, ModalInteraction& ui);

@@ -1,8 +1,8 @@
-#include "SignatureFile.h"
+#include "widgets/SignatureFile.h"
 
-#include "ModalInteraction.h"
+#include "platform/ModalInteraction.h"
 
-std::optional<QString> LeAssinatura(const QString& fileName, ModalInteraction& ui, const QString& appTitle)
+std::optional<QString> loadSignature(const QString& fileName, ModalInteraction& ui, const QString& appTitle)
 {
     const SignatureRead read = readSignatureFile(fileName);
     if (!read.signature)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignatureReader.h"
+#include "device/SignatureReader.h"
 
 #include <QString>
 
@@ -10,4 +10,4 @@ class ModalInteraction;
 
 // Reads an application signature from a text file (readSignatureFile). On failure shows its
 // message (caption `appTitle`) and gives nothing.
-std::optional<QString> LeAssinatura(const QString& fileName, ModalInteraction& ui, const QString& appTitle);
+std::optional<QString> loadSignature(const QString& fileName, ModalInteraction& ui, const QString& appTitle);

@@ -1,15 +1,15 @@
-#include "ActivationPage.h"
+#include "pages/activation/ActivationPage.h"
 
-#include "Controls.h"
-#include "CallSequence.h"
-#include "Cnpj.h"
-#include "DeviceRules.h"
-#include "StoredSettings.h"
-#include "ModalInteraction.h"
-#include "SatLibrary.h"
-#include "Text.h"
-#include "ParameterStore.h"
-#include "TabelaUF.h"
+#include "widgets/Controls.h"
+#include "widgets/CallSequence.h"
+#include "device/Cnpj.h"
+#include "device/DeviceRules.h"
+#include "store/StoredSettings.h"
+#include "platform/ModalInteraction.h"
+#include "satlib/SatLibrary.h"
+#include "device/Text.h"
+#include "store/ParameterStore.h"
+#include "store/UfTable.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -26,95 +26,95 @@ ActivationPage::ActivationPage(const PageContext& context, QWidget* parent)
 {
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(16, 8, 16, 8);
-    EdtCodAtiv2 = makePasswordEdit(QStringLiteral("EdtCodAtiv2"), 32, body());
-    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), EdtCodAtiv2);
-    EdtCodAtiv2Conf = makePasswordEdit(QStringLiteral("EdtCodAtiv2Conf"), 32, body());
-    addLabelled(column, QStringLiteral("Digite novamente o Código de Ativação do SAT:"), EdtCodAtiv2Conf);
-    rgTipoCert = makeRadioGroup(QStringLiteral("rgTipoCert"), QStringLiteral("Tipo de Certificado:"),
+    activationCodeEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv2"), 32, body());
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), activationCodeEdit);
+    activationCodeConfirmEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv2Conf"), 32, body());
+    addLabelled(column, QStringLiteral("Digite novamente o Código de Ativação do SAT:"), activationCodeConfirmEdit);
+    certificateTypeGroup = makeRadioGroup(QStringLiteral("rgTipoCert"), QStringLiteral("Tipo de Certificado:"),
                                 {QStringLiteral("AC-SAT - SEFAZ"), QStringLiteral("ICP-BRASIL"),
                                  QStringLiteral("RENOVAÇÃO ICP-BRASIL")},
-                                true, body(), &rgTipoCertItems);
-    rgTipoCertItems->button(0)->setChecked(true);
-    rgTipoCert->setEnabled(false);
-    column->addWidget(rgTipoCert);
-    EdtCNPJContrib = makeCnpjEdit(QStringLiteral("EdtCNPJContrib"), body());
-    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), EdtCNPJContrib);
-    cbo = makeChoiceList(QStringLiteral("cbo"), {}, body());
-    addLabelled(column, QStringLiteral("UF:"), cbo);
-    BtnAtivar = makeButton(QStringLiteral("BtnAtivar"), QStringLiteral("&Ativar"), body());
-    BtnAtivar->setDefault(true);
-    column->addWidget(BtnAtivar, 0, Qt::AlignLeft);
+                                true, body(), &certificateTypeButtons);
+    certificateTypeButtons->button(0)->setChecked(true);
+    certificateTypeGroup->setEnabled(false);
+    column->addWidget(certificateTypeGroup);
+    taxpayerCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJContrib"), body());
+    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), taxpayerCnpjEdit);
+    ufList = makeChoiceList(QStringLiteral("cbo"), {}, body());
+    addLabelled(column, QStringLiteral("UF:"), ufList);
+    activateButton = makeButton(QStringLiteral("BtnAtivar"), QStringLiteral("&Ativar"), body());
+    activateButton->setDefault(true);
+    column->addWidget(activateButton, 0, Qt::AlignLeft);
     column->addStretch(1);
-    onClick(BtnAtivar, [this] { BitAtivaSATClick(); });
-    for (QWidget* w : {static_cast<QWidget*>(EdtCodAtiv2), static_cast<QWidget*>(EdtCodAtiv2Conf),
-                       static_cast<QWidget*>(EdtCNPJContrib), static_cast<QWidget*>(cbo)})
+    onClick(activateButton, [this] { activate(); });
+    for (QWidget* w : {static_cast<QWidget*>(activationCodeEdit), static_cast<QWidget*>(activationCodeConfirmEdit),
+                       static_cast<QWidget*>(taxpayerCnpjEdit), static_cast<QWidget*>(ufList)})
         w->setMaximumWidth(260);
 }
 
 void ActivationPage::pageShown()
 {
-    EdtCodAtiv2->setFocus();
+    activationCodeEdit->setFocus();
 }
 
 void ActivationPage::open()
 {
-    ctx.cds.Open();
-    EdtCodAtiv2->clear();
-    EdtCodAtiv2Conf->clear();
-    rgTipoCertItems->button(0)->setChecked(true);
-    EdtCNPJContrib->setValue(ctx.cds.FieldAsString(Campo::CNPJContribuinte));
+    ctx.store.open();
+    activationCodeEdit->clear();
+    activationCodeConfirmEdit->clear();
+    certificateTypeButtons->button(0)->setChecked(true);
+    taxpayerCnpjEdit->setValue(ctx.store.stringValue(ParameterField::CNPJContribuinte));
     // A position outside the table (the default "35", or no number at all) chooses no UF.
-    const std::optional<int> uf = ctx.cds.FieldAsOptionalInteger(Campo::uf);
-    cbo->setCurrentIndex(uf && *uf >= 0 && *uf < int(tabelaUF.size()) ? *uf : -1);
+    const std::optional<int> uf = ctx.store.optionalIntValue(ParameterField::uf);
+    ufList->setCurrentIndex(uf && *uf >= 0 && *uf < int(kUfTable.size()) ? *uf : -1);
 }
 
-void ActivationPage::BitAtivaSATClick()
+void ActivationPage::activate()
 {
-    rgTipoCertItems->button(0)->setChecked(true);
-    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv2);
-    if (!codigo)
+    certificateTypeButtons->button(0)->setChecked(true);
+    const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit);
+    if (!validCode)
         return;
-    if (!ctx.codeFrom(EdtCodAtiv2Conf))
+    if (!ctx.codeFrom(activationCodeConfirmEdit))
         return;
-    if (activationCodeRefusal(EdtCodAtiv2->text(), EdtCodAtiv2Conf->text())) {
-        ctx.message(kConfirmacaoCodigo);
-        EdtCodAtiv2->clear();
-        EdtCodAtiv2Conf->clear();
-        EdtCodAtiv2->setFocus();
-        return;
-    }
-    const QString cnpj = trimBlanks(EdtCNPJContrib->value());
-    if (!isCNPJ(cnpj)) {
-        ctx.message(kCnpjInvalido);
-        EdtCNPJContrib->setFocus();
+    if (activationCodeRefusal(activationCodeEdit->text(), activationCodeConfirmEdit->text())) {
+        ctx.message(kCodeConfirmationMessage);
+        activationCodeEdit->clear();
+        activationCodeConfirmEdit->clear();
+        activationCodeEdit->setFocus();
         return;
     }
-    if (trimBlanks(cbo->currentText()).isEmpty()) {
-        ctx.message(kUfInvalida);
-        cbo->setFocus();
+    const QString cnpj = trimBlanks(taxpayerCnpjEdit->value());
+    if (!isValidCnpj(cnpj)) {
+        ctx.message(kInvalidCnpjMessage);
+        taxpayerCnpjEdit->setFocus();
+        return;
+    }
+    if (trimBlanks(ufList->currentText()).isEmpty()) {
+        ctx.message(kInvalidUfMessage);
+        ufList->setFocus();
         return;
     }
 
     // Kept before the device is asked, whatever it answers.
-    storeActivation(ctx.cds, cnpj, cbo->currentIndex());
+    storeActivation(ctx.store, cnpj, ufList->currentIndex());
 
     if (!ctx.ui.confirm(ctx.appTitle,
                         QStringLiteral("Por favor aguarde.\n\rEsta função pode demorar alguns minutos.\n\n\rClique OK "
                                        "para continuar."),
                         ModalInteraction::Icon::Question)) {
-        EdtCodAtiv2->clear();
-        EdtCodAtiv2Conf->clear();
-        EdtCodAtiv2->setFocus();
+        activationCodeEdit->clear();
+        activationCodeConfirmEdit->clear();
+        activationCodeEdit->setFocus();
         return;
     }
 
-    const int cUF = ufCode(ctx.cds.FieldAsInteger(Campo::uf));
-    const QByteArray code = ansi(*codigo);
+    const int ufNumber = ufCode(ctx.store.intValue(ParameterField::uf));
+    const QByteArray code = ansi(*validCode);
     const QByteArray cnpjText = ansi(cnpj);
     ctx.calls.run<SatFunction::AtivarSAT>(
-            [&](auto fn, int sessao) {
-            return fn(sessao, kAtivacaoAcSat, const_cast<char*>(code.constData()),
-                                 const_cast<char*>(cnpjText.constData()), cUF);
+            [&](auto fn, int session) {
+            return fn(session, kAcSatSubCommand, const_cast<char*>(code.constData()),
+                                 const_cast<char*>(cnpjText.constData()), ufNumber);
         },
-        [&](const AnswerFields& campos) { ctx.message(activationMessage(campos)); });
+        [&](const AnswerFields& fields) { ctx.message(activationMessage(fields)); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -17,14 +17,14 @@ public:
     void open() override;
     void pageShown() override;
 
-    QLineEdit* EdtCodAtiv2;
-    QLineEdit* EdtCodAtiv2Conf;
-    QGroupBox* rgTipoCert;
-    QButtonGroup* rgTipoCertItems;
-    MaskedEdit* EdtCNPJContrib;
-    QComboBox* cbo;
-    QPushButton* BtnAtivar;
+    QLineEdit* activationCodeEdit;
+    QLineEdit* activationCodeConfirmEdit;
+    QGroupBox* certificateTypeGroup;
+    QButtonGroup* certificateTypeButtons;
+    MaskedEdit* taxpayerCnpjEdit;
+    QComboBox* ufList;
+    QPushButton* activateButton;
 
 private:
-    void BitAtivaSATClick();
+    void activate();
 };

@@ -1,15 +1,15 @@
-#include "AssociationPage.h"
+#include "pages/association/AssociationPage.h"
 
-#include "Controls.h"
-#include "CallSequence.h"
-#include "Cnpj.h"
-#include "DeviceRules.h"
-#include "StoredSettings.h"
-#include "SignatureFile.h"
-#include "ModalInteraction.h"
-#include "SatLibrary.h"
-#include "Text.h"
-#include "ParameterStore.h"
+#include "widgets/Controls.h"
+#include "widgets/CallSequence.h"
+#include "device/Cnpj.h"
+#include "device/DeviceRules.h"
+#include "store/StoredSettings.h"
+#include "widgets/SignatureFile.h"
+#include "platform/ModalInteraction.h"
+#include "satlib/SatLibrary.h"
+#include "device/Text.h"
+#include "store/ParameterStore.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -28,115 +28,115 @@ AssociationPage::AssociationPage(const PageContext& context, QWidget* parent)
     header()->setObjectName(QStringLiteral("Panel5"));
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(16, 8, 16, 8);
-    EdtCodAtiv3 = makePasswordEdit(QStringLiteral("EdtCodAtiv3"), 0, body());
-    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), EdtCodAtiv3);
-    EdtCNPJContrib2 = makeCnpjEdit(QStringLiteral("EdtCNPJContrib2"), body());
-    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), EdtCNPJContrib2);
-    EdtCNPJSw = makeCnpjEdit(QStringLiteral("EdtCNPJSw"), body());
-    addLabelled(column, QStringLiteral("CNPJ Software House:"), EdtCNPJSw);
+    activationCodeEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv3"), 0, body());
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), activationCodeEdit);
+    taxpayerCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJContrib2"), body());
+    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), taxpayerCnpjEdit);
+    softwareHouseCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJSw"), body());
+    addLabelled(column, QStringLiteral("CNPJ Software House:"), softwareHouseCnpjEdit);
     column->addWidget(new QLabel(QStringLiteral("Assinatura do Aplicativo Comercial:"), body()));
-    rgAssinatura = makeRadioGroup(QStringLiteral("rgAssinatura"), QStringLiteral("Forma de envio:"),
+    signatureModeGroup = makeRadioGroup(QStringLiteral("rgAssinatura"), QStringLiteral("Forma de envio:"),
                                   {QStringLiteral("Texto"), QStringLiteral("Arquivo")}, true, body(),
-                                  &rgAssinaturaItems);
-    rgAssinaturaItems->button(0)->setChecked(true);
-    column->addWidget(rgAssinatura);
-    EdtAssinatura = makeEdit(QStringLiteral("EdtAssinatura"), body());
-    Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("..."), body());
-    Button3->setFixedWidth(28);
-    Button3->hide();
-    lblAssinatura = makeBuddyLabel(QStringLiteral("Texto:"), EdtAssinatura, body());
-    column->addWidget(lblAssinatura);
+                                  &signatureModeButtons);
+    signatureModeButtons->button(0)->setChecked(true);
+    column->addWidget(signatureModeGroup);
+    signatureEdit = makeEdit(QStringLiteral("EdtAssinatura"), body());
+    browseSignatureButton = makeButton(QStringLiteral("Button3"), QStringLiteral("..."), body());
+    browseSignatureButton->setFixedWidth(28);
+    browseSignatureButton->hide();
+    signatureLabel = makeBuddyLabel(QStringLiteral("Texto:"), signatureEdit, body());
+    column->addWidget(signatureLabel);
     auto* row = new QHBoxLayout;
-    row->addWidget(EdtAssinatura, 1);
-    row->addWidget(Button3);
+    row->addWidget(signatureEdit, 1);
+    row->addWidget(browseSignatureButton);
     column->addLayout(row);
-    BitAssociar = makeButton(QStringLiteral("BitAssociar"), QStringLiteral("A&ssociar"), body());
-    BitAssociar->setDefault(true);
-    column->addWidget(BitAssociar, 0, Qt::AlignLeft);
+    associateButton = makeButton(QStringLiteral("BitAssociar"), QStringLiteral("A&ssociar"), body());
+    associateButton->setDefault(true);
+    column->addWidget(associateButton, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    onChoiceChanged(rgAssinaturaItems, this, [this] { rgAssinaturaClick(); });
-    onClick(Button3, [this] { Button3Click(); });
-    onClick(BitAssociar, [this] { BitAssociarClick(); });
+    onChoiceChanged(signatureModeButtons, this, [this] { signatureModeChanged(); });
+    onClick(browseSignatureButton, [this] { browseSignatureFile(); });
+    onClick(associateButton, [this] { associate(); });
 }
 
 void AssociationPage::pageShown()
 {
-    EdtCodAtiv3->setFocus();
+    activationCodeEdit->setFocus();
 }
 
 void AssociationPage::open()
 {
-    ctx.cds.Open();
-    EdtCodAtiv3->clear();
-    EdtCNPJContrib2->setValue(ctx.cds.FieldAsString(Campo::CNPJContribuinte));
-    EdtCNPJContrib2->setReadOnly(false);
-    EdtCNPJSw->setValue(ctx.cds.FieldAsString(Campo::CNPJSH));
-    EdtAssinatura->setText(ctx.cds.FieldAsString(Campo::Assinatura));
+    ctx.store.open();
+    activationCodeEdit->clear();
+    taxpayerCnpjEdit->setValue(ctx.store.stringValue(ParameterField::CNPJContribuinte));
+    taxpayerCnpjEdit->setReadOnly(false);
+    softwareHouseCnpjEdit->setValue(ctx.store.stringValue(ParameterField::CNPJSH));
+    signatureEdit->setText(ctx.store.stringValue(ParameterField::Assinatura));
 }
 
-void AssociationPage::rgAssinaturaClick()
+void AssociationPage::signatureModeChanged()
 {
-    EdtAssinatura->clear();
-    const bool arquivo = rgAssinaturaItems->checkedId() == 1;
-    setLabelText(lblAssinatura, arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
-    Button3->setVisible(arquivo);
+    signatureEdit->clear();
+    const bool fileMode = signatureModeButtons->checkedId() == 1;
+    setLabelText(signatureLabel, fileMode ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
+    browseSignatureButton->setVisible(fileMode);
 }
 
-void AssociationPage::Button3Click()
+void AssociationPage::browseSignatureFile()
 {
     const QString file = ctx.ui.openFileName(this, QStringLiteral("Selecione o Certificado"));
     if (!file.isEmpty())
-        EdtAssinatura->setText(file);
+        signatureEdit->setText(file);
 }
 
-void AssociationPage::BitAssociarClick()
+void AssociationPage::associate()
 {
-    const QString cnpjContribuinte = trimBlanks(EdtCNPJContrib2->value());
-    if (!isCNPJ(cnpjContribuinte)) {
-        ctx.message(kCnpjContribuinteInvalido);
-        EdtCNPJContrib2->setFocus();
+    const QString taxpayerCnpj = trimBlanks(taxpayerCnpjEdit->value());
+    if (!isValidCnpj(taxpayerCnpj)) {
+        ctx.message(kInvalidTaxpayerCnpjMessage);
+        taxpayerCnpjEdit->setFocus();
         return;
     }
-    const QString cnpjSH = trimBlanks(EdtCNPJSw->value());
-    if (!isCNPJ(cnpjSH)) {
-        ctx.message(kCnpjSoftwareHouseInvalido);
-        EdtCNPJSw->setFocus();
+    const QString softwareHouseCnpj = trimBlanks(softwareHouseCnpjEdit->value());
+    if (!isValidCnpj(softwareHouseCnpj)) {
+        ctx.message(kInvalidSoftwareHouseCnpjMessage);
+        softwareHouseCnpjEdit->setFocus();
         return;
     }
-    QString assinatura;
-    if (rgAssinaturaItems->checkedId() == 1) {
-        const std::optional<QString> read = LeAssinatura(EdtAssinatura->text(), ctx.ui, ctx.appTitle);
+    QString signatureText;
+    if (signatureModeButtons->checkedId() == 1) {
+        const std::optional<QString> read = loadSignature(signatureEdit->text(), ctx.ui, ctx.appTitle);
         if (!read) {
-            EdtAssinatura->setFocus();
+            signatureEdit->setFocus();
             return;
         }
-        assinatura = *read;
-        ctx.message(assinatura);
+        signatureText = *read;
+        ctx.message(signatureText);
     } else {
-        assinatura = trimBlanks(EdtAssinatura->text());
+        signatureText = trimBlanks(signatureEdit->text());
     }
-    const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv3);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit);
+    if (!validCode)
         return;
     // In "Arquivo" mode this is the file name, not what the file held.
-    if (trimBlanks(EdtAssinatura->text()).isEmpty()) {
-        ctx.message(kAssinaturaVazia);
-        EdtAssinatura->setFocus();
+    if (trimBlanks(signatureEdit->text()).isEmpty()) {
+        ctx.message(kEmptySignatureMessage);
+        signatureEdit->setFocus();
         return;
     }
 
     // Kept before the device is asked, whatever it answers.
-    storeAssociation(ctx.cds, cnpjSH, assinatura);
+    storeAssociation(ctx.store, softwareHouseCnpj, signatureText);
 
-    const QByteArray code = ansi(*codigo);
-    const QByteArray cnpjValue = ansi(associationCnpjValue(cnpjSH, cnpjContribuinte));
-    const QByteArray signature = ansi(assinatura);
+    const QByteArray code = ansi(*validCode);
+    const QByteArray cnpjValue = ansi(associationCnpjValue(softwareHouseCnpj, taxpayerCnpj));
+    const QByteArray signature = ansi(signatureText);
     ctx.calls.run<SatFunction::AssociarAssinatura>(
-            [&](auto fn, int sessao) {
-            return fn(sessao, const_cast<char*>(code.constData()),
+            [&](auto fn, int session) {
+            return fn(session, const_cast<char*>(code.constData()),
                                           const_cast<char*>(cnpjValue.constData()),
                                           const_cast<char*>(signature.constData()));
         },
-        [&](const AnswerFields& campos) { ctx.message(associationMessage(campos)); });
+        [&](const AnswerFields& fields) { ctx.message(associationMessage(fields)); });
 }

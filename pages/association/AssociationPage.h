@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -17,18 +17,18 @@ public:
     void open() override;
     void pageShown() override;
 
-    QLineEdit* EdtCodAtiv3;
-    MaskedEdit* EdtCNPJContrib2;
-    MaskedEdit* EdtCNPJSw;
-    QGroupBox* rgAssinatura;
-    QButtonGroup* rgAssinaturaItems;
-    QLabel* lblAssinatura;
-    QLineEdit* EdtAssinatura;
-    QPushButton* Button3;
-    QPushButton* BitAssociar;
+    QLineEdit* activationCodeEdit;
+    MaskedEdit* taxpayerCnpjEdit;
+    MaskedEdit* softwareHouseCnpjEdit;
+    QGroupBox* signatureModeGroup;
+    QButtonGroup* signatureModeButtons;
+    QLabel* signatureLabel;
+    QLineEdit* signatureEdit;
+    QPushButton* browseSignatureButton;
+    QPushButton* associateButton;
 
 private:
-    void rgAssinaturaClick();
-    void Button3Click();
-    void BitAssociarClick();
+    void signatureModeChanged();
+    void browseSignatureFile();
+    void associate();
 };

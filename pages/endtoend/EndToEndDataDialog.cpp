@@ -1,10 +1,10 @@
-#include "EndToEndDataDialog.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
 
-#include "Fonts.h"
-#include "ModalInteraction.h"
-#include "PageFrame.h"
-#include "ParameterStore.h"
-#include "Controls.h"
+#include "widgets/Fonts.h"
+#include "platform/ModalInteraction.h"
+#include "widgets/PageFrame.h"
+#include "store/ParameterStore.h"
+#include "widgets/Controls.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -17,11 +17,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-EndToEndDataDialog::EndToEndDataDialog(ParameterStore& cds, ModalInteraction& ui, QWidget* parent)
+EndToEndDataDialog::EndToEndDataDialog(ParameterStore& store, ModalInteraction& ui, QWidget* parent)
     : CloseBoxDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                                  | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                  | Qt::WindowStaysOnTopHint),
-      cds_(cds), ui_(ui)
+      store_(store), ui_(ui)
 {
     setObjectName(QStringLiteral("TFFimAFim"));
     setWindowTitle(QStringLiteral("SAT - VORLA (Testes FimAFim)"));
@@ -36,47 +36,47 @@ EndToEndDataDialog::EndToEndDataDialog(ParameterStore& cds, ModalInteraction& ui
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(3);
-    EdtCNPJContrib2 = makeCnpjEdit(QStringLiteral("EdtCNPJContrib2"), this);
-    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), EdtCNPJContrib2);
-    EdtIEContrib = makeIeEdit(QStringLiteral("EdtIEContrib"), this);
-    addLabelled(column, QStringLiteral("IE do Contribuinte:"), EdtIEContrib);
-    EdtCNPJSw = makeCnpjEdit(QStringLiteral("EdtCNPJSw"), this);
-    addLabelled(column, QStringLiteral("CNPJ Software House:"), EdtCNPJSw);
+    taxpayerCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJContrib2"), this);
+    addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), taxpayerCnpjEdit);
+    taxpayerIeEdit = makeIeEdit(QStringLiteral("EdtIEContrib"), this);
+    addLabelled(column, QStringLiteral("IE do Contribuinte:"), taxpayerIeEdit);
+    softwareHouseCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJSw"), this);
+    addLabelled(column, QStringLiteral("CNPJ Software House:"), softwareHouseCnpjEdit);
     column->addWidget(new QLabel(QStringLiteral("Assinatura do Aplicativo Comercial:"), this));
-    rgAssinatura = makeRadioGroup(QStringLiteral("rgAssinatura"), QStringLiteral("Forma de envio:"),
+    signatureModeGroup = makeRadioGroup(QStringLiteral("rgAssinatura"), QStringLiteral("Forma de envio:"),
                                   {QStringLiteral("Texto"), QStringLiteral("Arquivo")}, true, this,
-                                  &rgAssinaturaItems);
-    rgAssinaturaItems->button(0)->setChecked(true);
-    column->addWidget(rgAssinatura);
-    EdtAssinatura = makeEdit(QStringLiteral("EdtAssinatura"), this, 344);
-    lblAssinatura = makeBuddyLabel(QStringLiteral("Texto:"), EdtAssinatura, this);
-    column->addWidget(lblAssinatura);
-    Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("..."), this);
-    Button3->setFixedWidth(28);
-    Button3->hide();
+                                  &signatureModeButtons);
+    signatureModeButtons->button(0)->setChecked(true);
+    column->addWidget(signatureModeGroup);
+    signatureEdit = makeEdit(QStringLiteral("EdtAssinatura"), this, 344);
+    signatureLabel = makeBuddyLabel(QStringLiteral("Texto:"), signatureEdit, this);
+    column->addWidget(signatureLabel);
+    browseSignatureButton = makeButton(QStringLiteral("Button3"), QStringLiteral("..."), this);
+    browseSignatureButton->setFixedWidth(28);
+    browseSignatureButton->hide();
     auto* row = new QHBoxLayout;
-    row->addWidget(EdtAssinatura, 1);
-    row->addWidget(Button3);
+    row->addWidget(signatureEdit, 1);
+    row->addWidget(browseSignatureButton);
     column->addLayout(row);
-    BtnOk = makeButton(QStringLiteral("BtnOk"), QStringLiteral("Ok"), this);
-    BtnOk->setDefault(true);
-    BtnOk->setAutoDefault(true);
+    okButton = makeButton(QStringLiteral("BtnOk"), QStringLiteral("Ok"), this);
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
     column->addStretch(1);
-    column->addWidget(BtnOk, 0, Qt::AlignRight);
+    column->addWidget(okButton, 0, Qt::AlignRight);
 
-    QWidget* order[] = {EdtCNPJContrib2, EdtIEContrib, EdtCNPJSw, rgAssinaturaItems->button(0),
-                        rgAssinaturaItems->button(1), EdtAssinatura, Button3, BtnOk};
+    QWidget* order[] = {taxpayerCnpjEdit, taxpayerIeEdit, softwareHouseCnpjEdit, signatureModeButtons->button(0),
+                        signatureModeButtons->button(1), signatureEdit, browseSignatureButton, okButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    onChoiceChanged(rgAssinaturaItems, this, [this] { rgAssinaturaClick(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    onChoiceChanged(signatureModeButtons, this, [this] { signatureModeChanged(); });
+    connect(browseSignatureButton, &QPushButton::clicked, this, [this] { browseSignatureFile(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { confirmData(); });
 }
 
-bool EndToEndDataDialog::arquivoEscolhido() const
+bool EndToEndDataDialog::signatureFromFile() const
 {
-    return rgAssinaturaItems->checkedId() == 1;
+    return signatureModeButtons->checkedId() == 1;
 }
 
 void EndToEndDataDialog::showEvent(QShowEvent* event)
@@ -85,39 +85,39 @@ void EndToEndDataDialog::showEvent(QShowEvent* event)
     // Opened, not restored from minimised (a spontaneous show): what was typed stays.
     if (event->spontaneous())
         return;
-    FormShow();
+    prepareFields();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void EndToEndDataDialog::FormShow()
+void EndToEndDataDialog::prepareFields()
 {
     // The IE and the choice of Texto/Arquivo keep what they held; the rest comes from the store.
-    if (cds_.Active()) {
-        EdtCNPJContrib2->setValue(cds_.FieldAsString(Campo::CNPJContribuinte));
-        EdtCNPJSw->setValue(cds_.FieldAsString(Campo::CNPJSH));
-        EdtAssinatura->setText(cds_.FieldAsString(Campo::Assinatura));
+    if (store_.isOpen()) {
+        taxpayerCnpjEdit->setValue(store_.stringValue(ParameterField::CNPJContribuinte));
+        softwareHouseCnpjEdit->setValue(store_.stringValue(ParameterField::CNPJSH));
+        signatureEdit->setText(store_.stringValue(ParameterField::Assinatura));
     }
     confirmed_ = false;
-    EdtCNPJContrib2->setFocus();
+    taxpayerCnpjEdit->setFocus();
 }
 
-void EndToEndDataDialog::rgAssinaturaClick()
+void EndToEndDataDialog::signatureModeChanged()
 {
-    EdtAssinatura->clear();
-    const bool arquivo = arquivoEscolhido();
-    setLabelText(lblAssinatura, arquivo ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
-    Button3->setVisible(arquivo);
+    signatureEdit->clear();
+    const bool fileMode = signatureFromFile();
+    setLabelText(signatureLabel, fileMode ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
+    browseSignatureButton->setVisible(fileMode);
 }
 
-void EndToEndDataDialog::Button3Click()
+void EndToEndDataDialog::browseSignatureFile()
 {
     const QString file = ui_.openFileName(this, QString());
     if (!file.isEmpty())
-        EdtAssinatura->setText(file);
+        signatureEdit->setText(file);
 }
 
-void EndToEndDataDialog::BtnOkClick()
+void EndToEndDataDialog::confirmData()
 {
     confirmed_ = true;
     accept();

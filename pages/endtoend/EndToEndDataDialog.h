@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 class MaskedEdit;
 class ModalInteraction;
@@ -17,20 +17,20 @@ class QPushButton;
 class EndToEndDataDialog : public CloseBoxDialog {
     Q_OBJECT
 public:
-    EndToEndDataDialog(ParameterStore& cds, ModalInteraction& ui, QWidget* parent = nullptr);
+    EndToEndDataDialog(ParameterStore& store, ModalInteraction& ui, QWidget* parent = nullptr);
 
-    MaskedEdit* EdtCNPJContrib2;
-    MaskedEdit* EdtIEContrib;
-    MaskedEdit* EdtCNPJSw;
-    QGroupBox* rgAssinatura;
-    QButtonGroup* rgAssinaturaItems;
-    QLabel* lblAssinatura;
-    QLineEdit* EdtAssinatura;
-    QPushButton* Button3;
-    QPushButton* BtnOk;
+    MaskedEdit* taxpayerCnpjEdit;
+    MaskedEdit* taxpayerIeEdit;
+    MaskedEdit* softwareHouseCnpjEdit;
+    QGroupBox* signatureModeGroup;
+    QButtonGroup* signatureModeButtons;
+    QLabel* signatureLabel;
+    QLineEdit* signatureEdit;
+    QPushButton* browseSignatureButton;
+    QPushButton* okButton;
 
     // True when "Arquivo" is chosen: EdtAssinatura then holds a file's path.
-    bool arquivoEscolhido() const;
+    bool signatureFromFile() const;
     // True only after "Ok" closed the dialog this time it was opened.
     bool confirmed() const { return confirmed_; }
 
@@ -38,12 +38,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void rgAssinaturaClick();
-    void Button3Click();
-    void BtnOkClick();
+    void prepareFields();
+    void signatureModeChanged();
+    void browseSignatureFile();
+    void confirmData();
 
-    ParameterStore& cds_;
+    ParameterStore& store_;
     ModalInteraction& ui_;
     bool confirmed_ = false;
 };

@@ -1,20 +1,20 @@
-#include "TestsPage.h"
+#include "pages/endtoend/TestsPage.h"
 
-#include "CallSequence.h"
-#include "Cnpj.h"
-#include "XmlFormatter.h"
-#include "TestSale.h"
-#include "SignatureFile.h"
-#include "ModalInteraction.h"
-#include "ParameterStore.h"
-#include "SatLibrary.h"
-#include "LastCall.h"
-#include "StoredSale.h"
-#include "Text.h"
-#include "EndToEndDataDialog.h"
-#include "CodePromptDialog.h"
-#include "Controls.h"
-#include "WholeFile.h"
+#include "widgets/CallSequence.h"
+#include "device/Cnpj.h"
+#include "device/XmlFormatter.h"
+#include "device/TestSale.h"
+#include "widgets/SignatureFile.h"
+#include "platform/ModalInteraction.h"
+#include "store/ParameterStore.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/LastCall.h"
+#include "device/StoredSale.h"
+#include "device/Text.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/CodePromptDialog.h"
+#include "widgets/Controls.h"
+#include "platform/WholeFile.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -30,62 +30,62 @@
 
 namespace {
 
-const QString kRegua(54, QLatin1Char('-'));
+const QString kRulerLine(54, QLatin1Char('-'));
 const QString kCFeXml = QStringLiteral("CFe.xml");
 
 } // namespace
 
-TestsPage::TestsPage(const PageContext& context, EndToEndDataDialog& fimAFim, QWidget* parent)
-    : Page(context, QStringLiteral("TabTeste"), QString(), {}, parent), FFimAFim(fimAFim)
+TestsPage::TestsPage(const PageContext& context, EndToEndDataDialog& dialog, QWidget* parent)
+    : Page(context, QStringLiteral("TabTeste"), QString(), {}, parent), endToEndDataDialog(dialog)
 {
     header()->setObjectName(QStringLiteral("Panel4"));
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 4);
-    MemoCFe = makeMemo(QStringLiteral("MemoCFe"), 13, body());
-    MemoCFe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoCFe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    resultMemo = makeMemo(QStringLiteral("MemoCFe"), 13, body());
+    resultMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    resultMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The window fixes the memo's height at start-up; room to spare stays below it.
-    column->addWidget(MemoCFe, 1, Qt::AlignTop);
+    column->addWidget(resultMemo, 1, Qt::AlignTop);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 4, 8, 0);
-    BtnTesteAtivacao = makeButton(QStringLiteral("BtnTesteAtivacao"), QStringLiteral("FimAFim Ativação"), body());
-    BtnTesteProducao = makeButton(QStringLiteral("BtnTesteProducao"), QStringLiteral("FimAFim Produção"), body());
-    BtnNaveg = makeButton(QStringLiteral("BtnNaveg"), QStringLiteral("Abrir no Navegador"), body());
-    grid->addWidget(BtnTesteAtivacao, 0, 0, 1, 2);
-    grid->addWidget(BtnTesteProducao, 0, 2, 1, 2);
-    grid->addWidget(BtnNaveg, 0, 4);
-    Edit1 = makeEdit(QStringLiteral("Edit1"), body(), 6);
-    Edit1->setAlignment(Qt::AlignCenter);
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), Edit1));
-    Edit1->setMaximumWidth(70);
-    BtnSessao = makeButton(QStringLiteral("BtnSessao"), QStringLiteral("Consulta Sessão"), body());
-    BtnSessaoFiscal = makeButton(QStringLiteral("BtnSessaoFiscal"), QStringLiteral("Consulta Sessão Fiscal"), body());
-    grid->addWidget(makeBuddyLabel(QStringLiteral("Sessão:"), Edit1, body()), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
-    grid->addWidget(BtnSessao, 1, 2);
+    activationTestButton = makeButton(QStringLiteral("BtnTesteAtivacao"), QStringLiteral("FimAFim Ativação"), body());
+    productionTestButton = makeButton(QStringLiteral("BtnTesteProducao"), QStringLiteral("FimAFim Produção"), body());
+    openInBrowserButton = makeButton(QStringLiteral("BtnNaveg"), QStringLiteral("Abrir no Navegador"), body());
+    grid->addWidget(activationTestButton, 0, 0, 1, 2);
+    grid->addWidget(productionTestButton, 0, 2, 1, 2);
+    grid->addWidget(openInBrowserButton, 0, 4);
+    sessionNumberEdit = makeEdit(QStringLiteral("Edit1"), body(), 6);
+    sessionNumberEdit->setAlignment(Qt::AlignCenter);
+    sessionNumberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), sessionNumberEdit));
+    sessionNumberEdit->setMaximumWidth(70);
+    querySessionButton = makeButton(QStringLiteral("BtnSessao"), QStringLiteral("Consulta Sessão"), body());
+    queryFiscalSessionButton = makeButton(QStringLiteral("BtnSessaoFiscal"), QStringLiteral("Consulta Sessão Fiscal"), body());
+    grid->addWidget(makeBuddyLabel(QStringLiteral("Sessão:"), sessionNumberEdit, body()), 1, 0);
+    grid->addWidget(sessionNumberEdit, 1, 1);
+    grid->addWidget(querySessionButton, 1, 2);
     auto* fiscal = new QLabel(QStringLiteral("Sessão Fiscal:"), body());
-    fiscal->setBuddy(BtnSessaoFiscal);
+    fiscal->setBuddy(queryFiscalSessionButton);
     grid->addWidget(fiscal, 1, 3);
-    grid->addWidget(BtnSessaoFiscal, 1, 4);
+    grid->addWidget(queryFiscalSessionButton, 1, 4);
     column->addLayout(grid);
 
-    onClick(BtnTesteAtivacao, [this] { BtnTesteAtivacaoClick(); });
-    onClick(BtnTesteProducao, [this] { BtnTesteProducaoClick(); });
-    onClick(BtnNaveg, [this] { BtnNavegClick(); });
-    onClick(BtnSessao, [this] { BtnSessaoClick(); });
-    onClick(BtnSessaoFiscal, [this] { BtnSessaoFiscalClick(); });
+    onClick(activationTestButton, [this] { runActivationTest(); });
+    onClick(productionTestButton, [this] { runProductionTest(); });
+    onClick(openInBrowserButton, [this] { openInBrowser(); });
+    onClick(querySessionButton, [this] { querySessionNumber(); });
+    onClick(queryFiscalSessionButton, [this] { queryLastFiscalSession(); });
 }
 
 void TestsPage::open()
 {
     setCaption(QString());
-    MemoCFe->clear();
-    BtnNaveg->setEnabled(false);
+    resultMemo->clear();
+    openInBrowserButton->setEnabled(false);
     ctx.showStatus(QByteArray());
 }
 
-bool TestsPage::gravaCFe(const QByteArray& bytes)
+bool TestsPage::writeCfeFile(const QByteArray& bytes)
 {
     QString reason;
     if (writeWholeFile(ctx.file(kCFeXml), bytes, &reason, WhenNoNewFile::WriteInPlace))
@@ -98,174 +98,174 @@ bool TestsPage::gravaCFe(const QByteArray& bytes)
 void TestsPage::addMemoLines(const QStringList& lines)
 {
     for (const QString& line : lines)
-        MemoCFe->appendPlainText(line);
+        resultMemo->appendPlainText(line);
 }
 
-void TestsPage::BtnTesteAtivacaoClick()
+void TestsPage::runActivationTest()
 {
-    testeFimAFim(VendaTeste::Ativacao);
+    runEndToEndTest(TestSaleKind::Activation);
 }
 
-void TestsPage::BtnTesteProducaoClick()
+void TestsPage::runProductionTest()
 {
-    testeFimAFim(VendaTeste::Producao);
+    runEndToEndTest(TestSaleKind::Production);
 }
 
-bool TestsPage::dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados)
+bool TestsPage::readTestData(TestSaleKind variant, TestSaleData& testData)
 {
-    dados.cnpjContribuinte = trimBlanks(FFimAFim.EdtCNPJContrib2->value());
-    if (variante == VendaTeste::Producao) {
-        dados.ie = trimBlanks(FFimAFim.EdtIEContrib->value());
-        dados.cnpjSoftwareHouse = trimBlanks(FFimAFim.EdtCNPJSw->value());
-        dados.assinatura = trimBlanks(FFimAFim.EdtAssinatura->text());
+    testData.taxpayerCnpj = trimBlanks(endToEndDataDialog.taxpayerCnpjEdit->value());
+    if (variant == TestSaleKind::Production) {
+        testData.ie = trimBlanks(endToEndDataDialog.taxpayerIeEdit->value());
+        testData.cnpjSoftwareHouse = trimBlanks(endToEndDataDialog.softwareHouseCnpjEdit->value());
+        testData.signature = trimBlanks(endToEndDataDialog.signatureEdit->text());
     }
-    if (const std::optional<QString> refusal = testDataRefusal(variante, dados)) {
+    if (const std::optional<QString> refusal = testDataRefusal(variant, testData)) {
         ctx.message(*refusal);
         return false;
     }
-    if (variante == VendaTeste::Ativacao || !FFimAFim.arquivoEscolhido())
+    if (variant == TestSaleKind::Activation || !endToEndDataDialog.signatureFromFile())
         return true;
-    const std::optional<QString> lida = LeAssinatura(dados.assinatura, ctx.ui, ctx.appTitle);
-    if (!lida)
+    const std::optional<QString> fileSignature = loadSignature(testData.signature, ctx.ui, ctx.appTitle);
+    if (!fileSignature)
         return false;
-    dados.assinatura = trimBlanks(*lida);
+    testData.signature = trimBlanks(*fileSignature);
     return true;
 }
 
-void TestsPage::testeFimAFim(VendaTeste variante)
+void TestsPage::runEndToEndTest(TestSaleKind variant)
 {
-    const bool producao = variante == VendaTeste::Producao;
-    MemoCFe->clear();
+    const bool production = variant == TestSaleKind::Production;
+    resultMemo->clear();
     const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     if (!typed)
         return;
-    const std::optional<QString> codigo = ctx.checkedCode(*typed);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.checkedCode(*typed);
+    if (!validCode)
         return;
-    setCaption(producao ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
+    setCaption(production ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
     // The activation test takes only the taxpayer's CNPJ.
-    for (QWidget* w : std::initializer_list<QWidget*>{FFimAFim.EdtCNPJSw, FFimAFim.EdtIEContrib, FFimAFim.rgAssinatura,
-                                                      FFimAFim.EdtAssinatura, FFimAFim.Button3})
-        w->setEnabled(producao);
-    ctx.cds.Open();
-    ctx.ui.showModal(FFimAFim);
-    if (!FFimAFim.confirmed())
+    for (QWidget* w : std::initializer_list<QWidget*>{endToEndDataDialog.softwareHouseCnpjEdit, endToEndDataDialog.taxpayerIeEdit, endToEndDataDialog.signatureModeGroup,
+                                                      endToEndDataDialog.signatureEdit, endToEndDataDialog.browseSignatureButton})
+        w->setEnabled(production);
+    ctx.store.open();
+    ctx.ui.showModal(endToEndDataDialog);
+    if (!endToEndDataDialog.confirmed())
         return;
 
-    DadosVendaTeste dados;
-    if (!dadosDoTeste(variante, dados))
+    TestSaleData testData;
+    if (!readTestData(variant, testData))
         return;
-    const QByteArray code = ansi(*codigo);
-    const QByteArray venda = ansi(geravendateste(variante, dados));
+    const QByteArray code = ansi(*validCode);
+    const QByteArray sale = ansi(testSaleXml(variant, testData));
 
     CallOptions options;
     options.showSefaz = false; // shown between the message and the document
     ctx.calls.run<SatFunction::TesteFimAFim>(
-            [&](auto fn, int sessao) {
-            return fn(sessao, const_cast<char*>(code.constData()), const_cast<char*>(venda.constData()));
+            [&](auto fn, int session) {
+            return fn(session, const_cast<char*>(code.constData()), const_cast<char*>(sale.constData()));
         },
-        [&](const AnswerFields& campos) {
-            const QString arquivo = ctx.file(kCFeXml);
-            if (campos[1] != "09000") {
-                if (QFileInfo::exists(arquivo))
-                    QFile::remove(arquivo);
-                ctx.calls.commonMessage(campos);
-                ctx.calls.sefazMessage(campos);
+        [&](const AnswerFields& fields) {
+            const QString cfeFile = ctx.file(kCFeXml);
+            if (fields[1] != "09000") {
+                if (QFileInfo::exists(cfeFile))
+                    QFile::remove(cfeFile);
+                ctx.calls.commonMessage(fields);
+                ctx.calls.sefazMessage(fields);
                 return;
             }
-            ctx.calls.commonMessage(campos);
-            ctx.calls.sefazMessage(campos);
-            const QStringList cfe = linhas(fromUtf8(QByteArray::fromBase64(campos[5])));
-            const QString texto = comCrLf(cfe);
-            MemoCFe->appendPlainText(kRegua);
+            ctx.calls.commonMessage(fields);
+            ctx.calls.sefazMessage(fields);
+            const QStringList cfe = splitLines(fromUtf8(QByteArray::fromBase64(fields[5])));
+            const QString cfeText = withCrLf(cfe);
+            resultMemo->appendPlainText(kRulerLine);
             try {
-                addMemoLines(linhas(FormatXMLString(texto)));
+                addMemoLines(splitLines(formatXml(cfeText)));
             } catch (const XMLFormatError&) {
                 // Not XML after all: the user still sees what the device sent.
                 addMemoLines(cfe);
             }
-            MemoCFe->appendPlainText(kRegua);
+            resultMemo->appendPlainText(kRulerLine);
             // In the encoding the CF-e declares (UTF-8), so that the browser reads it as XML
             // and no character outside the 8-bit code page is lost.
-            if (!gravaCFe(texto.toUtf8()))
+            if (!writeCfeFile(cfeText.toUtf8()))
                 return;
-            BtnNaveg->setEnabled(true);
+            openInBrowserButton->setEnabled(true);
         },
         options);
 }
 
-void TestsPage::BtnNavegClick()
+void TestsPage::openInBrowser()
 {
-    const QString arquivo = ctx.file(kCFeXml);
-    if (QFileInfo::exists(arquivo) && !MemoCFe->toPlainText().isEmpty())
-        ctx.ui.openUrl(this, arquivo);
+    const QString cfeFile = ctx.file(kCFeXml);
+    if (QFileInfo::exists(cfeFile) && !resultMemo->toPlainText().isEmpty())
+        ctx.ui.openUrl(this, cfeFile);
 }
 
-void TestsPage::BtnSessaoClick()
+void TestsPage::querySessionNumber()
 {
-    consultaSessao(false);
+    querySession(false);
 }
 
-void TestsPage::BtnSessaoFiscalClick()
+void TestsPage::queryLastFiscalSession()
 {
-    consultaSessao(true);
+    querySession(true);
 }
 
-void TestsPage::consultaSessao(bool fiscal)
+void TestsPage::querySession(bool fiscal)
 {
-    MemoCFe->clear();
+    resultMemo->clear();
     const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     if (!typed)
         return;
     setCaption(fiscal ? QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL") : QStringLiteral("CONSULTAR NÚMERO DE SESSÃO"));
-    const std::optional<QString> codigo = ctx.checkedCode(*typed);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.checkedCode(*typed);
+    if (!validCode)
         return;
-    int consultada = 0;
+    int queriedSession = 0;
     if (!fiscal) {
-        const std::optional<int> numero = sessionToQuery(Edit1->text());
-        if (!numero) {
-            ctx.message(kSessaoInvalida);
+        const std::optional<int> number = sessionToQuery(sessionNumberEdit->text());
+        if (!number) {
+            ctx.message(kInvalidSessionMessage);
             return;
         }
-        consultada = *numero;
+        queriedSession = *number;
     }
-    const QByteArray code = ansi(*codigo);
+    const QByteArray code = ansi(*validCode);
 
     CallOptions options;
     options.showSefaz = false;
-    const auto reaction = [&](const AnswerFields& campos) {
-        if (answeredAboutQuery(campos, ctx.lastCall.sessionNumber)) {
-            ctx.calls.commonMessage(campos);
+    const auto reaction = [&](const AnswerFields& fields) {
+        if (answeredAboutQuery(fields, ctx.lastCall.sessionNumber)) {
+            ctx.calls.commonMessage(fields);
             return;
         }
-        MemoCFe->appendPlainText(kRegua);
-        addMemoLines(linhas(fromUtf8(ctx.lastCall.answer), true));
+        resultMemo->appendPlainText(kRulerLine);
+        addMemoLines(splitLines(fromUtf8(ctx.lastCall.answer), true));
         // What goes to CFe.xml: the answer's fields, or the lines of the CF-e of a sale.
-        QList<QByteArray> arquivo = campos.items;
-        if (campos[1] == "06000") {
-            const QByteArray sessao = campos[0];
-            const QByteArray chave = campos[8];
-            arquivo = linhasCFeDaVenda(ctx.lastCall.answer);
-            QStringList memo{kRegua, QStringLiteral("Sessão: ") + fromUtf8(sessao),
-                             QStringLiteral("Chave: ") + fromUtf8(chave), kRegua};
-            for (const QByteArray& linha : arquivo)
-                memo.append(fromUtf8(linha));
-            memo.append(kRegua);
+        QList<QByteArray> cfeFile = fields.items;
+        if (fields[1] == "06000") {
+            const QByteArray session = fields[0];
+            const QByteArray accessKey = fields[8];
+            cfeFile = storedSaleCfeLines(ctx.lastCall.answer);
+            QStringList memo{kRulerLine, QStringLiteral("Sessão: ") + fromUtf8(session),
+                             QStringLiteral("Chave: ") + fromUtf8(accessKey), kRulerLine};
+            for (const QByteArray& line : cfeFile)
+                memo.append(fromUtf8(line));
+            memo.append(kRulerLine);
             addMemoLines(memo);
         }
-        gravaCFe(comCrLf(arquivo));
+        writeCfeFile(withCrLf(cfeFile));
     };
     if (fiscal)
         ctx.calls.run<SatFunction::ConsultarUltimaSessaoFiscal>(
-            [&](auto fn, int sessao) {
-                return fn(sessao, const_cast<char*>(code.constData()));
+            [&](auto fn, int session) {
+                return fn(session, const_cast<char*>(code.constData()));
             },
             reaction, options);
     else
         ctx.calls.run<SatFunction::ConsultarNumeroSessao>(
-            [&](auto fn, int sessao) {
-                return fn(sessao, const_cast<char*>(code.constData()), consultada);
+            [&](auto fn, int session) {
+                return fn(session, const_cast<char*>(code.constData()), queriedSession);
             },
             reaction, options);
 }

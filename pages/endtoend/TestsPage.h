@@ -1,46 +1,46 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class EndToEndDataDialog;
-enum class VendaTeste;
-struct DadosVendaTeste;
+enum class TestSaleKind;
+struct TestSaleData;
 
 // Page 5: the end-to-end tests and the session queries. Both show their result in MemoCFe and
 // write CFe.xml in the exe folder.
 class TestsPage : public Page {
     Q_OBJECT
 public:
-    TestsPage(const PageContext& context, EndToEndDataDialog& fimAFim, QWidget* parent = nullptr);
+    TestsPage(const PageContext& context, EndToEndDataDialog& dialog, QWidget* parent = nullptr);
     void open() override;
 
-    QPlainTextEdit* MemoCFe;
-    QPushButton* BtnTesteAtivacao;
-    QPushButton* BtnTesteProducao;
-    QPushButton* BtnNaveg;
-    QLineEdit* Edit1;
-    QPushButton* BtnSessao;
-    QPushButton* BtnSessaoFiscal;
+    QPlainTextEdit* resultMemo;
+    QPushButton* activationTestButton;
+    QPushButton* productionTestButton;
+    QPushButton* openInBrowserButton;
+    QLineEdit* sessionNumberEdit;
+    QPushButton* querySessionButton;
+    QPushButton* queryFiscalSessionButton;
 
 private:
-    void BtnTesteAtivacaoClick();
-    void BtnTesteProducaoClick();
-    void BtnNavegClick();
-    void BtnSessaoClick();
-    void BtnSessaoFiscalClick();
+    void runActivationTest();
+    void runProductionTest();
+    void openInBrowser();
+    void querySessionNumber();
+    void queryLastFiscalSession();
 
-    void testeFimAFim(VendaTeste variante);
-    // Reads the test dialog's fields for `variante` into `dados`; false after the message of
+    void runEndToEndTest(TestSaleKind variant);
+    // Reads the test dialog's fields for `variant` into `testData`; false after the message of
     // the first one that fails its check (or of the signature file that cannot be read).
-    bool dadosDoTeste(VendaTeste variante, DadosVendaTeste& dados);
-    void consultaSessao(bool fiscal);
+    bool readTestData(TestSaleKind variant, TestSaleData& testData);
+    void querySession(bool fiscal);
     void addMemoLines(const QStringList& lines);
     // Writes CFe.xml in the exe folder; a file that cannot be written is reported, with the
     // system's reason, and false returned.
-    bool gravaCFe(const QByteArray& bytes);
+    bool writeCfeFile(const QByteArray& bytes);
 
-    EndToEndDataDialog& FFimAFim;
+    EndToEndDataDialog& endToEndDataDialog;
 };

@@ -1,10 +1,10 @@
-#include "BlockPage.h"
+#include "pages/maintenance/BlockPage.h"
 
-#include "CallSequence.h"
-#include "DeviceRules.h"
-#include "ModalInteraction.h"
-#include "SatLibrary.h"
-#include "Controls.h"
+#include "widgets/CallSequence.h"
+#include "device/DeviceRules.h"
+#include "platform/ModalInteraction.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,74 +25,74 @@ BlockPage::BlockPage(const PageContext& context, QWidget* parent)
 {
     QWidget* b = body();
     auto* column = formColumn(b);
-    EdtCodAtiv6 = makePasswordEdit(QStringLiteral("EdtCodAtiv6"), 0, b);
-    EdtCodAtiv6->setMaximumWidth(260);
-    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), EdtCodAtiv6);
+    activationCodeEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv6"), 0, b);
+    activationCodeEdit->setMaximumWidth(260);
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), activationCodeEdit);
     auto* row = new QHBoxLayout;
-    BitBtn5 = makeButton(QStringLiteral("BitBtn5"), QStringLiteral("Desbloquear"), b);
-    BitBtn5->setDefault(true);
-    BitBloquSAT = makeButton(QStringLiteral("BitBloquSAT"), QStringLiteral("Bloquear"), b);
-    BitDesatSAT = makeButton(QStringLiteral("BitDesatSAT"), QStringLiteral("Desativar"), b);
-    row->addWidget(BitBtn5);
-    row->addWidget(BitBloquSAT);
-    row->addWidget(BitDesatSAT);
+    unblockButton = makeButton(QStringLiteral("BitBtn5"), QStringLiteral("Desbloquear"), b);
+    unblockButton->setDefault(true);
+    blockButton = makeButton(QStringLiteral("BitBloquSAT"), QStringLiteral("Bloquear"), b);
+    deactivateButton = makeButton(QStringLiteral("BitDesatSAT"), QStringLiteral("Desativar"), b);
+    row->addWidget(unblockButton);
+    row->addWidget(blockButton);
+    row->addWidget(deactivateButton);
     row->addStretch(1);
     column->addLayout(row);
     column->addStretch(1);
-    onClick(BitBtn5, [this] { BitBtn5Click(); });
-    onClick(BitBloquSAT, [this] { BitBloquSATClick(); });
-    onClick(BitDesatSAT, [this] { BitDesatSATClick(); });
+    onClick(unblockButton, [this] { unblock(); });
+    onClick(blockButton, [this] { block(); });
+    onClick(deactivateButton, [this] { deactivate(); });
 }
 
 void BlockPage::pageShown()
 {
-    TabBloqShow();
+    focusCodeEdit();
 }
 
-void BlockPage::TabBloqShow()
+void BlockPage::focusCodeEdit()
 {
-    EdtCodAtiv6->setFocus();
+    activationCodeEdit->setFocus();
 }
 
 void BlockPage::open()
 {
-    EdtCodAtiv6->clear();
+    activationCodeEdit->clear();
 }
 
-void BlockPage::BitBloquSATClick()
+void BlockPage::block()
 {
-    pedidoBloqueio(true);
+    requestBlockChange(true);
 }
 
-void BlockPage::BitBtn5Click()
+void BlockPage::unblock()
 {
-    pedidoBloqueio(false);
+    requestBlockChange(false);
 }
 
-void BlockPage::pedidoBloqueio(bool bloquear)
+void BlockPage::requestBlockChange(bool blocking)
 {
-    if (const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv6)) {
-        const QByteArray code = ansi(*codigo);
+    if (const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit)) {
+        const QByteArray code = ansi(*validCode);
         // Both functions take the same arguments.
-        const SatFunction function = bloquear ? SatFunction::BloquearSAT : SatFunction::DesbloquearSAT;
+        const SatFunction function = blocking ? SatFunction::BloquearSAT : SatFunction::DesbloquearSAT;
         ctx.calls.run(
             function,
-            [&](const SatLibrary& lib, int sessao) {
-                const TBloquearSAT fn = bloquear ? lib.BloquearSAT : lib.DesbloquearSAT;
-                return fn(sessao, const_cast<char*>(code.constData()));
+            [&](const SatLibrary& lib, int session) {
+                const TBloquearSAT fn = blocking ? lib.BloquearSAT : lib.DesbloquearSAT;
+                return fn(session, const_cast<char*>(code.constData()));
             },
             // The device's own code and message tell success from failure.
-            [&](const AnswerFields& campos) { ctx.calls.commonMessage(campos); });
+            [&](const AnswerFields& fields) { ctx.calls.commonMessage(fields); });
     }
     // The code is typed again for every command.
-    EdtCodAtiv6->clear();
+    activationCodeEdit->clear();
 }
 
-void BlockPage::BitDesatSATClick()
+void BlockPage::deactivate()
 {
     // Deactivation is the block request; the device and the tax authority do the rest.
     if (ctx.ui.confirm(ctx.appTitle,
-                       kAvisoDesativacao + QStringLiteral("\n\n\rClique OK para continuar."),
+                       kDeactivationWarning + QStringLiteral("\n\n\rClique OK para continuar."),
                        ModalInteraction::Icon::Question))
-        BitBloquSATClick();
+        block();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,16 +16,16 @@ public:
     void open() override;
     void pageShown() override;
 
-    QLineEdit* EdtCodAtiv6;
-    QPushButton* BitBtn5;
-    QPushButton* BitBloquSAT;
-    QPushButton* BitDesatSAT;
+    QLineEdit* activationCodeEdit;
+    QPushButton* unblockButton;
+    QPushButton* blockButton;
+    QPushButton* deactivateButton;
 
 private:
-    void BitBloquSATClick();
-    void BitBtn5Click();
-    void BitDesatSATClick();
-    void TabBloqShow();
+    void block();
+    void unblock();
+    void deactivate();
+    void focusCodeEdit();
     // Block and unblock differ only in the library function they call.
-    void pedidoBloqueio(bool bloquear);
+    void requestBlockChange(bool blocking);
 };

@@ -1,10 +1,10 @@
-#include "CodeChangePage.h"
+#include "pages/maintenance/CodeChangePage.h"
 
-#include "CallSequence.h"
-#include "SatLibrary.h"
-#include "LastCall.h"
-#include "Text.h"
-#include "Controls.h"
+#include "widgets/CallSequence.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/LastCall.h"
+#include "device/Text.h"
+#include "widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,137 +21,137 @@ CodeChangePage::CodeChangePage(const PageContext& context, QWidget* parent)
 {
     QWidget* b = body();
     auto* column = formColumn(b);
-    CheckMudaCodigo = new QCheckBox(QStringLiteral("Trocar Código de Ativação"), b);
-    CheckMudaCodigo->setObjectName(QStringLiteral("CheckMudaCodigo"));
-    column->addWidget(CheckMudaCodigo);
-    EdtCodigo = makePasswordEdit(QStringLiteral("EdtCodigo"), 32, b);
-    Checkemergencia = new QCheckBox(QStringLiteral("Cód. de emergência"), b);
-    Checkemergencia->setObjectName(QStringLiteral("Checkemergencia"));
-    lblEdtCodigo = makeBuddyLabel(QStringLiteral("Digite o Código de Ativação atual:"), EdtCodigo, b);
-    column->addWidget(lblEdtCodigo);
+    changeCodeCheck = new QCheckBox(QStringLiteral("Trocar Código de Ativação"), b);
+    changeCodeCheck->setObjectName(QStringLiteral("CheckMudaCodigo"));
+    column->addWidget(changeCodeCheck);
+    currentCodeEdit = makePasswordEdit(QStringLiteral("EdtCodigo"), 32, b);
+    emergencyCheck = new QCheckBox(QStringLiteral("Cód. de emergência"), b);
+    emergencyCheck->setObjectName(QStringLiteral("Checkemergencia"));
+    currentCodeLabel = makeBuddyLabel(QStringLiteral("Digite o Código de Ativação atual:"), currentCodeEdit, b);
+    column->addWidget(currentCodeLabel);
     auto* row = new QHBoxLayout;
-    row->addWidget(EdtCodigo);
-    row->addWidget(Checkemergencia);
+    row->addWidget(currentCodeEdit);
+    row->addWidget(emergencyCheck);
     row->addStretch(1);
     column->addLayout(row);
-    EdtNovoCodigo = makePasswordEdit(QStringLiteral("EdtNovoCodigo"), 32, b);
-    addLabelled(column, QStringLiteral("Digite o Novo Código de Ativação:"), EdtNovoCodigo);
-    EdtNovoCodigo2 = makePasswordEdit(QStringLiteral("EdtNovoCodigo2"), 32, b);
-    addLabelled(column, QStringLiteral("Confirme o Novo Código de Ativação:"), EdtNovoCodigo2);
-    BtnTrocarCod = makeButton(QStringLiteral("BtnTrocarCod"), QStringLiteral("Trocar"), b);
-    BtnTrocarCod->setDefault(true);
-    column->addWidget(BtnTrocarCod, 0, Qt::AlignLeft);
+    newCodeEdit = makePasswordEdit(QStringLiteral("EdtNovoCodigo"), 32, b);
+    addLabelled(column, QStringLiteral("Digite o Novo Código de Ativação:"), newCodeEdit);
+    newCodeConfirmEdit = makePasswordEdit(QStringLiteral("EdtNovoCodigo2"), 32, b);
+    addLabelled(column, QStringLiteral("Confirme o Novo Código de Ativação:"), newCodeConfirmEdit);
+    changeCodeButton = makeButton(QStringLiteral("BtnTrocarCod"), QStringLiteral("Trocar"), b);
+    changeCodeButton->setDefault(true);
+    column->addWidget(changeCodeButton, 0, Qt::AlignLeft);
     column->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(EdtCodigo), static_cast<QWidget*>(EdtNovoCodigo),
-                       static_cast<QWidget*>(EdtNovoCodigo2)})
+    for (QWidget* w : {static_cast<QWidget*>(currentCodeEdit), static_cast<QWidget*>(newCodeEdit),
+                       static_cast<QWidget*>(newCodeConfirmEdit)})
         w->setMaximumWidth(260);
     setUnlocked(false);
-    onClick(CheckMudaCodigo, [this] { CheckMudaCodigoClick(); });
-    onClick(Checkemergencia, [this] { CheckemergenciaClick(); });
-    onClick(BtnTrocarCod, [this] { BtnTrocarCodClick(); });
+    onClick(changeCodeCheck, [this] { changeCodeToggled(); });
+    onClick(emergencyCheck, [this] { emergencyToggled(); });
+    onClick(changeCodeButton, [this] { changeCode(); });
 }
 
 void CodeChangePage::pageShown()
 {
-    TabCodAtivaShow();
+    restoreLockState();
 }
 
 void CodeChangePage::open()
 {
-    EdtCodigo->clear();
-    EdtNovoCodigo->clear();
-    EdtNovoCodigo2->clear();
+    currentCodeEdit->clear();
+    newCodeEdit->clear();
+    newCodeConfirmEdit->clear();
 }
 
 void CodeChangePage::setUnlocked(bool unlocked)
 {
-    for (QWidget* w : {static_cast<QWidget*>(EdtCodigo), static_cast<QWidget*>(Checkemergencia),
-                       static_cast<QWidget*>(EdtNovoCodigo), static_cast<QWidget*>(EdtNovoCodigo2),
-                       static_cast<QWidget*>(BtnTrocarCod)})
+    for (QWidget* w : {static_cast<QWidget*>(currentCodeEdit), static_cast<QWidget*>(emergencyCheck),
+                       static_cast<QWidget*>(newCodeEdit), static_cast<QWidget*>(newCodeConfirmEdit),
+                       static_cast<QWidget*>(changeCodeButton)})
         w->setEnabled(unlocked);
 }
 
-void CodeChangePage::TabCodAtivaShow()
+void CodeChangePage::restoreLockState()
 {
     setUnlocked(false);
-    BtnTrocarCod->setText(QStringLiteral("Trocar"));
-    if (CheckMudaCodigo->isChecked()) {
+    changeCodeButton->setText(QStringLiteral("Trocar"));
+    if (changeCodeCheck->isChecked()) {
         setUnlocked(true);
-        EdtCodigo->setFocus();
+        currentCodeEdit->setFocus();
     }
 }
 
-void CodeChangePage::CheckMudaCodigoClick()
+void CodeChangePage::changeCodeToggled()
 {
-    setUnlocked(CheckMudaCodigo->isChecked());
-    if (CheckMudaCodigo->isChecked())
-        EdtCodigo->setFocus();
+    setUnlocked(changeCodeCheck->isChecked());
+    if (changeCodeCheck->isChecked())
+        currentCodeEdit->setFocus();
 }
 
-void CodeChangePage::CheckemergenciaClick()
+void CodeChangePage::emergencyToggled()
 {
-    if (Checkemergencia->isChecked()) {
-        lblEdtCodigo->setText(QStringLiteral("Digite o Código de Ativação de Emergência:"));
-        QPalette red = lblEdtCodigo->palette();
+    if (emergencyCheck->isChecked()) {
+        currentCodeLabel->setText(QStringLiteral("Digite o Código de Ativação de Emergência:"));
+        QPalette red = currentCodeLabel->palette();
         red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        lblEdtCodigo->setPalette(red);
+        currentCodeLabel->setPalette(red);
     } else {
-        lblEdtCodigo->setText(QStringLiteral("Digite o Código de Ativação atual:"));
+        currentCodeLabel->setText(QStringLiteral("Digite o Código de Ativação atual:"));
         // An empty palette inherits the page's text colour again.
-        lblEdtCodigo->setPalette(QPalette());
+        currentCodeLabel->setPalette(QPalette());
     }
-    EdtCodigo->setAccessibleName(lblEdtCodigo->text());
-    EdtCodigo->setFocus();
+    currentCodeEdit->setAccessibleName(currentCodeLabel->text());
+    currentCodeEdit->setFocus();
 }
 
-void CodeChangePage::recusaNovoCodigo(const QString& text)
+void CodeChangePage::rejectNewCode(const QString& text)
 {
     ctx.message(text);
-    EdtNovoCodigo->clear();
-    EdtNovoCodigo2->clear();
-    EdtNovoCodigo->setFocus();
+    newCodeEdit->clear();
+    newCodeConfirmEdit->clear();
+    newCodeEdit->setFocus();
 }
 
-void CodeChangePage::BtnTrocarCodClick()
+void CodeChangePage::changeCode()
 {
-    if (const std::optional<QString> refusal = newCodeRefusal(EdtNovoCodigo->text(), EdtNovoCodigo2->text())) {
-        recusaNovoCodigo(*refusal);
+    if (const std::optional<QString> refusal = newCodeRefusal(newCodeEdit->text(), newCodeConfirmEdit->text())) {
+        rejectNewCode(*refusal);
         return;
     }
-    const QString novo = trimBlanks(EdtNovoCodigo->text());
-    const QString confirmacao = trimBlanks(EdtNovoCodigo2->text());
-    const int opcao = codeChangeOption(Checkemergencia->isChecked());
+    const QString typedNewCode = trimBlanks(newCodeEdit->text());
+    const QString typedConfirmation = trimBlanks(newCodeConfirmEdit->text());
+    const int changeOption = codeChangeOption(emergencyCheck->isChecked());
     // The authorising code (current or emergency) has no length rule of its own.
-    const QByteArray code = ansi(trimBlanks(EdtCodigo->text()));
-    const QByteArray newCode = ansi(novo);
-    const QByteArray confCode = ansi(confirmacao);
+    const QByteArray code = ansi(trimBlanks(currentCodeEdit->text()));
+    const QByteArray newCode = ansi(typedNewCode);
+    const QByteArray confCode = ansi(typedConfirmation);
 
     CallOptions options;
     options.letReactionErrorThrough = true;
     try {
         ctx.calls.run<SatFunction::TrocarCodigoDeAtivacao>(
-            [&](auto fn, int sessao) {
-                return fn(sessao, const_cast<char*>(code.constData()), opcao,
+            [&](auto fn, int session) {
+                return fn(session, const_cast<char*>(code.constData()), changeOption,
                                                   const_cast<char*>(newCode.constData()),
                                                   const_cast<char*>(confCode.constData()));
             },
-            [&](const AnswerFields& campos) {
-                ctx.calls.commonMessage(campos);
-                if (campos[1] != "18000") {
-                    EdtCodigo->clear();
-                    EdtNovoCodigo->clear();
-                    EdtNovoCodigo2->clear();
-                    EdtCodigo->setFocus();
+            [&](const AnswerFields& fields) {
+                ctx.calls.commonMessage(fields);
+                if (fields[1] != "18000") {
+                    currentCodeEdit->clear();
+                    newCodeEdit->clear();
+                    newCodeConfirmEdit->clear();
+                    currentCodeEdit->setFocus();
                     return;
                 }
-                Checkemergencia->setChecked(false);
-                CheckemergenciaClick();
-                CheckMudaCodigo->setChecked(false);
-                CheckMudaCodigoClick();
+                emergencyCheck->setChecked(false);
+                emergencyToggled();
+                changeCodeCheck->setChecked(false);
+                changeCodeToggled();
                 setUnlocked(false);
-                EdtCodigo->clear();
-                EdtNovoCodigo->clear();
-                EdtNovoCodigo2->clear();
+                currentCodeEdit->clear();
+                newCodeEdit->clear();
+                newCodeConfirmEdit->clear();
             },
             options);
     } catch (const AnswerFields::MissingField&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,21 +16,21 @@ public:
     void open() override;
     void pageShown() override;
 
-    QCheckBox* CheckMudaCodigo;
-    QLabel* lblEdtCodigo;
-    QLineEdit* EdtCodigo;
-    QCheckBox* Checkemergencia;
-    QLineEdit* EdtNovoCodigo;
-    QLineEdit* EdtNovoCodigo2;
-    QPushButton* BtnTrocarCod;
+    QCheckBox* changeCodeCheck;
+    QLabel* currentCodeLabel;
+    QLineEdit* currentCodeEdit;
+    QCheckBox* emergencyCheck;
+    QLineEdit* newCodeEdit;
+    QLineEdit* newCodeConfirmEdit;
+    QPushButton* changeCodeButton;
 
 private:
-    void TabCodAtivaShow();
-    void CheckMudaCodigoClick();
-    void CheckemergenciaClick();
-    void BtnTrocarCodClick();
+    void restoreLockState();
+    void changeCodeToggled();
+    void emergencyToggled();
+    void changeCode();
     // The three edits, "Cód. de emergência" and "Trocar": what the first box unlocks.
     void setUnlocked(bool unlocked);
     // A rejected new code: both new-code edits emptied, the first one focused.
-    void recusaNovoCodigo(const QString& text);
+    void rejectNewCode(const QString& text);
 };

@@ -1,14 +1,14 @@
-#include "LogPage.h"
+#include "pages/maintenance/LogPage.h"
 
-#include "CallSequence.h"
-#include "LogView.h"
-#include "MemoryReuse.h"
-#include "ModalInteraction.h"
-#include "SatLibrary.h"
-#include "LastCall.h"
-#include "CodePromptDialog.h"
-#include "WholeFile.h"
-#include "Controls.h"
+#include "widgets/CallSequence.h"
+#include "device/LogView.h"
+#include "platform/MemoryReuse.h"
+#include "platform/ModalInteraction.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/LastCall.h"
+#include "widgets/CodePromptDialog.h"
+#include "platform/WholeFile.h"
+#include "widgets/Controls.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -42,111 +42,111 @@ LogPage::LogPage(const PageContext& context, QWidget* parent)
     QWidget* b = body();
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(0, 0, 0, 4);
-    BtnLogs = makeButton(QStringLiteral("BtnLogs"), QStringLiteral("Extrair Logs"), b);
-    BtnLogs->setDefault(true);
-    BtnLogs->hide();
-    MemoLogs = makeMemo(QStringLiteral("MemoLogs"), 13, b);
-    MemoLogs->setUndoRedoEnabled(false);
-    MemoLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(MemoLogs, 1);
+    extractButton = makeButton(QStringLiteral("BtnLogs"), QStringLiteral("Extrair Logs"), b);
+    extractButton->setDefault(true);
+    extractButton->hide();
+    logMemo = makeMemo(QStringLiteral("MemoLogs"), 13, b);
+    logMemo->setUndoRedoEnabled(false);
+    logMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    column->addWidget(logMemo, 1);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 0);
-    EdtLogs = makeEdit(QStringLiteral("EdtLogs"), b);
-    BtnLog1 = makeButton(QStringLiteral("BtnLog1"), QStringLiteral("..."), b);
-    BtnLog1->setFixedWidth(28);
-    BtnLog2 = makeButton(QStringLiteral("BtnLog2"), QStringLiteral("Salvar"), b);
-    row->addWidget(makeBuddyLabel(QStringLiteral("Salvar em:"), EdtLogs, b));
-    row->addWidget(EdtLogs, 1);
-    row->addWidget(BtnLog1);
-    row->addWidget(BtnLog2);
+    saveAsEdit = makeEdit(QStringLiteral("EdtLogs"), b);
+    browseButton = makeButton(QStringLiteral("BtnLog1"), QStringLiteral("..."), b);
+    browseButton->setFixedWidth(28);
+    saveButton = makeButton(QStringLiteral("BtnLog2"), QStringLiteral("Salvar"), b);
+    row->addWidget(makeBuddyLabel(QStringLiteral("Salvar em:"), saveAsEdit, b));
+    row->addWidget(saveAsEdit, 1);
+    row->addWidget(browseButton);
+    row->addWidget(saveButton);
     column->addLayout(row);
     // Hidden, as it always was: it extracts with the code the prompt last gave.
-    onClick(BtnLogs, [this] { BtnLogsClick(ctx.codePrompt.confirmedCode().value_or(QString())); });
-    onClick(BtnLog1, [this] { BtnLog1Click(); });
-    onClick(BtnLog2, [this] { BtnLog2Click(); });
+    onClick(extractButton, [this] { extractLog(ctx.codePrompt.confirmedCode().value_or(QString())); });
+    onClick(browseButton, [this] { chooseSaveFile(); });
+    onClick(saveButton, [this] { saveLog(); });
 }
 
-void LogPage::BitLogsClick()
+void LogPage::openWholeLog()
 {
-    abrir(LogCompleto, QStringLiteral("EXTRAÇÃO DOS LOGS"));
+    openInMode(WholeLog, QStringLiteral("EXTRAÇÃO DOS LOGS"));
 }
 
-void LogPage::BitSuperLogClick()
+void LogPage::openSuperLog()
 {
-    abrir(SuperLog, QStringLiteral("SuperLog VORLA"));
+    openInMode(SuperLog, QStringLiteral("SuperLog VORLA"));
 }
 
-void LogPage::abrir(Modo modo, const QString& titulo)
+void LogPage::openInMode(Mode mode, const QString& title)
 {
     // The old log's memory serves the new one; what is free once it shows goes back to the system.
     const KeepFreedMemory reuse;
-    limpaMemo();
+    clearLog();
     ctx.showStatus(QByteArray());
     const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     // The page shows, in its mode, even when the prompt was closed without "Validar".
     ctx.showPage(this);
-    modo_ = modo;
-    setCaption(titulo);
+    mode_ = mode;
+    setCaption(title);
     if (typed)
-        BtnLogsClick(*typed);
+        extractLog(*typed);
 }
 
-void LogPage::limpaMemo()
+void LogPage::clearLog()
 {
-    MemoLogs->clear();
-    arquivo_.clear();
-    arquivoNoMemo_ = false;
+    logMemo->clear();
+    fileToSave_.clear();
+    fileInMemo_ = false;
 }
 
-QByteArray LogPage::arquivo() const
+QByteArray LogPage::fileToSave() const
 {
-    if (!arquivoNoMemo_)
-        return arquivo_;
+    if (!fileInMemo_)
+        return fileToSave_;
     // The memo's text and the file are built once more for the save, and given back after it.
     const KeepFreedMemory reuse;
-    reuse.useLargePagesFor(qsizetype(MemoLogs->document()->characterCount()) * 3);
-    return logFileFromMemo(MemoLogs->document()->toRawText());
+    reuse.useLargePagesFor(qsizetype(logMemo->document()->characterCount()) * 3);
+    return logFileFromMemo(logMemo->document()->toRawText());
 }
 
-void LogPage::BtnLogsClick(const QString& typed)
+void LogPage::extractLog(const QString& typed)
 {
-    const std::optional<QString> codigo = ctx.checkedCode(typed);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.checkedCode(typed);
+    if (!validCode)
         return;
     const KeepFreedMemory reuse; // the log's buffers serve each other while it is built
-    limpaMemo();
-    const QByteArray code = ansi(*codigo);
+    clearLog();
+    const QByteArray code = ansi(*validCode);
     ctx.calls.run<SatFunction::ExtrairLogs>(
-            [&](auto fn, int sessao) { return fn(sessao, const_cast<char*>(code.constData())); },
-        [&](const AnswerFields& campos) {
-            if (campos[1] != "15000") {
-                ctx.calls.commonMessage(campos);
+            [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); },
+        [&](const AnswerFields& fields) {
+            if (fields[1] != "15000") {
+                ctx.calls.commonMessage(fields);
                 return;
             }
-            mostraLog(campos, reuse);
+            showLog(fields, reuse);
         });
 }
 
-void LogPage::mostraLog(const AnswerFields& campos, const KeepFreedMemory& reuse)
+void LogPage::showLog(const AnswerFields& fields, const KeepFreedMemory& reuse)
 {
     LogView view;
     {
         // The decoded log goes before the memo fills: a log of megabytes is in memory enough times.
-        const LogPieces log(campos[5]);
-        const SuperLogBlock block = modo_ == SuperLog ? findSuperLog(log) : SuperLogBlock();
-        reuse.useLargePagesFor(memoryToShow(modo_ == SuperLog ? logBytes(log, block) : logBytes(log)));
-        view = modo_ == SuperLog ? superLog(log, block) : wholeLog(log);
+        const LogPieces log(fields[5]);
+        const SuperLogBlock block = mode_ == SuperLog ? findSuperLog(log) : SuperLogBlock();
+        reuse.useLargePagesFor(memoryToShow(mode_ == SuperLog ? logBytes(log, block) : logBytes(log)));
+        view = mode_ == SuperLog ? superLog(log, block) : wholeLog(log);
     }
-    arquivoNoMemo_ = memoHoldsTheFile(view);
-    if (!arquivoNoMemo_)
-        arquivo_ = logFile(view);
+    fileInMemo_ = memoHoldsTheFile(view);
+    if (!fileInMemo_)
+        fileToSave_ = logFile(view);
     // The memo is filled in one go: line by line, a log of several megabytes takes many times
     // as long. Through its document, which skips the memo's pass that sets the default format
     // on every line again (a fifth of the time).
-    MemoLogs->document()->setPlainText(view.shown);
-    MemoLogs->moveCursor(QTextCursor::End);
-    MemoLogs->ensureCursorVisible();
+    logMemo->document()->setPlainText(view.shown);
+    logMemo->moveCursor(QTextCursor::End);
+    logMemo->ensureCursorVisible();
     // The log lives on in the memo and in the file to save: the last answer keeps its fields up
     // to the log, not one more copy of megabytes for as long as the program runs.
     QByteArray& answer = ctx.lastCall.answer;
@@ -159,27 +159,27 @@ void LogPage::mostraLog(const AnswerFields& campos, const KeepFreedMemory& reuse
     answer = answer.first(end + 1);
 }
 
-void LogPage::BtnLog1Click()
+void LogPage::chooseSaveFile()
 {
-    const QString escolhido = ctx.ui.saveFileName(this, QString());
-    if (escolhido.isEmpty())
+    const QString chosen = ctx.ui.saveFileName(this, QString());
+    if (chosen.isEmpty())
         return;
-    EdtLogs->clear();
-    EdtLogs->setText(escolhido);
+    saveAsEdit->clear();
+    saveAsEdit->setText(chosen);
 }
 
-void LogPage::BtnLog2Click()
+void LogPage::saveLog()
 {
     // Not trimmed: a name of blanks is a name.
-    const QString caminho = EdtLogs->text();
-    if (caminho.isEmpty()) {
+    const QString path = saveAsEdit->text();
+    if (path.isEmpty()) {
         ctx.message(QStringLiteral("O nome do arquivo não foi especificado"));
-        BtnLog1->setFocus();
+        browseButton->setFocus();
         return;
     }
-    if (!writeWholeFile(caminho, arquivo(), nullptr, WhenNoNewFile::WriteInPlace)) {
-        ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + caminho);
+    if (!writeWholeFile(path, fileToSave(), nullptr, WhenNoNewFile::WriteInPlace)) {
+        ctx.message(QStringLiteral("Erro ao tentar salvar o arquivo: ") + path);
         return;
     }
-    ctx.message(QStringLiteral("Arquivo ") + caminho + QStringLiteral(" salvo com sucesso"));
+    ctx.message(QStringLiteral("Arquivo ") + path + QStringLiteral(" salvo com sucesso"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 #include <QByteArray>
 
@@ -14,34 +14,34 @@ class QPushButton;
 class LogPage : public Page {
     Q_OBJECT
 public:
-    enum Modo { LogCompleto = 1, SuperLog = 2 };
+    enum Mode { WholeLog = 1, SuperLog = 2 };
 
     explicit LogPage(const PageContext& context, QWidget* parent = nullptr);
 
     // The two side-bar entries: ask for the activation code, then extract in their mode.
-    void BitLogsClick();
-    void BitSuperLogClick();
+    void openWholeLog();
+    void openSuperLog();
 
-    Modo modo() const { return modo_; }
+    Mode mode() const { return mode_; }
 
-    QPushButton* BtnLogs;
-    QPlainTextEdit* MemoLogs;
-    QLineEdit* EdtLogs;
-    QPushButton* BtnLog1;
-    QPushButton* BtnLog2;
+    QPushButton* extractButton;
+    QPlainTextEdit* logMemo;
+    QLineEdit* saveAsEdit;
+    QPushButton* browseButton;
+    QPushButton* saveButton;
 
 private:
-    void abrir(Modo modo, const QString& titulo);
-    void BtnLogsClick(const QString& typed);
-    void BtnLog1Click();
-    void BtnLog2Click();
-    void mostraLog(const AnswerFields& campos, const KeepFreedMemory& reuse);
-    void limpaMemo();
+    void openInMode(Mode mode, const QString& title);
+    void extractLog(const QString& typed);
+    void chooseSaveFile();
+    void saveLog();
+    void showLog(const AnswerFields& fields, const KeepFreedMemory& reuse);
+    void clearLog();
 
-    Modo modo_ = LogCompleto;
+    Mode mode_ = WholeLog;
     // What "Salvar" writes: made from the memo when it holds the file's lines (the memo is
     // read-only, so only this page changes it), else kept here since the extraction.
-    QByteArray arquivo() const;
-    QByteArray arquivo_;
-    bool arquivoNoMemo_ = false;
+    QByteArray fileToSave() const;
+    QByteArray fileToSave_;
+    bool fileInMemo_ = false;
 };

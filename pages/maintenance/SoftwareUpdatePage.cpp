@@ -1,8 +1,8 @@
-#include "SoftwareUpdatePage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
 
-#include "CallSequence.h"
-#include "SatLibrary.h"
-#include "Controls.h"
+#include "widgets/CallSequence.h"
+#include "satlib/SatLibrary.h"
+#include "widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,41 +18,41 @@ SoftwareUpdatePage::SoftwareUpdatePage(const PageContext& context, QWidget* pare
 {
     QWidget* b = body();
     auto* column = formColumn(b);
-    EdtCodAtiv7 = makePasswordEdit(QStringLiteral("EdtCodAtiv7"), 0, b);
-    EdtCodAtiv7->setMaximumWidth(260);
-    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), EdtCodAtiv7);
-    BtnAtualizarSW = makeButton(QStringLiteral("BtnAtualizarSW"), QStringLiteral("Atualizar"), b);
-    BtnAtualizarSW->setDefault(true);
-    column->addWidget(BtnAtualizarSW, 0, Qt::AlignLeft);
+    activationCodeEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv7"), 0, b);
+    activationCodeEdit->setMaximumWidth(260);
+    addLabelled(column, QStringLiteral("Digite o Código de Ativação do SAT:"), activationCodeEdit);
+    updateButton = makeButton(QStringLiteral("BtnAtualizarSW"), QStringLiteral("Atualizar"), b);
+    updateButton->setDefault(true);
+    column->addWidget(updateButton, 0, Qt::AlignLeft);
     column->addStretch(1);
-    onClick(BtnAtualizarSW, [this] { BtnAtualizarSWClick(); });
+    onClick(updateButton, [this] { updateSoftware(); });
 }
 
 void SoftwareUpdatePage::pageShown()
 {
-    TavAtualizaSWShow();
+    focusCodeEdit();
 }
 
-void SoftwareUpdatePage::TavAtualizaSWShow()
+void SoftwareUpdatePage::focusCodeEdit()
 {
-    EdtCodAtiv7->setFocus();
+    activationCodeEdit->setFocus();
 }
 
 void SoftwareUpdatePage::open()
 {
-    EdtCodAtiv7->clear();
+    activationCodeEdit->clear();
 }
 
-void SoftwareUpdatePage::BtnAtualizarSWClick()
+void SoftwareUpdatePage::updateSoftware()
 {
-    if (const std::optional<QString> codigo = ctx.codeFrom(EdtCodAtiv7)) {
-        const QByteArray code = ansi(*codigo);
+    if (const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit)) {
+        const QByteArray code = ansi(*validCode);
         // The call lasts as long as the update; the device's code and message say how it went.
         ctx.calls.run<SatFunction::AtualizarSoftwareSAT>(
-            [&](auto fn, int sessao) {
-                return fn(sessao, const_cast<char*>(code.constData()));
+            [&](auto fn, int session) {
+                return fn(session, const_cast<char*>(code.constData()));
             },
-            [&](const AnswerFields& campos) { ctx.calls.commonMessage(campos); });
+            [&](const AnswerFields& fields) { ctx.calls.commonMessage(fields); });
     }
-    EdtCodAtiv7->clear();
+    activationCodeEdit->clear();
 }

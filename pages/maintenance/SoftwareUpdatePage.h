@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,10 +16,10 @@ public:
     void open() override;
     void pageShown() override;
 
-    QLineEdit* EdtCodAtiv7;
-    QPushButton* BtnAtualizarSW;
+    QLineEdit* activationCodeEdit;
+    QPushButton* updateButton;
 
 private:
-    void TavAtualizaSWShow();
-    void BtnAtualizarSWClick();
+    void focusCodeEdit();
+    void updateSoftware();
 };

@@ -1,11 +1,11 @@
-#include "StatusPage.h"
+#include "pages/maintenance/StatusPage.h"
 
-#include "CallSequence.h"
-#include "SatLibrary.h"
-#include "StatusListing.h"
-#include "Text.h"
-#include "CodePromptDialog.h"
-#include "Controls.h"
+#include "widgets/CallSequence.h"
+#include "satlib/SatLibrary.h"
+#include "device/StatusListing.h"
+#include "device/Text.h"
+#include "widgets/CodePromptDialog.h"
+#include "widgets/Controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,58 +21,58 @@ StatusPage::StatusPage(const PageContext& context, QWidget* parent)
     QWidget* b = body();
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(0, 0, 0, 0);
-    BtnStatus = makeButton(QStringLiteral("BtnStatus"), QStringLiteral("Solicitar Status"), b);
-    BtnStatus->setDefault(true);
-    BtnStatus->hide();
-    MemoStatus = makeMemo(QStringLiteral("MemoStatus"), 13, b);
-    column->addWidget(MemoStatus, 1);
+    requestStatusButton = makeButton(QStringLiteral("BtnStatus"), QStringLiteral("Solicitar Status"), b);
+    requestStatusButton->setDefault(true);
+    requestStatusButton->hide();
+    statusMemo = makeMemo(QStringLiteral("MemoStatus"), 13, b);
+    column->addWidget(statusMemo, 1);
     // Hidden, as it always was: it asks with the code the prompt last gave.
-    onClick(BtnStatus, [this] { BtnStatusClick(ctx.codePrompt.confirmedCode().value_or(QString())); });
+    onClick(requestStatusButton, [this] { requestStatus(ctx.codePrompt.confirmedCode().value_or(QString())); });
 }
 
 void StatusPage::open()
 {
-    BitBtnStatusClick();
+    askCodeAndRequest();
 }
 
-void StatusPage::BitBtnStatusClick()
+void StatusPage::askCodeAndRequest()
 {
-    MemoStatus->clear();
+    statusMemo->clear();
     ctx.showStatus(QByteArray());
     const std::optional<QString> typed = ctx.codePrompt.ask(ctx.ui);
     // The page shows even when the prompt was closed without "Validar".
     ctx.showPage(this);
     if (typed)
-        BtnStatusClick(*typed);
+        requestStatus(*typed);
 }
 
-void StatusPage::BtnStatusClick(const QString& typed)
+void StatusPage::requestStatus(const QString& typed)
 {
-    const std::optional<QString> codigo = ctx.checkedCode(typed);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.checkedCode(typed);
+    if (!validCode)
         return;
-    const QByteArray code = ansi(*codigo);
+    const QByteArray code = ansi(*validCode);
     ctx.calls.run<SatFunction::ConsultarStatusOperacional>(
-            [&](auto fn, int sessao) {
-            return fn(sessao, const_cast<char*>(code.constData()));
+            [&](auto fn, int session) {
+            return fn(session, const_cast<char*>(code.constData()));
         },
-        [&](const AnswerFields& campos) {
-            if (campos[1] != "10000") {
-                ctx.calls.commonMessage(campos);
+        [&](const AnswerFields& fields) {
+            if (fields[1] != "10000") {
+                ctx.calls.commonMessage(fields);
                 return;
             }
-            listStatus(campos);
+            listStatus(fields);
         });
 }
 
-void StatusPage::listStatus(const AnswerFields& campos)
+void StatusPage::listStatus(const AnswerFields& fields)
 {
     QStringList lines{QStringLiteral(" ")};
     // A value that cannot be shown ends the listing; the lines before it stay.
-    auto show = [&] { MemoStatus->setPlainText(lines.join(QLatin1Char('\n'))); };
+    auto show = [&] { statusMemo->setPlainText(lines.join(QLatin1Char('\n'))); };
     try {
-        for (int i = StatusCampo::Primeiro; i < campos.count(); ++i)
-            lines << linhaStatus(i, campos[i]);
+        for (int i = StatusField::FirstLabelled; i < fields.count(); ++i)
+            lines << statusListingLine(i, fields[i]);
     } catch (...) {
         show();
         throw;

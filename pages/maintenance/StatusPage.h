@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 class AnswerFields;
 class QPlainTextEdit;
@@ -14,11 +14,11 @@ public:
     explicit StatusPage(const PageContext& context, QWidget* parent = nullptr);
     void open() override;
 
-    QPushButton* BtnStatus;
-    QPlainTextEdit* MemoStatus;
+    QPushButton* requestStatusButton;
+    QPlainTextEdit* statusMemo;
 
 private:
-    void BitBtnStatusClick();
-    void BtnStatusClick(const QString& typed);
-    void listStatus(const AnswerFields& campos);
+    void askCodeAndRequest();
+    void requestStatus(const QString& typed);
+    void listStatus(const AnswerFields& fields);
 };

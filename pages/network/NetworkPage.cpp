@@ -1,13 +1,13 @@
-#include "NetworkPage.h"
+#include "pages/network/NetworkPage.h"
 
-#include "CallSequence.h"
-#include "ParameterStore.h"
-#include "SatLibrary.h"
-#include "Text.h"
-#include "Controls.h"
-#include "ConfRedeDocument.h"
-#include "DeviceRules.h"
-#include "StoredSettings.h"
+#include "widgets/CallSequence.h"
+#include "store/ParameterStore.h"
+#include "satlib/SatLibrary.h"
+#include "device/Text.h"
+#include "widgets/Controls.h"
+#include "store/ConfRedeDocument.h"
+#include "device/DeviceRules.h"
+#include "store/StoredSettings.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,139 +28,139 @@ NetworkPage::NetworkPage(const PageContext& context, QWidget* parent)
     columns->addSpacing(24);
     columns->addLayout(right, 1);
 
-    CbotipoInter = makeChoiceList(QStringLiteral("CbotipoInter"), {QStringLiteral("ETHERNET")}, b);
-    addLabelled(left, QStringLiteral("Tipo de Rede:"), CbotipoInter);
-    CbotipoLan = makeChoiceList(QStringLiteral("CbotipoLan"), {QStringLiteral("DHCP"), QStringLiteral("IP FIXO")}, b);
-    addLabelled(left, QStringLiteral("Interface:"), CbotipoLan);
-    EdtlanIP = makeEdit(QStringLiteral("EdtlanIP"), b);
-    addLabelled(left, QStringLiteral("IP:"), EdtlanIP);
-    EdtlanMask = makeEdit(QStringLiteral("EdtlanMask"), b);
-    addLabelled(left, QStringLiteral("Mascara de Rede:"), EdtlanMask);
-    EdtlanGW = makeEdit(QStringLiteral("EdtlanGW"), b);
-    addLabelled(left, QStringLiteral("Gateway:"), EdtlanGW);
-    EdtlanDNS1 = makeEdit(QStringLiteral("EdtlanDNS1"), b);
-    addLabelled(left, QStringLiteral("DNS Primário:"), EdtlanDNS1);
-    EdtlanDNS2 = makeEdit(QStringLiteral("EdtlanDNS2"), b);
-    addLabelled(left, QStringLiteral("DNS Secundário:"), EdtlanDNS2);
+    networkTypeList = makeChoiceList(QStringLiteral("CbotipoInter"), {QStringLiteral("ETHERNET")}, b);
+    addLabelled(left, QStringLiteral("Tipo de Rede:"), networkTypeList);
+    lanModeList = makeChoiceList(QStringLiteral("CbotipoLan"), {QStringLiteral("DHCP"), QStringLiteral("IP FIXO")}, b);
+    addLabelled(left, QStringLiteral("Interface:"), lanModeList);
+    ipEdit = makeEdit(QStringLiteral("EdtlanIP"), b);
+    addLabelled(left, QStringLiteral("IP:"), ipEdit);
+    netmaskEdit = makeEdit(QStringLiteral("EdtlanMask"), b);
+    addLabelled(left, QStringLiteral("Mascara de Rede:"), netmaskEdit);
+    gatewayEdit = makeEdit(QStringLiteral("EdtlanGW"), b);
+    addLabelled(left, QStringLiteral("Gateway:"), gatewayEdit);
+    primaryDnsEdit = makeEdit(QStringLiteral("EdtlanDNS1"), b);
+    addLabelled(left, QStringLiteral("DNS Primário:"), primaryDnsEdit);
+    secondaryDnsEdit = makeEdit(QStringLiteral("EdtlanDNS2"), b);
+    addLabelled(left, QStringLiteral("DNS Secundário:"), secondaryDnsEdit);
     left->addStretch(1);
 
-    cboProxy = makeChoiceList(QStringLiteral("cboProxy"),
+    proxyModeList = makeChoiceList(QStringLiteral("cboProxy"),
                               {QStringLiteral("NENHUM"), QStringLiteral("COM CONFIGURAÇÃO"),
                                QStringLiteral("TRANSPARENTE")},
                               b);
-    addLabelled(right, QStringLiteral("Proxy:"), cboProxy);
-    Edtproxy_ip = makeEdit(QStringLiteral("Edtproxy_ip"), b);
-    addLabelled(right, QStringLiteral("IP do Proxy:"), Edtproxy_ip);
-    Edtproxy_porta = makeEdit(QStringLiteral("Edtproxy_porta"), b);
-    addLabelled(right, QStringLiteral("Porta do Proxy:"), Edtproxy_porta);
-    Edtproxy_user = makeEdit(QStringLiteral("Edtproxy_user"), b);
-    addLabelled(right, QStringLiteral("Usuário do Proxy:"), Edtproxy_user);
-    Edtproxy_senha = makeEdit(QStringLiteral("Edtproxy_senha"), b);
-    addLabelled(right, QStringLiteral("Senha do Proxy:"), Edtproxy_senha);
-    LblEdtCodRede = makePasswordEdit(QStringLiteral("LblEdtCodRede"), 0, b);
-    addLabelled(right, QStringLiteral("Digite o Código de Ativação do SAT:"), LblEdtCodRede);
-    BitBtn4 = makeButton(QStringLiteral("BitBtn4"), QStringLiteral("Enviar ao SAT"), b);
-    BitBtn4->setDefault(true);
-    right->addWidget(BitBtn4, 0, Qt::AlignLeft);
+    addLabelled(right, QStringLiteral("Proxy:"), proxyModeList);
+    proxyIpEdit = makeEdit(QStringLiteral("Edtproxy_ip"), b);
+    addLabelled(right, QStringLiteral("IP do Proxy:"), proxyIpEdit);
+    proxyPortEdit = makeEdit(QStringLiteral("Edtproxy_porta"), b);
+    addLabelled(right, QStringLiteral("Porta do Proxy:"), proxyPortEdit);
+    proxyUserEdit = makeEdit(QStringLiteral("Edtproxy_user"), b);
+    addLabelled(right, QStringLiteral("Usuário do Proxy:"), proxyUserEdit);
+    proxyPasswordEdit = makeEdit(QStringLiteral("Edtproxy_senha"), b);
+    addLabelled(right, QStringLiteral("Senha do Proxy:"), proxyPasswordEdit);
+    activationCodeEdit = makePasswordEdit(QStringLiteral("LblEdtCodRede"), 0, b);
+    addLabelled(right, QStringLiteral("Digite o Código de Ativação do SAT:"), activationCodeEdit);
+    sendButton = makeButton(QStringLiteral("BitBtn4"), QStringLiteral("Enviar ao SAT"), b);
+    sendButton->setDefault(true);
+    right->addWidget(sendButton, 0, Qt::AlignLeft);
     right->addStretch(1);
 
-    EdtSSID = makeEdit(QStringLiteral("EdtSSID"), b);
-    Cboseg = makeChoiceList(QStringLiteral("Cboseg"),
+    ssidEdit = makeEdit(QStringLiteral("EdtSSID"), b);
+    securityList = makeChoiceList(QStringLiteral("Cboseg"),
                             {QStringLiteral("NONE"), QStringLiteral("WEP"), QStringLiteral("WPA PERSONAL"),
                              QStringLiteral("WPA ENTERPRISE")}, b);
-    lblSeg = makeBuddyLabel(QStringLiteral("Segurança:"), Cboseg, b);
-    lblSeg->setObjectName(QStringLiteral("lblSeg"));
-    Edtcod = makeEdit(QStringLiteral("Edtcod"), b);
-    Edtusuario = makeEdit(QStringLiteral("Edtusuario"), b);
-    Edtsenha = makeEdit(QStringLiteral("Edtsenha"), b);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{EdtSSID, lblSeg, Cboseg, Edtcod, Edtusuario, Edtsenha,
-                            makeBuddyLabel(QStringLiteral("SSID:"), EdtSSID, b),
-                            makeBuddyLabel(QStringLiteral("Senha WiFi:"), Edtcod, b),
-                            makeBuddyLabel(QStringLiteral("Usuário de acesso:"), Edtusuario, b),
-                            makeBuddyLabel(QStringLiteral("Senha de acesso:"), Edtsenha, b)})
+    securityLabel = makeBuddyLabel(QStringLiteral("Segurança:"), securityList, b);
+    securityLabel->setObjectName(QStringLiteral("lblSeg"));
+    wifiPasswordEdit = makeEdit(QStringLiteral("Edtcod"), b);
+    accessUserEdit = makeEdit(QStringLiteral("Edtusuario"), b);
+    accessPasswordEdit = makeEdit(QStringLiteral("Edtsenha"), b);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{ssidEdit, securityLabel, securityList, wifiPasswordEdit, accessUserEdit, accessPasswordEdit,
+                            makeBuddyLabel(QStringLiteral("SSID:"), ssidEdit, b),
+                            makeBuddyLabel(QStringLiteral("Senha WiFi:"), wifiPasswordEdit, b),
+                            makeBuddyLabel(QStringLiteral("Usuário de acesso:"), accessUserEdit, b),
+                            makeBuddyLabel(QStringLiteral("Senha de acesso:"), accessPasswordEdit, b)})
         hidden->hide();
 
-    connect(CbotipoInter, &QComboBox::currentIndexChanged, this, [this] { CbotipoInterChange(); });
-    connect(Cboseg, &QComboBox::currentIndexChanged, this, [this] { CbosegChange(); });
-    connect(CbotipoLan, &QComboBox::currentIndexChanged, this, [this] { CbotipoLanChange(); });
-    connect(cboProxy, &QComboBox::currentIndexChanged, this, [this] { cboProxyChange(); });
-    onClick(BitBtn4, [this] { BitConfRedeClick(); });
+    connect(networkTypeList, &QComboBox::currentIndexChanged, this, [this] { networkTypeChanged(); });
+    connect(securityList, &QComboBox::currentIndexChanged, this, [this] { securityChanged(); });
+    connect(lanModeList, &QComboBox::currentIndexChanged, this, [this] { lanModeChanged(); });
+    connect(proxyModeList, &QComboBox::currentIndexChanged, this, [this] { proxyModeChanged(); });
+    onClick(sendButton, [this] { sendToDevice(); });
 }
 
-QList<std::pair<Campo, QLineEdit*>> NetworkPage::textFields() const
+QList<std::pair<ParameterField, QLineEdit*>> NetworkPage::textFields() const
 {
-    return {{Campo::SSID, EdtSSID},
-            {Campo::codigo, Edtcod},
-            {Campo::lanIP, EdtlanIP},
-            {Campo::lanMask, EdtlanMask},
-            {Campo::lanGW, EdtlanGW},
-            {Campo::lanDNS1, EdtlanDNS1},
-            {Campo::lanDNS2, EdtlanDNS2},
-            {Campo::usuario, Edtusuario},
-            {Campo::senha, Edtsenha},
-            {Campo::proxy_ip, Edtproxy_ip},
-            {Campo::proxy_porta, Edtproxy_porta},
-            {Campo::proxy_user, Edtproxy_user},
-            {Campo::proxy_senha, Edtproxy_senha}};
+    return {{ParameterField::SSID, ssidEdit},
+            {ParameterField::codigo, wifiPasswordEdit},
+            {ParameterField::lanIP, ipEdit},
+            {ParameterField::lanMask, netmaskEdit},
+            {ParameterField::lanGW, gatewayEdit},
+            {ParameterField::lanDNS1, primaryDnsEdit},
+            {ParameterField::lanDNS2, secondaryDnsEdit},
+            {ParameterField::usuario, accessUserEdit},
+            {ParameterField::senha, accessPasswordEdit},
+            {ParameterField::proxy_ip, proxyIpEdit},
+            {ParameterField::proxy_porta, proxyPortEdit},
+            {ParameterField::proxy_user, proxyUserEdit},
+            {ParameterField::proxy_senha, proxyPasswordEdit}};
 }
 
 void NetworkPage::pageShown()
 {
     // Each time the page comes into view, not at every press of its side-bar button: edits not
     // yet sent survive a second press while the page shows.
-    runHandler(ctx.ui, ctx.appTitle, [this] { TabConfRedeShow(); });
+    runHandler(ctx.ui, ctx.appTitle, [this] { showStoredSettings(); });
 }
 
-void NetworkPage::TabConfRedeShow()
+void NetworkPage::showStoredSettings()
 {
-    ctx.cds.Open();
-    const auto stored = [this](Campo field) { return ctx.cds.FieldAsString(field); };
+    ctx.store.open();
+    const auto stored = [this](ParameterField field) { return ctx.store.stringValue(field); };
     // A value outside a list's set shows as no choice, so the page never claims a mode that
     // is not the stored one; a send then keeps the stored value.
-    CbotipoInter->setCurrentIndex(int(kTipoInterValues.indexOf(stored(Campo::tipoInter))));
-    Cboseg->setCurrentIndex(int(kSegValues.indexOf(stored(Campo::seg))));
-    CbotipoLan->setCurrentIndex(int(kTipoLanValues.indexOf(stored(Campo::tipoLan))));
-    const std::optional<int> proxy = ctx.cds.FieldAsOptionalInteger(Campo::proxy);
-    cboProxy->setCurrentIndex(proxy && *proxy >= 0 && *proxy < kProxyModes ? *proxy : -1);
+    networkTypeList->setCurrentIndex(int(kInterfaceTypeValues.indexOf(stored(ParameterField::tipoInter))));
+    securityList->setCurrentIndex(int(kWifiSecurityValues.indexOf(stored(ParameterField::seg))));
+    lanModeList->setCurrentIndex(int(kLanTypeValues.indexOf(stored(ParameterField::tipoLan))));
+    const std::optional<int> proxy = ctx.store.optionalIntValue(ParameterField::proxy);
+    proxyModeList->setCurrentIndex(proxy && *proxy >= 0 && *proxy < kProxyModes ? *proxy : -1);
     for (const auto& [field, edit] : textFields())
         edit->setText(stored(field));
 
-    CbotipoInterChange();
-    CbosegChange();
-    CbotipoLanChange();
-    cboProxyChange();
+    networkTypeChanged();
+    securityChanged();
+    lanModeChanged();
+    proxyModeChanged();
 }
 
-void NetworkPage::CbotipoInterChange()
+void NetworkPage::networkTypeChanged()
 {
-    const bool wifi = CbotipoInter->currentIndex() < 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{EdtSSID, Cboseg, Edtcod, lblSeg})
+    const bool wifi = networkTypeList->currentIndex() < 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ssidEdit, securityList, wifiPasswordEdit, securityLabel})
         setFieldEnabled(w, wifi);
 }
 
-void NetworkPage::CbosegChange()
+void NetworkPage::securityChanged()
 {
-    if (Cboseg->currentIndex() >= 0)
-        setFieldEnabled(Edtcod, Cboseg->currentIndex() != 0);
+    if (securityList->currentIndex() >= 0)
+        setFieldEnabled(wifiPasswordEdit, securityList->currentIndex() != 0);
 }
 
-void NetworkPage::CbotipoLanChange()
+void NetworkPage::lanModeChanged()
 {
-    if (CbotipoLan->currentIndex() < 0)
+    if (lanModeList->currentIndex() < 0)
         return;
-    const bool fixed = CbotipoLan->currentIndex() == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{EdtlanIP, EdtlanMask, EdtlanGW, EdtlanDNS1, EdtlanDNS2})
+    const bool fixed = lanModeList->currentIndex() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{ipEdit, netmaskEdit, gatewayEdit, primaryDnsEdit, secondaryDnsEdit})
         setFieldEnabled(w, fixed);
-    setFieldEnabled(Edtusuario, false);
-    setFieldEnabled(Edtsenha, false);
+    setFieldEnabled(accessUserEdit, false);
+    setFieldEnabled(accessPasswordEdit, false);
 }
 
-void NetworkPage::cboProxyChange()
+void NetworkPage::proxyModeChanged()
 {
-    if (cboProxy->currentIndex() < 0)
+    if (proxyModeList->currentIndex() < 0)
         return;
-    const bool withSettings = cboProxy->currentIndex() == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{Edtproxy_ip, Edtproxy_porta, Edtproxy_user, Edtproxy_senha})
+    const bool withSettings = proxyModeList->currentIndex() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{proxyIpEdit, proxyPortEdit, proxyUserEdit, proxyPasswordEdit})
         setFieldEnabled(w, withSettings);
 }
 
@@ -179,34 +179,34 @@ void NetworkPage::storePage()
     const auto chosen = [](QComboBox* list, const QStringList& values) {
         return list->currentIndex() >= 0 ? std::optional<QString>(values.at(list->currentIndex())) : std::nullopt;
     };
-    choice.tipoInter = chosen(CbotipoInter, kTipoInterValues);
-    choice.seg = chosen(Cboseg, kSegValues);
-    choice.tipoLan = chosen(CbotipoLan, kTipoLanValues);
-    if (cboProxy->currentIndex() >= 0)
-        choice.proxy = cboProxy->currentIndex();
+    choice.tipoInter = chosen(networkTypeList, kInterfaceTypeValues);
+    choice.seg = chosen(securityList, kWifiSecurityValues);
+    choice.tipoLan = chosen(lanModeList, kLanTypeValues);
+    if (proxyModeList->currentIndex() >= 0)
+        choice.proxy = proxyModeList->currentIndex();
     for (const auto& [field, edit] : textFields())
         choice.texts.append({field, edit->text()});
-    storeNetwork(ctx.cds, choice);
+    storeNetwork(ctx.store, choice);
 }
 
-void NetworkPage::BitConfRedeClick()
+void NetworkPage::sendToDevice()
 {
-    const std::optional<QString> codigo = ctx.codeFrom(LblEdtCodRede);
-    if (!codigo)
+    const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit);
+    if (!validCode)
         return;
     // Kept before the device is asked, whatever it answers.
     storePage();
     // The document is UTF-8 and goes to the library as those bytes.
-    const QByteArray documento = geraxml(ctx.cds);
-    const QByteArray code = ansi(*codigo);
+    const QByteArray document = confRedeDocument(ctx.store);
+    const QByteArray code = ansi(*validCode);
     CallOptions options;
     options.statusAfterRelease = true;
     ctx.calls.run<SatFunction::ConfigurarInterfaceDeRede>(
-            [&](auto fn, int sessao) {
-            return fn(sessao, const_cast<char*>(code.constData()),
-                                                 const_cast<char*>(documento.constData()));
+            [&](auto fn, int session) {
+            return fn(session, const_cast<char*>(code.constData()),
+                                                 const_cast<char*>(document.constData()));
         },
-        [&](const AnswerFields& campos) { ctx.message(networkMessage(campos)); },
+        [&](const AnswerFields& fields) { ctx.message(networkMessage(fields)); },
         options);
-    LblEdtCodRede->clear();
+    activationCodeEdit->clear();
 }

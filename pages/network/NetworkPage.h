@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PageFrame.h"
+#include "widgets/PageFrame.h"
 
 #include <QList>
 
 #include <utility>
 
-enum class Campo;
+enum class ParameterField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,42 +21,42 @@ public:
     void pageShown() override;
 
     // Fills the page from the store, then enables what the chosen modes use.
-    void TabConfRedeShow();
+    void showStoredSettings();
     // The enabling rules, one per list.
-    void CbotipoInterChange();
-    void CbosegChange();
-    void CbotipoLanChange();
-    void cboProxyChange();
+    void networkTypeChanged();
+    void securityChanged();
+    void lanModeChanged();
+    void proxyModeChanged();
 
-    QComboBox* CbotipoInter;
-    QComboBox* CbotipoLan;
-    QLineEdit* EdtlanIP;
-    QLineEdit* EdtlanMask;
-    QLineEdit* EdtlanGW;
-    QLineEdit* EdtlanDNS1;
-    QLineEdit* EdtlanDNS2;
-    QComboBox* cboProxy;
-    QLineEdit* Edtproxy_ip;
-    QLineEdit* Edtproxy_porta;
-    QLineEdit* Edtproxy_user;
-    QLineEdit* Edtproxy_senha;
-    QLineEdit* LblEdtCodRede;
-    QPushButton* BitBtn4;
+    QComboBox* networkTypeList;
+    QComboBox* lanModeList;
+    QLineEdit* ipEdit;
+    QLineEdit* netmaskEdit;
+    QLineEdit* gatewayEdit;
+    QLineEdit* primaryDnsEdit;
+    QLineEdit* secondaryDnsEdit;
+    QComboBox* proxyModeList;
+    QLineEdit* proxyIpEdit;
+    QLineEdit* proxyPortEdit;
+    QLineEdit* proxyUserEdit;
+    QLineEdit* proxyPasswordEdit;
+    QLineEdit* activationCodeEdit;
+    QPushButton* sendButton;
 
     // Kept on the page but never shown: they carry their stored values through a send.
-    QLineEdit* EdtSSID;
-    QLabel* lblSeg;
-    QComboBox* Cboseg;
-    QLineEdit* Edtcod;
-    QLineEdit* Edtusuario;
-    QLineEdit* Edtsenha;
+    QLineEdit* ssidEdit;
+    QLabel* securityLabel;
+    QComboBox* securityList;
+    QLineEdit* wifiPasswordEdit;
+    QLineEdit* accessUserEdit;
+    QLineEdit* accessPasswordEdit;
 
 private:
     // "Enviar ao SAT": stores the page, builds the document and sends it to the device.
-    void BitConfRedeClick();
+    void sendToDevice();
     // The page's settings into the store's record (a list with nothing chosen keeps its field).
     void storePage();
     // The thirteen text fields and their edits, hidden ones included.
-    QList<std::pair<Campo, QLineEdit*>> textFields() const;
+    QList<std::pair<ParameterField, QLineEdit*>> textFields() const;
     void setFieldEnabled(QWidget* field, bool enabled);
 };

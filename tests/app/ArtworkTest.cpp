@@ -1,6 +1,6 @@
 // The pictures the window paints are their PNG sources decoded, and a malformed pixel block is
 // no picture.
-#include "Artwork.h"
+#include "app/Artwork.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TestProgram.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "usr/share/doc/brevant/guia/index.html"},
                       // A folder named like the guide is no guide.
                       GuideCase{"NotFound", "usr/lib/brevant/brevant", {"usr/lib/brevant/guia/index.html/x"}, nullptr}),
-    [](const ::testing::TestParamInfo<GuideCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GuideCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // F1 is a key like any other: refused while the device answers (the guide would open over a
 // window that refuses everything else), and works again once the answer is in.
@@ -145,7 +145,7 @@ TEST(GuideKeyBusy, F1IsRefusedDuringADeviceCallAndWorksAfterIt)
         pressedDuringCall = !returned;
         QTest::keyClick(&w, Qt::Key_F1);
     });
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     returned = true;
     QApplication::processEvents();
 

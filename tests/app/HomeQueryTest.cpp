@@ -1,7 +1,7 @@
-#include "TestsPage.h"
-#include "HomePage.h"
-#include "TestProgram.h"
-#include "SefazMessageDialog.h"
+#include "pages/endtoend/TestsPage.h"
+#include "app/HomePage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -44,20 +44,20 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
         program.ui.expectMessage(QString::fromUtf8(c.message));
     if (c.sefaz)
         program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) {
-            memo = w.FMSefaz->MemoSefaz->toPlainText();
-            pageDuringBox = w.PageControl->currentIndex();
+            memo = w.sefazMessageDialog->messageMemo->toPlainText();
+            pageDuringBox = w.pageStack->currentIndex();
         });
 
-    w.BtnConfRede->click(); // another page is active when the query starts
-    w.BtnPrincipal->click();
+    w.networkPageButton->click(); // another page is active when the query starts
+    w.homeButton->click();
 
-    EXPECT_EQ(w.PageControl->currentIndex(), 0);
-    EXPECT_TRUE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
-    EXPECT_EQ(w.tabVorla->lbloperante->text(),
+    EXPECT_EQ(w.pageStack->currentIndex(), 0);
+    EXPECT_TRUE(w.homePage->deviceStateLabel->isVisibleTo(w.homePage));
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(),
               c.operating ? QStringLiteral("SAT em operação") : QStringLiteral("SAT inoperante"));
     const QColor colour = c.operating ? kGreen : kRed;
-    EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), colour);
-    EXPECT_EQ(w.BtnPrincipal->palette().color(QPalette::ButtonText), colour);
+    EXPECT_EQ(w.homePage->deviceStateLabel->palette().color(QPalette::WindowText), colour);
+    EXPECT_EQ(w.homeButton->palette().color(QPalette::ButtonText), colour);
     EXPECT_EQ(program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     if (c.sefaz) {
         EXPECT_EQ(memo, QString::fromUtf8(c.sefaz));
@@ -67,11 +67,11 @@ TEST_P(HomeQuery, ShowsTheDeviceStateFromTheAnswer)
     EXPECT_EQ(program.device().callCount("ConsultarSAT"), 1);
     EXPECT_EQ(program.device().argCount("ConsultarSAT"), 1);
     EXPECT_EQ(QString::fromLatin1(program.device().arg("ConsultarSAT", 0)).toInt(), w.lastCall.sessionNumber.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
     EXPECT_EQ(w.lastCall.sessionNumber.size(), 6);
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer ? c.answer : ""));
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer ? c.answer : ""));
     // What the device says is text, never markup.
-    EXPECT_EQ(w.StatusPanel0->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.statusLineLabel->textFormat(), Qt::PlainText);
     EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
@@ -89,24 +89,24 @@ const QueryCase kQueryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HomeQuery, ::testing::ValuesIn(kQueryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(HomeQueryState, PageButtonQueriesTooAndTheLastAnswerDecidesTheColour)
 {
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
+    EXPECT_FALSE(w.homePage->deviceStateLabel->isVisibleTo(w.homePage));
 
     // The simulated device itself, not a forced answer: a new device is in operation.
-    w.tabVorla->BitBtn6->click();
-    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
+    w.homePage->queryButton->click();
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT em operação"));
     const QString first = w.lastCall.sessionNumber;
 
     program.device().forceNext("ConsultarSAT", "1|08099|Erro desconhecido||");
-    w.tabVorla->BitBtn6->click();
-    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante"));
-    EXPECT_EQ(w.BtnPrincipal->palette().color(QPalette::ButtonText), kRed);
+    w.homePage->queryButton->click();
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT inoperante"));
+    EXPECT_EQ(w.homeButton->palette().color(QPalette::ButtonText), kRed);
     EXPECT_NE(w.lastCall.sessionNumber, first);
     EXPECT_EQ(program.device().callCount("ConsultarSAT"), 2);
 }
@@ -119,10 +119,10 @@ TEST(HomeQueryState, WithoutALibraryNothingIsCalled)
     MainWindow& w = program.start();
     program.ui.clearShown();
     program.ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
     EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
-    EXPECT_EQ(w.PageControl->currentIndex(), 0);
+    EXPECT_EQ(w.pageStack->currentIndex(), 0);
 }
 
 } // namespace
@@ -150,9 +150,9 @@ TEST(HomeQueryRealAnswers, InOperationWithATaxAuthorityMessage)
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarSAT", answer);
     QString memo;
-    program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
-    w.BtnPrincipal->click();
-    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
+    program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { memo = w.sefazMessageDialog->messageMemo->toPlainText(); });
+    w.homeButton->click();
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT em operação"));
     EXPECT_EQ(memo, QStringLiteral("Código: 999\n\nMensagem misteriosa da SEFAZ"));
     EXPECT_TRUE(program.ui.messages().isEmpty());
 }
@@ -171,10 +171,10 @@ TEST(HomeQueryRealAnswers, MalformedAnswersLeaveTheDeviceRedSilently)
         QString memo;
         if (!memos[i].isEmpty())
             program.ui.answerDialog(QStringLiteral("TFMSefaz"),
-                                    [&](QDialog&) { memo = w.FMSefaz->MemoSefaz->toPlainText(); });
-        w.BtnPrincipal->click();
-        EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante")) << answers[i].toStdString();
-        EXPECT_EQ(w.tabVorla->lbloperante->palette().color(QPalette::WindowText), kRed);
+                                    [&](QDialog&) { memo = w.sefazMessageDialog->messageMemo->toPlainText(); });
+        w.homeButton->click();
+        EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT inoperante")) << answers[i].toStdString();
+        EXPECT_EQ(w.homePage->deviceStateLabel->palette().color(QPalette::WindowText), kRed);
         EXPECT_EQ(memo, memos[i]);
     }
     EXPECT_TRUE(program.ui.messages().isEmpty());

@@ -1,17 +1,17 @@
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "NetworkPage.h"
-#include "LogPage.h"
-#include "StatusPage.h"
-#include "TestsPage.h"
-#include "HomePage.h"
-#include "SoftwareUpdatePage.h"
-#include "TestProgram.h"
-#include "EndToEndDataDialog.h"
-#include "SefazMessageDialog.h"
-#include "CodePromptDialog.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/maintenance/LogPage.h"
+#include "pages/maintenance/StatusPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "app/HomePage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "tests/harness/TestProgram.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/SefazMessageDialog.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -57,14 +57,14 @@ TEST(Keyboard, KeyOnAFocusedButtonPressesThatButtonOnEveryPage)
     w.activateWindow();
     QApplication::processEvents();
 
-    const QList<QWidget*> areas{w.Panel1,      w.tabVorla,  w.tabCodAtiva, w.tabAtivar, w.tabAssocAss, w.tabBloq,
-                                w.tabTeste,    w.tabConfRede, w.tabStatus, w.tabLog,    w.tavAtualizaSW};
+    const QList<QWidget*> areas{w.sideBar,      w.homePage,  w.codeChangePage, w.activationPage, w.associationPage, w.blockPage,
+                                w.testsPage,    w.networkPage, w.statusPage, w.logPage,    w.softwareUpdatePage};
     int buttonsPressed = 0;
     int editsTried = 0;
     for (QWidget* area : areas) {
         SCOPED_TRACE(area->objectName().toStdString());
-        if (area != w.Panel1)
-            w.ShowPage(area);
+        if (area != w.sideBar)
+            w.showPage(area);
         QApplication::processEvents();
         QMap<QPushButton*, int> presses;
         QList<QPushButton*> buttons;
@@ -166,13 +166,13 @@ TEST_P(SignatureChoiceFollowsItsState, LabelChooserAndFieldFollowTheChosenItem)
     SignatureChoice s;
     QWidget* window = nullptr;
     if (c.dialog) {
-        EndToEndDataDialog& f = *w.FFimAFim;
-        s = {f.rgAssinaturaItems, f.lblAssinatura, f.EdtAssinatura, f.Button3};
+        EndToEndDataDialog& f = *w.endToEndDataDialog;
+        s = {f.signatureModeButtons, f.signatureLabel, f.signatureEdit, f.browseSignatureButton};
         window = &f;
     } else {
-        w.BtnAssocAssin->click();
-        AssociationPage& p = *w.tabAssocAss;
-        s = {p.rgAssinaturaItems, p.lblAssinatura, p.EdtAssinatura, p.Button3};
+        w.associationPageButton->click();
+        AssociationPage& p = *w.associationPage;
+        s = {p.signatureModeButtons, p.signatureLabel, p.signatureEdit, p.browseSignatureButton};
         window = &w;
     }
     window->show();
@@ -216,7 +216,7 @@ const ChoiceCase kChoiceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Choices, SignatureChoiceFollowsItsState, ::testing::ValuesIn(kChoiceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- accessible names ---------------------------------------------------------------------
 
@@ -228,19 +228,19 @@ TEST(AccessibleNames, EveryChoiceListAndLabelledEditIsNamedByItsLabel)
     program.addEmulator();
     MainWindow& w = program.start();
     w.show();
-    w.BtnConfRede->click(); // "ETHERNET", "DHCP", "NENHUM" chosen from the stored settings
-    w.BtnAtivacao->click();
-    w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
-    w.tabConfRede->Cboseg->setCurrentIndex(1);
+    w.networkPageButton->click(); // "ETHERNET", "DHCP", "NENHUM" chosen from the stored settings
+    w.activationPageButton->click();
+    w.activationPage->ufList->setCurrentIndex(w.activationPage->ufList->findText(QStringLiteral("SP")));
+    w.networkPage->securityList->setCurrentIndex(1);
     // Pages are built when first reached: reach every one, so each is walked.
-    for (QWidget* page : {static_cast<QWidget*>(w.tabCodAtiva.get()), static_cast<QWidget*>(w.tabAssocAss.get()),
-                          static_cast<QWidget*>(w.tabBloq.get()), static_cast<QWidget*>(w.tabTeste.get()),
-                          static_cast<QWidget*>(w.tabStatus.get()), static_cast<QWidget*>(w.tabLog.get()),
-                          static_cast<QWidget*>(w.tavAtualizaSW.get())})
+    for (QWidget* page : {static_cast<QWidget*>(w.codeChangePage.get()), static_cast<QWidget*>(w.associationPage.get()),
+                          static_cast<QWidget*>(w.blockPage.get()), static_cast<QWidget*>(w.testsPage.get()),
+                          static_cast<QWidget*>(w.statusPage.get()), static_cast<QWidget*>(w.logPage.get()),
+                          static_cast<QWidget*>(w.softwareUpdatePage.get())})
         ASSERT_NE(page, nullptr);
     QApplication::processEvents();
 
-    const QList<QWidget*> windows{&w, w.FValida.get(), w.FFimAFim.get(), w.FMSefaz.get()};
+    const QList<QWidget*> windows{&w, w.codePromptDialog.get(), w.endToEndDataDialog.get(), w.sefazMessageDialog.get()};
     QStringList lists;
     int edits = 0;
     for (QWidget* root : windows) {

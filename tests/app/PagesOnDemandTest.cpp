@@ -1,8 +1,8 @@
 // Start-up builds the side bar, the home page and the status bar; every other page and dialog is
 // built the first time it is reached, in its own place, and is then the page it always was.
-#include "PageFrame.h"
-#include "TestsPage.h"
-#include "TestProgram.h"
+#include "widgets/PageFrame.h"
+#include "pages/endtoend/TestsPage.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,8 +14,8 @@ namespace {
 QList<int> builtPages(MainWindow& w)
 {
     QList<int> built;
-    for (int i = 0; i < w.PageControl->count(); ++i)
-        if (w.PageControl->isBuilt(i))
+    for (int i = 0; i < w.pageStack->count(); ++i)
+        if (w.pageStack->isBuilt(i))
             built << i;
     return built;
 }
@@ -25,12 +25,12 @@ TEST(PagesOnDemand, StartUpBuildsOnlyTheHomePageAndNoDialog)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    EXPECT_EQ(w.PageControl->count(), 10);
+    EXPECT_EQ(w.pageStack->count(), 10);
     EXPECT_EQ(builtPages(w), QList<int>{0});
     EXPECT_EQ(w.findChildren<PageFrame*>().size(), 1);
-    EXPECT_FALSE(w.FValida.built());
-    EXPECT_FALSE(w.FFimAFim.built());
-    EXPECT_FALSE(w.FMSefaz.built());
+    EXPECT_FALSE(w.codePromptDialog.built());
+    EXPECT_FALSE(w.endToEndDataDialog.built());
+    EXPECT_FALSE(w.sefazMessageDialog.built());
 }
 
 // Each side-bar entry builds its own page, in its own place, and nothing else but what that page
@@ -43,10 +43,10 @@ TEST(PagesOnDemand, ASideBarEntryBuildsItsPageInItsPlace)
         const char* name;
     };
     const Row rows[] = {
-        {&MainWindow::BtnCodAtivacao, 1, "TabCodAtiva"}, {&MainWindow::BtnAtivacao, 2, "TabAtivar"},
-        {&MainWindow::BtnAssocAssin, 3, "TabAssocAss"},  {&MainWindow::BtnBloquearSAT, 4, "TabBloq"},
-        {&MainWindow::BtnTestefimafim, 5, "TabTeste"},   {&MainWindow::BtnConfRede, 6, "TabConfRede"},
-        {&MainWindow::BitAtualizaSW, 9, "TavAtualizaSW"},
+        {&MainWindow::codeChangePageButton, 1, "TabCodAtiva"}, {&MainWindow::activationPageButton, 2, "TabAtivar"},
+        {&MainWindow::associationPageButton, 3, "TabAssocAss"},  {&MainWindow::blockPageButton, 4, "TabBloq"},
+        {&MainWindow::testsPageButton, 5, "TabTeste"},   {&MainWindow::networkPageButton, 6, "TabConfRede"},
+        {&MainWindow::softwareUpdatePageButton, 9, "TavAtualizaSW"},
     };
     for (const Row& r : rows) {
         TestProgram program;
@@ -54,12 +54,12 @@ TEST(PagesOnDemand, ASideBarEntryBuildsItsPageInItsPlace)
         MainWindow& w = program.start();
         (w.*r.button)->click();
         EXPECT_EQ(builtPages(w), (QList<int>{0, r.index})) << r.name;
-        EXPECT_EQ(w.PageControl->currentIndex(), r.index) << r.name;
-        EXPECT_EQ(w.PageControl->currentWidget()->objectName(), QLatin1String(r.name));
-        EXPECT_TRUE(w.FValida.built()) << r.name;
-        EXPECT_EQ(w.FFimAFim.built(), r.index == 5) << r.name;
+        EXPECT_EQ(w.pageStack->currentIndex(), r.index) << r.name;
+        EXPECT_EQ(w.pageStack->currentWidget()->objectName(), QLatin1String(r.name));
+        EXPECT_TRUE(w.codePromptDialog.built()) << r.name;
+        EXPECT_EQ(w.endToEndDataDialog.built(), r.index == 5) << r.name;
         // Reaching it again gives the same page.
-        EXPECT_EQ(w.PageControl->widget(r.index), w.PageControl->currentWidget());
+        EXPECT_EQ(w.pageStack->widget(r.index), w.pageStack->currentWidget());
     }
 }
 
@@ -70,26 +70,26 @@ TEST(PagesOnDemand, ATestsPageBuiltAfterACallShowsItsSessionNumber)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.BtnPrincipal->click(); // the home query calls the device
+    w.homeButton->click(); // the home query calls the device
     ASSERT_FALSE(w.lastCall.sessionNumber.isEmpty());
-    ASSERT_FALSE(w.tabTeste.built());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    ASSERT_FALSE(w.testsPage.built());
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
     const QString first = w.lastCall.sessionNumber;
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     ASSERT_NE(w.lastCall.sessionNumber, first);
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
 }
 
 // The widgets Tab visits, from the first side-bar button round to it.
 QStringList tabOrder(MainWindow& w)
 {
     QStringList names;
-    QWidget* x = w.BtnPrincipal;
+    QWidget* x = w.homeButton;
     do {
         x = x->nextInFocusChain();
         if (x->isVisibleTo(&w) && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus))
             names << x->objectName();
-    } while (x != w.BtnPrincipal && names.size() < 1000);
+    } while (x != w.homeButton && names.size() < 1000);
     return names;
 }
 
@@ -97,8 +97,8 @@ QStringList tabOrder(MainWindow& w)
 TEST(PagesOnDemand, TabOrderDoesNotDependOnWhenPagesAreBuilt)
 {
     for (QPushButton* MainWindow::*button :
-         {&MainWindow::BtnConfRede, &MainWindow::BtnAtivacao, &MainWindow::BtnAssocAssin,
-          &MainWindow::BtnTestefimafim, &MainWindow::BtnCodAtivacao, &MainWindow::BtnBloquearSAT}) {
+         {&MainWindow::networkPageButton, &MainWindow::activationPageButton, &MainWindow::associationPageButton,
+          &MainWindow::testsPageButton, &MainWindow::codeChangePageButton, &MainWindow::blockPageButton}) {
         TestProgram late;
         late.addEmulator();
         MainWindow& a = late.start();
@@ -106,17 +106,17 @@ TEST(PagesOnDemand, TabOrderDoesNotDependOnWhenPagesAreBuilt)
         TestProgram early;
         early.addEmulator();
         MainWindow& b = early.start();
-        for (int i = b.PageControl->count() - 1; i > 0; --i)
-            b.PageControl->widget(i); // every page, backwards
+        for (int i = b.pageStack->count() - 1; i > 0; --i)
+            b.pageStack->widget(i); // every page, backwards
         (b.*button)->click();
         const QStringList order = tabOrder(a);
         EXPECT_EQ(order, tabOrder(b)) << (a.*button)->objectName().toStdString();
         // The side bar, then the page's own fields.
-        const int sair = order.indexOf(QStringLiteral("BtnSair"));
-        ASSERT_GE(sair, 0);
-        ASSERT_LT(sair + 1, order.size());
-        EXPECT_NE(a.PageControl->currentWidget()->findChild<QWidget*>(order.at(sair + 1)), nullptr)
-            << order.at(sair + 1).toStdString();
+        const int exitPosition = order.indexOf(QStringLiteral("BtnSair"));
+        ASSERT_GE(exitPosition, 0);
+        ASSERT_LT(exitPosition + 1, order.size());
+        EXPECT_NE(a.pageStack->currentWidget()->findChild<QWidget*>(order.at(exitPosition + 1)), nullptr)
+            << order.at(exitPosition + 1).toStdString();
     }
 }
 

@@ -1,12 +1,12 @@
-#include "ParameterStore.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "TestsPage.h"
-#include "SoftwareUpdatePage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "store/ParameterStore.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -39,95 +39,95 @@ struct ResetRow {
 TEST(SideBar, EachEntryResetsItsPage)
 {
     const ResetRow rows[] = {
-        {"BtnAtivacao", [](MainWindow& w) -> QWidget* { return w.tabAtivar; },
+        {"BtnAtivacao", [](MainWindow& w) -> QWidget* { return w.activationPage; },
          [](MainWindow& w) {
-             w.tabAtivar->EdtCodAtiv2->setText(QStringLiteral("sujo1234"));
-             w.tabAtivar->EdtCodAtiv2Conf->setText(QStringLiteral("sujo1234"));
-             w.tabAtivar->rgTipoCertItems->button(2)->setChecked(true);
-             w.tabAtivar->EdtCNPJContrib->setValue(QStringLiteral("99999999999999"));
-             w.tabAtivar->cbo->setCurrentIndex(3);
+             w.activationPage->activationCodeEdit->setText(QStringLiteral("sujo1234"));
+             w.activationPage->activationCodeConfirmEdit->setText(QStringLiteral("sujo1234"));
+             w.activationPage->certificateTypeButtons->button(2)->setChecked(true);
+             w.activationPage->taxpayerCnpjEdit->setValue(QStringLiteral("99999999999999"));
+             w.activationPage->ufList->setCurrentIndex(3);
          },
          [](MainWindow& w) {
-             EXPECT_EQ(w.tabAtivar->EdtCodAtiv2->text(), QString());
-             EXPECT_EQ(w.tabAtivar->EdtCodAtiv2Conf->text(), QString());
-             EXPECT_EQ(w.tabAtivar->rgTipoCertItems->checkedId(), 0);
-             EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), kCnpjContribuinte);
-             EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("RJ"));
+             EXPECT_EQ(w.activationPage->activationCodeEdit->text(), QString());
+             EXPECT_EQ(w.activationPage->activationCodeConfirmEdit->text(), QString());
+             EXPECT_EQ(w.activationPage->certificateTypeButtons->checkedId(), 0);
+             EXPECT_EQ(w.activationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
+             EXPECT_EQ(w.activationPage->ufList->currentText(), QStringLiteral("RJ"));
          },
-         [](MainWindow& w) -> QWidget* { return w.tabAtivar->EdtCodAtiv2; }},
-        {"BtnAssocAssin", [](MainWindow& w) -> QWidget* { return w.tabAssocAss; },
+         [](MainWindow& w) -> QWidget* { return w.activationPage->activationCodeEdit; }},
+        {"BtnAssocAssin", [](MainWindow& w) -> QWidget* { return w.associationPage; },
          [](MainWindow& w) {
-             w.tabAssocAss->EdtCodAtiv3->setText(QStringLiteral("sujo1234"));
-             w.tabAssocAss->EdtCNPJContrib2->setValue(QStringLiteral("99999999999999"));
-             w.tabAssocAss->EdtCNPJSw->setValue(QStringLiteral("99999999999999"));
-             w.tabAssocAss->EdtAssinatura->setText(QStringLiteral("suja"));
-         },
-         [](MainWindow& w) {
-             EXPECT_EQ(w.tabAssocAss->EdtCodAtiv3->text(), QString());
-             EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjContribuinte);
-             EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), kCnpjSoftwareHouse);
-             EXPECT_EQ(w.tabAssocAss->EdtAssinatura->text(), QStringLiteral("assinatura guardada"));
-         },
-         [](MainWindow& w) -> QWidget* { return w.tabAssocAss->EdtCodAtiv3; }},
-        {"BtnTestefimafim", [](MainWindow& w) -> QWidget* { return w.tabTeste; },
-         [](MainWindow& w) {
-             w.tabTeste->setCaption(QStringLiteral("FimAFim Ativação"));
-             w.tabTeste->MemoCFe->setPlainText(QStringLiteral("<CFe/>"));
-             w.tabTeste->BtnNaveg->setEnabled(true);
-             w.mostrastatus("1|09000|Emitido com sucesso||");
+             w.associationPage->activationCodeEdit->setText(QStringLiteral("sujo1234"));
+             w.associationPage->taxpayerCnpjEdit->setValue(QStringLiteral("99999999999999"));
+             w.associationPage->softwareHouseCnpjEdit->setValue(QStringLiteral("99999999999999"));
+             w.associationPage->signatureEdit->setText(QStringLiteral("suja"));
          },
          [](MainWindow& w) {
-             EXPECT_EQ(w.tabTeste->caption(), QString());
-             EXPECT_EQ(w.tabTeste->MemoCFe->toPlainText(), QString());
-             EXPECT_FALSE(w.tabTeste->BtnNaveg->isEnabled());
-             EXPECT_EQ(w.StatusPanel0->text(), QString());
+             EXPECT_EQ(w.associationPage->activationCodeEdit->text(), QString());
+             EXPECT_EQ(w.associationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
+             EXPECT_EQ(w.associationPage->softwareHouseCnpjEdit->value(), kCnpjSoftwareHouse);
+             EXPECT_EQ(w.associationPage->signatureEdit->text(), QStringLiteral("assinatura guardada"));
          },
-         nullptr},
-        {"BtnCodAtivacao", [](MainWindow& w) -> QWidget* { return w.tabCodAtiva; },
+         [](MainWindow& w) -> QWidget* { return w.associationPage->activationCodeEdit; }},
+        {"BtnTestefimafim", [](MainWindow& w) -> QWidget* { return w.testsPage; },
          [](MainWindow& w) {
-             w.tabCodAtiva->EdtCodigo->setText(QStringLiteral("sujo1234"));
-             w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("sujo1234"));
-             w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("sujo1234"));
+             w.testsPage->setCaption(QStringLiteral("FimAFim Ativação"));
+             w.testsPage->resultMemo->setPlainText(QStringLiteral("<CFe/>"));
+             w.testsPage->openInBrowserButton->setEnabled(true);
+             w.showStatus("1|09000|Emitido com sucesso||");
          },
          [](MainWindow& w) {
-             EXPECT_EQ(w.tabCodAtiva->EdtCodigo->text(), QString());
-             EXPECT_EQ(w.tabCodAtiva->EdtNovoCodigo->text(), QString());
-             EXPECT_EQ(w.tabCodAtiva->EdtNovoCodigo2->text(), QString());
+             EXPECT_EQ(w.testsPage->caption(), QString());
+             EXPECT_EQ(w.testsPage->resultMemo->toPlainText(), QString());
+             EXPECT_FALSE(w.testsPage->openInBrowserButton->isEnabled());
+             EXPECT_EQ(w.statusLineLabel->text(), QString());
          },
          nullptr},
-        {"BtnBloquearSAT", [](MainWindow& w) -> QWidget* { return w.tabBloq; },
-         [](MainWindow& w) { w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("sujo1234")); },
-         [](MainWindow& w) { EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString()); },
-         [](MainWindow& w) -> QWidget* { return w.tabBloq->EdtCodAtiv6; }},
-        {"BitAtualizaSW", [](MainWindow& w) -> QWidget* { return w.tavAtualizaSW; },
-         [](MainWindow& w) { w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("sujo1234")); },
-         [](MainWindow& w) { EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString()); },
-         [](MainWindow& w) -> QWidget* { return w.tavAtualizaSW->EdtCodAtiv7; }},
+        {"BtnCodAtivacao", [](MainWindow& w) -> QWidget* { return w.codeChangePage; },
+         [](MainWindow& w) {
+             w.codeChangePage->currentCodeEdit->setText(QStringLiteral("sujo1234"));
+             w.codeChangePage->newCodeEdit->setText(QStringLiteral("sujo1234"));
+             w.codeChangePage->newCodeConfirmEdit->setText(QStringLiteral("sujo1234"));
+         },
+         [](MainWindow& w) {
+             EXPECT_EQ(w.codeChangePage->currentCodeEdit->text(), QString());
+             EXPECT_EQ(w.codeChangePage->newCodeEdit->text(), QString());
+             EXPECT_EQ(w.codeChangePage->newCodeConfirmEdit->text(), QString());
+         },
+         nullptr},
+        {"BtnBloquearSAT", [](MainWindow& w) -> QWidget* { return w.blockPage; },
+         [](MainWindow& w) { w.blockPage->activationCodeEdit->setText(QStringLiteral("sujo1234")); },
+         [](MainWindow& w) { EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString()); },
+         [](MainWindow& w) -> QWidget* { return w.blockPage->activationCodeEdit; }},
+        {"BitAtualizaSW", [](MainWindow& w) -> QWidget* { return w.softwareUpdatePage; },
+         [](MainWindow& w) { w.softwareUpdatePage->activationCodeEdit->setText(QStringLiteral("sujo1234")); },
+         [](MainWindow& w) { EXPECT_EQ(w.softwareUpdatePage->activationCodeEdit->text(), QString()); },
+         [](MainWindow& w) -> QWidget* { return w.softwareUpdatePage->activationCodeEdit; }},
     };
 
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.cds().Open();
-    w.cds().First();
-    w.cds().Edit();
-    w.cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjContribuinte);
-    w.cds().SetFieldAsInteger(Campo::uf, 18);
-    w.cds().SetFieldAsString(Campo::CNPJSH, kCnpjSoftwareHouse);
-    w.cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("assinatura guardada"));
-    w.cds().Post();
+    w.store().open();
+    w.store().toFirstRecord();
+    w.store().beginEdit();
+    w.store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
+    w.store().setIntValue(ParameterField::uf, 18);
+    w.store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
+    w.store().setStringValue(ParameterField::Assinatura, QStringLiteral("assinatura guardada"));
+    w.store().commitEdit();
     w.show();
     w.activateWindow();
     QApplication::processEvents();
 
     for (const ResetRow& r : rows) {
         SCOPED_TRACE(r.button);
-        w.BtnPrincipal->click(); // start from another page
+        w.homeButton->click(); // start from another page
         r.dirty(w);
         auto* button = w.findChild<QPushButton*>(QLatin1String(r.button));
         ASSERT_NE(button, nullptr);
         button->click();
-        EXPECT_EQ(w.PageControl->currentWidget(), r.page(w));
+        EXPECT_EQ(w.pageStack->currentWidget(), r.page(w));
         r.check(w);
         if (r.focus) {
             EXPECT_EQ(QApplication::focusWidget(), r.focus(w));

@@ -103,46 +103,46 @@ TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
         {QStringLiteral("widgets"), 5}, {QStringLiteral("store"), 4},  {QStringLiteral("device"), 3},
         {QStringLiteral("satlib"), 2},  {QStringLiteral("platform"), 1},
     };
-    // Which folder owns each header, by its file name (headers are included by name alone).
-    QHash<QString, QString> owner;
     QHash<QString, int> floorOf;
     QHash<QString, QStringList> sources;
     for (const auto& [folder, floor] : floors) {
         floorOf.insert(folder, floor);
-        if (!root.exists(folder))
-            continue;
         QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            sources[folder] << path;
-            if (path.endsWith(QLatin1String(".h"))) {
-                const QString name = QFileInfo(path).fileName();
-                ASSERT_FALSE(owner.contains(name)) << name.toStdString() << " exists in two folders";
-                owner.insert(name, folder);
-            }
-        }
+        while (it.hasNext())
+            sources[folder] << it.next();
     }
-    ASSERT_EQ(owner.value(QStringLiteral("ParameterStore.h")), QStringLiteral("store"));
+    ASSERT_GT(sources.value(QStringLiteral("store")).size(), 5);
+    // Every header of the project is included by its path from the project's folder, so the
+    // folder of each name shows where it is included.
     const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"),
                                      QRegularExpression::MultilineOption);
     QStringList offenders;
+    int includes = 0;
     for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
         for (const QString& path : it.value()) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
             auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
             while (matches.hasNext()) {
-                const QString header = QFileInfo(matches.next().captured(1)).fileName();
-                const QString target = owner.value(header);
-                if (target.isEmpty() || target == it.key())
+                const QString header = matches.next().captured(1);
+                const QString where = root.relativeFilePath(path) + QStringLiteral(" -> ") + header;
+                if (header.endsWith(QLatin1String(".moc")))
+                    continue;
+                ++includes;
+                const QString target = header.section(QLatin1Char('/'), 0, 0);
+                if (!header.contains(QLatin1Char('/')) || !root.exists(header)) {
+                    offenders << where + QStringLiteral(" (not a path from the project's folder)");
+                    continue;
+                }
+                if (!floorOf.contains(target) || target == it.key())
                     continue;
                 if (floorOf.value(target) >= floorOf.value(it.key()))
-                    offenders << root.relativeFilePath(path) + QStringLiteral(" -> ") + target + QLatin1Char('/') +
-                                     header;
+                    offenders << where;
             }
         }
     }
+    EXPECT_GT(includes, 200);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }
 

@@ -1,6 +1,6 @@
-#include "StartOptions.h"
-#include "HomePage.h"
-#include "TestProgram.h"
+#include "store/StartOptions.h"
+#include "app/HomePage.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Start, BadLibraryTable,
                          ::testing::Values(BadLibrary{"missing_file", missingFile}, BadLibrary{"folder", folder},
                                            BadLibrary{"not_a_shared_object", notASharedObject},
                                            BadLibrary{"other_word_size", otherWordSize}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(StartWithOptions, ARelativeLibraryPathIsTakenFromTheWorkingFolderNeverFromTheSystemSearch)
 {
@@ -119,7 +119,7 @@ TEST_F(StartWithOptions, AMakersLibraryByItsOwnNameIsLoadedAndReachedInsteadOfTh
     auto w = start(options);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    EXPECT_EQ(w->tabVorla->lblVersaoDLL->text(),
+    EXPECT_EQ(w->homePage->libraryVersionLabel->text(),
               QStringLiteral("DLL: libsat.so%1 - Versão: 1.0.0.0").arg(BuildFlavor::current().bitsCaption()));
     // A writable exe folder keeps the files, as without the option.
     EXPECT_TRUE(QFile::exists(program.path(QStringLiteral("Parametros.xml"))));
@@ -128,13 +128,13 @@ TEST_F(StartWithOptions, AMakersLibraryByItsOwnNameIsLoadedAndReachedInsteadOfTh
 
     EmulatorControl makers(maker);
     EmulatorControl besideProgram(program.path(BuildFlavor::current().libraryFiles.first()));
-    w->tabVorla->BitBtn6->click();
+    w->homePage->queryButton->click();
     EXPECT_EQ(makers.callCount("ConsultarSAT"), 1);
     EXPECT_EQ(besideProgram.callCount("ConsultarSAT"), 0);
-    EXPECT_EQ(w->tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
+    EXPECT_EQ(w->homePage->deviceStateLabel->text(), QStringLiteral("SAT em operação"));
 }
 
-TEST_F(StartWithOptions, SimuladoLoadsTheSimulatedDeviceShippedWithTheProgram)
+TEST_F(StartWithOptions, SimulatedOptionLoadsTheSimulatedDeviceShippedWithTheProgram)
 {
     program.addEmulator(QStringLiteral("emulator/libsat_emulator.so"));
     StartOptions options;
@@ -142,7 +142,7 @@ TEST_F(StartWithOptions, SimuladoLoadsTheSimulatedDeviceShippedWithTheProgram)
     auto w = start(options);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    EXPECT_EQ(w->tabVorla->lblVersaoDLL->text(),
+    EXPECT_EQ(w->homePage->libraryVersionLabel->text(),
               QStringLiteral("DLL: libsat_emulator.so%1 - Versão: 1.0.0.0").arg(BuildFlavor::current().bitsCaption()));
 }
 

@@ -1,14 +1,15 @@
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "LogPage.h"
-#include "StatusPage.h"
-#include "SoftwareUpdatePage.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "NetworkPage.h"
-#include "TestsPage.h"
-#include "HomePage.h"
-#include "TestProgram.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/maintenance/LogPage.h"
+#include "pages/maintenance/StatusPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "app/HomePage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,13 +104,13 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
 
     if (c.expectLoaded) {
         EXPECT_TRUE(w.sat.loaded());
-        EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(),
+        EXPECT_EQ(w.homePage->libraryVersionLabel->text(),
                   QStringLiteral("DLL: %1%2 - Versão: 1.0.0.0").arg(QLatin1String(c.expectLoaded), bits));
         EXPECT_NE(w.sat.ConsultarSAT, nullptr);
         EXPECT_NE(w.sat.ConsultarUltimaSessaoFiscal, nullptr);
     } else {
         EXPECT_FALSE(w.sat.loaded());
-        EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(), QStringLiteral("Versão da DLL: "));
+        EXPECT_EQ(w.homePage->libraryVersionLabel->text(), QStringLiteral("Versão da DLL: "));
         EXPECT_EQ(w.sat.ConsultarSAT, nullptr);
     }
     // A file the build does not choose is never loaded, not even as a fallback.
@@ -119,9 +120,9 @@ TEST_P(StartupTable, ChoosesAndLoadsTheLibraryOfItsBuild)
         }
     }
     // In every case the window starts on the home page with an empty status line.
-    EXPECT_EQ(w.PageControl->currentIndex(), 0);
-    EXPECT_EQ(w.StatusPanel0->text(), QString());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), QString());
+    EXPECT_EQ(w.pageStack->currentIndex(), 0);
+    EXPECT_EQ(w.statusLineLabel->text(), QString());
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), QString());
 }
 
 const StartupCase kStartupCases[] = {
@@ -141,7 +142,7 @@ const StartupCase kStartupCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupTable, ::testing::ValuesIn(kStartupCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Startup, NoLibraryEndsTheProgramAsSoonAsTheMessageLoopStarts)
 {
@@ -168,7 +169,7 @@ TEST(Startup, LibraryLackingSomeNamesLoadsWithOnlyThoseEntriesEmpty)
     EXPECT_TRUE(program.ui.messages().isEmpty());
     ASSERT_TRUE(w.sat.loaded());
     // No version note: the version is empty, nothing after "Versão: ".
-    EXPECT_EQ(w.tabVorla->lblVersaoDLL->text(), QStringLiteral("DLL: SAT_x64.DLL(64 bits) - Versão: "));
+    EXPECT_EQ(w.homePage->libraryVersionLabel->text(), QStringLiteral("DLL: SAT_x64.DLL(64 bits) - Versão: "));
     EXPECT_NE(w.sat.ConsultarSAT, nullptr);
     EXPECT_NE(w.sat.AtivarSAT, nullptr);
     const void* empty[] = {
@@ -199,7 +200,7 @@ TEST(Startup, ProgramVersionThatCannotBeReadShowsTheSystemErrorAndSkipsTheRest)
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("No such file or directory")});
     // The library was not loaded: the creation stopped at the caption.
     EXPECT_FALSE(w->sat.loaded());
-    EXPECT_EQ(w->tabAtivar->cbo->count(), 0);
+    EXPECT_EQ(w->activationPage->ufList->count(), 0);
 }
 
 // The window as the user first sees it: names, captions, sizes and order of the side bar, the
@@ -225,7 +226,7 @@ TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
         {"BitSuperLog", "SuperLog"},
         {"BtnSair", "Sair"},
     };
-    QLayout* side = w.Panel1->layout();
+    QLayout* side = w.sideBar->layout();
     QList<QWidget*> order;
     for (int i = 0; i < side->count(); ++i)
         if (QWidget* widget = side->itemAt(i)->widget())
@@ -243,7 +244,7 @@ TEST(MainWindow, SideBarHoldsTwelveButtonsAndTheLogoInOrder)
             EXPECT_FALSE(static_cast<QLabel*>(order[i])->pixmap().isNull());
         }
     }
-    EXPECT_EQ(w.Panel1->width(), 132);
+    EXPECT_EQ(w.sideBar->width(), 132);
     EXPECT_EQ(w.font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(w.font().pixelSize(), 11);
     EXPECT_FALSE(w.windowIcon().isNull());
@@ -255,12 +256,12 @@ TEST(MainWindow, SideBarButtonsShowTheirPages)
     program.addEmulator();
     MainWindow& w = program.start();
     const QList<QPair<QPushButton*, int>> buttons = {
-        {w.BtnConfRede, 6}, {w.BtnAtivacao, 2}, {w.BtnAssocAssin, 3}, {w.BtnTestefimafim, 5},
-        {w.BtnCodAtivacao, 1}, {w.BtnBloquearSAT, 4}, {w.BitAtualizaSW, 9},
+        {w.networkPageButton, 6}, {w.activationPageButton, 2}, {w.associationPageButton, 3}, {w.testsPageButton, 5},
+        {w.codeChangePageButton, 1}, {w.blockPageButton, 4}, {w.softwareUpdatePageButton, 9},
     };
     for (const auto& [button, page] : buttons) {
         button->click();
-        EXPECT_EQ(w.PageControl->currentIndex(), page) << button->objectName().toStdString();
+        EXPECT_EQ(w.pageStack->currentIndex(), page) << button->objectName().toStdString();
     }
 }
 
@@ -292,9 +293,9 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
         {"TabLog", "EXTRAÇÃO DOS LOGS", {}},
         {"TavAtualizaSW", "ATUALIZAR SOFTWARE BÁSICO", afterActivation},
     };
-    ASSERT_EQ(w.PageControl->count(), rows.size());
+    ASSERT_EQ(w.pageStack->count(), rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        auto* page = qobject_cast<PageFrame*>(w.PageControl->widget(i));
+        auto* page = qobject_cast<PageFrame*>(w.pageStack->widget(i));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->objectName(), rows[i].name);
         EXPECT_EQ(page->caption(), rows[i].caption) << i;
@@ -312,26 +313,26 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
             EXPECT_EQ(page->notice()->palette().color(QPalette::Text), QColor(0, 128, 0));
         }
     }
-    EXPECT_EQ(w.tabTeste->header()->objectName(), QStringLiteral("Panel4"));
-    EXPECT_EQ(w.tabLog->header()->objectName(), QStringLiteral("Panel11"));
+    EXPECT_EQ(w.testsPage->header()->objectName(), QStringLiteral("Panel4"));
+    EXPECT_EQ(w.logPage->header()->objectName(), QStringLiteral("Panel11"));
 }
 
-TEST(MainWindow, FormCreatePreparesThePages)
+TEST(MainWindow, WindowPreparationPreparesThePages)
 {
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    EXPECT_EQ(w.tabVorla->lblEmpresa->text(), QStringLiteral("Vorla Informática"));
-    ASSERT_EQ(w.tabAtivar->cbo->count(), 27);
-    EXPECT_EQ(w.tabAtivar->cbo->itemText(0), QStringLiteral("AC"));
-    EXPECT_EQ(w.tabAtivar->cbo->itemText(25), QStringLiteral("SP"));
-    EXPECT_EQ(w.tabAtivar->cbo->itemText(26), QStringLiteral("TO"));
-    for (QLineEdit* edit : {w.tabConfRede->Edtsenha, w.tabConfRede->Edtcod, w.tabConfRede->Edtproxy_senha})
+    EXPECT_EQ(w.homePage->companyLabel->text(), QStringLiteral("Vorla Informática"));
+    ASSERT_EQ(w.activationPage->ufList->count(), 27);
+    EXPECT_EQ(w.activationPage->ufList->itemText(0), QStringLiteral("AC"));
+    EXPECT_EQ(w.activationPage->ufList->itemText(25), QStringLiteral("SP"));
+    EXPECT_EQ(w.activationPage->ufList->itemText(26), QStringLiteral("TO"));
+    for (QLineEdit* edit : {w.networkPage->accessPasswordEdit, w.networkPage->wifiPasswordEdit, w.networkPage->proxyPasswordEdit})
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
-    EXPECT_EQ(w.tabTeste->MemoCFe->height(), 305);
-    EXPECT_FALSE(w.FValida->confirmedCode().has_value());
+    EXPECT_EQ(w.testsPage->resultMemo->height(), 305);
+    EXPECT_FALSE(w.codePromptDialog->confirmedCode().has_value());
     EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
-    EXPECT_FALSE(w.tabVorla->lbloperante->isVisibleTo(w.tabVorla));
+    EXPECT_FALSE(w.homePage->deviceStateLabel->isVisibleTo(w.homePage));
 }
 
 // FormResize: the picture and the button follow page 0's size, negative offsets included,
@@ -352,14 +353,14 @@ TEST(MainWindow, ResizeCentresPictureAndButton)
         {{100, 150}, {-50, -33}, -19},  // partly out of view, never clamped
         {{0, 0}, {-100, -133}, -69},
     };
-    const int buttonTop = w.tabVorla->BitBtn6->y();
+    const int buttonTop = w.homePage->queryButton->y();
     for (const Row& r : rows) {
-        w.tabVorla->resize(r.page);
-        w.FormResize();
-        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), r.picture) << r.page.width() << "x" << r.page.height();
-        EXPECT_EQ(w.tabVorla->ImgSAT->size(), QSize(200, 200));
-        EXPECT_EQ(w.tabVorla->BitBtn6->x(), r.buttonLeft);
-        EXPECT_EQ(w.tabVorla->BitBtn6->y(), buttonTop);
+        w.homePage->resize(r.page);
+        w.centreHomeContents();
+        EXPECT_EQ(w.homePage->devicePicture->pos(), r.picture) << r.page.width() << "x" << r.page.height();
+        EXPECT_EQ(w.homePage->devicePicture->size(), QSize(200, 200));
+        EXPECT_EQ(w.homePage->queryButton->x(), r.buttonLeft);
+        EXPECT_EQ(w.homePage->queryButton->y(), buttonTop);
     }
 }
 
@@ -375,16 +376,16 @@ TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
     for (const QSize size : {QSize(684, 465), QSize(900, 700), QSize(250, 200)}) {
         w.resize(size);
         QApplication::processEvents();
-        const QPoint picture = w.tabVorla->ImgSAT->pos();
-        const int button = w.tabVorla->BitBtn6->x();
-        w.FormResize();
-        EXPECT_EQ(w.tabVorla->ImgSAT->pos(), picture);
-        EXPECT_EQ(w.tabVorla->BitBtn6->x(), button);
+        const QPoint picture = w.homePage->devicePicture->pos();
+        const int button = w.homePage->queryButton->x();
+        w.centreHomeContents();
+        EXPECT_EQ(w.homePage->devicePicture->pos(), picture);
+        EXPECT_EQ(w.homePage->queryButton->x(), button);
         placed << picture;
     }
     EXPECT_NE(placed[0], placed[1]);
     EXPECT_NE(placed[1], placed[2]);
-    w.BtnSair->click();
+    w.exitButton->click();
     QApplication::processEvents();
     EXPECT_FALSE(w.isVisible());
 }
@@ -394,12 +395,12 @@ TEST(MainWindow, WaitCursorShowsTheWaitingTextAndDefaultClearsIt)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.CursorWait();
-    EXPECT_EQ(w.StatusPanel0->text(), QStringLiteral("Aguardando retorno do SAT ..."));
+    w.showWaitCursor();
+    EXPECT_EQ(w.statusLineLabel->text(), QStringLiteral("Aguardando retorno do SAT ..."));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    w.CursorDefault();
-    EXPECT_EQ(w.StatusPanel0->text(), QString());
+    w.restoreCursor();
+    EXPECT_EQ(w.statusLineLabel->text(), QString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -408,7 +409,7 @@ TEST(MainWindow, OpenUrlGoesToTheShell)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.OpenURL(program.path("CFe.xml"));
+    w.openUrl(program.path("CFe.xml"));
     ASSERT_EQ(program.ui.shown.size(), 1);
     EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("url"));
     EXPECT_EQ(program.ui.shown[0].text, program.path("CFe.xml"));
@@ -424,15 +425,15 @@ TEST(MainWindow, EnterOnAPagePressesItsDefaultButton)
     program.addEmulator();
     MainWindow& w = program.start();
     w.show();
-    w.BtnBloquearSAT->click();
+    w.blockPageButton->click();
     QApplication::processEvents();
     int unblock = 0, block = 0;
-    QObject::connect(w.tabBloq->BitBtn5, &QPushButton::clicked, [&] { ++unblock; });
-    QObject::connect(w.tabBloq->BitBloquSAT, &QPushButton::clicked, [&] { ++block; });
+    QObject::connect(w.blockPage->unblockButton, &QPushButton::clicked, [&] { ++unblock; });
+    QObject::connect(w.blockPage->blockButton, &QPushButton::clicked, [&] { ++block; });
     // The code field is empty: the unblock request refuses the short code.
     program.ui.expectMessage(kShortCode);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
+    QApplication::sendEvent(w.blockPage->activationCodeEdit, &enter);
     EXPECT_EQ(unblock, 1);
     EXPECT_EQ(block, 0);
     w.close();

@@ -1,11 +1,11 @@
-#include "ParameterStore.h"
-#include "StoreTestSupport.h"
-#include "ActivationPage.h"
-#include "AssociationPage.h"
-#include "BuildFlavor.h"
-#include "NetworkPage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "store/ParameterStore.h"
+#include "tests/store/StoreTestSupport.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/association/AssociationPage.h"
+#include "satlib/BuildFlavor.h"
+#include "pages/network/NetworkPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +22,7 @@
 namespace {
 
 // The default files, byte for byte, as the store's own tests hold them.
-const QByteArray kDefaultParametros = expectedDefaultParametros();
+const QByteArray kDefaultParameters = expectedDefaultParameterFile();
 const QByteArray kDefaultConfRede = expectedDefaultConfRede();
 
 TEST(StoreThroughTheWindow, FirstStartWritesTheDefaultsAndAQuietRunLeavesThemAlone)
@@ -30,16 +30,16 @@ TEST(StoreThroughTheWindow, FirstStartWritesTheDefaultsAndAQuietRunLeavesThemAlo
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParametros);
+    EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParameters);
     EXPECT_EQ(program.fileBytes("ConfRede.xml"), kDefaultConfRede);
-    EXPECT_EQ(w.cds().FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
+    EXPECT_EQ(w.store().stringValue(ParameterField::tipoLan), QStringLiteral("DHCP"));
 
     // The stored "35" lies outside the table: no UF chosen on the activation page.
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->cbo->currentIndex(), -1);
-    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->text().remove(QRegularExpression("[^0-9]")), QString());
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->ufList->currentIndex(), -1);
+    EXPECT_EQ(w.activationPage->taxpayerCnpjEdit->text().remove(QRegularExpression("[^0-9]")), QString());
     program.finish();
-    EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParametros);
+    EXPECT_EQ(program.fileBytes("Parametros.xml"), kDefaultParameters);
     EXPECT_TRUE(program.ui.messages().isEmpty());
 }
 
@@ -49,19 +49,19 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
     program.addEmulator();
     {
         MainWindow& w = program.start();
-        w.cds().Open();
-        w.cds().First();
-        w.cds().Edit();
-        w.cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjSoftwareHouse);
-        w.cds().SetFieldAsInteger(Campo::uf, 25);
-        w.cds().Post();
+        w.store().open();
+        w.store().toFirstRecord();
+        w.store().beginEdit();
+        w.store().setStringValue(ParameterField::CNPJContribuinte, kCnpjSoftwareHouse);
+        w.store().setIntValue(ParameterField::uf, 25);
+        w.store().commitEdit();
         program.finish();
     }
     EXPECT_TRUE(program.fileBytes("Parametros.xml").contains("CNPJContribuinte=\"16716114000172\" uf=\"25\""));
     MainWindow& again = program.start();
-    again.BtnAtivacao->click();
-    EXPECT_EQ(again.tabAtivar->cbo->currentText(), QStringLiteral("SP"));
-    EXPECT_EQ(again.tabAtivar->EdtCNPJContrib->text(), QStringLiteral("16.716.114/0001-72"));
+    again.activationPageButton->click();
+    EXPECT_EQ(again.activationPage->ufList->currentText(), QStringLiteral("SP"));
+    EXPECT_EQ(again.activationPage->taxpayerCnpjEdit->text(), QStringLiteral("16.716.114/0001-72"));
 }
 
 TEST(StoreThroughTheWindow, DamagedParametersEndTheProgramAndStayUntouched)
@@ -89,12 +89,12 @@ TEST(StoreThroughTheWindow, UfWithoutDecimalTextChoosesNothing)
 {
     TestProgram program;
     program.addEmulator();
-    QByteArray file = kDefaultParametros;
+    QByteArray file = kDefaultParameters;
     file.replace("uf=\"35\"", "uf=\"SP\"");
     program.addFile("Parametros.xml", file);
     MainWindow& w = program.start();
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->cbo->currentIndex(), -1);
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->ufList->currentIndex(), -1);
     EXPECT_TRUE(program.ui.messages().isEmpty());
 }
 
@@ -114,13 +114,13 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     MainWindow& w = program.start();
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    w.cds().Open();
-    w.cds().First();
-    w.cds().Edit();
-    w.cds().SetFieldAsString(Campo::senha, QStringLiteral("segredo-pppoe"));
-    w.cds().SetFieldAsString(Campo::proxy_senha, QStringLiteral("segredo-proxy"));
-    w.cds().SetFieldAsString(Campo::lanIP, QStringLiteral("10.0.0.108"));
-    w.cds().Post();
+    w.store().open();
+    w.store().toFirstRecord();
+    w.store().beginEdit();
+    w.store().setStringValue(ParameterField::senha, QStringLiteral("segredo-pppoe"));
+    w.store().setStringValue(ParameterField::proxy_senha, QStringLiteral("segredo-proxy"));
+    w.store().setStringValue(ParameterField::lanIP, QStringLiteral("10.0.0.108"));
+    w.store().commitEdit();
     program.ui.expectMessage(QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
     program.finish();
 
@@ -184,36 +184,36 @@ TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
 
     MainWindow& w = program.start();
     w.show(); // the network page fills itself when it comes into view
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("11222333000181"));
-    EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("MG"));
-    w.BtnAssocAssin->click();
-    EXPECT_EQ(w.tabAssocAss->EdtCNPJSw->value(), QStringLiteral("16716114000172"));
-    EXPECT_EQ(w.tabAssocAss->EdtAssinatura->text(), QStringLiteral("assinatura-da-loja"));
-    w.BtnConfRede->click();
-    EXPECT_EQ(w.tabConfRede->CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
-    EXPECT_EQ(w.tabConfRede->EdtlanIP->text(), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(w.tabConfRede->EdtlanGW->text(), QStringLiteral("10.1.2.254"));
-    EXPECT_EQ(w.tabConfRede->cboProxy->currentText(), QStringLiteral("TRANSPARENTE"));
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->taxpayerCnpjEdit->value(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(w.activationPage->ufList->currentText(), QStringLiteral("MG"));
+    w.associationPageButton->click();
+    EXPECT_EQ(w.associationPage->softwareHouseCnpjEdit->value(), QStringLiteral("16716114000172"));
+    EXPECT_EQ(w.associationPage->signatureEdit->text(), QStringLiteral("assinatura-da-loja"));
+    w.networkPageButton->click();
+    EXPECT_EQ(w.networkPage->lanModeList->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(w.networkPage->ipEdit->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(w.networkPage->gatewayEdit->text(), QStringLiteral("10.1.2.254"));
+    EXPECT_EQ(w.networkPage->proxyModeList->currentText(), QStringLiteral("TRANSPARENTE"));
 
     // The window changes the gateway; meanwhile a command changes the UF. Neither is lost.
-    w.tabConfRede->EdtlanGW->setText(QStringLiteral("10.1.2.1"));
-    w.tabConfRede->LblEdtCodRede->setText(QStringLiteral("codigo-da-loja-1"));
+    w.networkPage->gatewayEdit->setText(QStringLiteral("10.1.2.1"));
+    w.networkPage->activationCodeEdit->setText(QStringLiteral("codigo-da-loja-1"));
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
-    w.tabConfRede->BitBtn4->click();
+    w.networkPage->sendButton->click();
     EXPECT_TRUE(program.ui.queueEmpty());
     EXPECT_EQ(runCommand(program, {QStringLiteral("ativar"), QStringLiteral("--uf"), QStringLiteral("SP"),
                                    QStringLiteral("--sim")}),
               2); // already activated: the device refuses, the UF is stored before
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->cbo->currentText(), QStringLiteral("SP"));
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->ufList->currentText(), QStringLiteral("SP"));
     program.finish();
     ParameterStore after(program.path(QStringLiteral("Parametros.xml")), *program.vault);
-    after.Open();
-    EXPECT_EQ(after.FieldAsString(Campo::lanGW), QStringLiteral("10.1.2.1"));
-    EXPECT_EQ(after.FieldAsString(Campo::uf), QStringLiteral("25"));
-    EXPECT_EQ(after.FieldAsString(Campo::lanIP), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(after.FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
+    after.open();
+    EXPECT_EQ(after.stringValue(ParameterField::lanGW), QStringLiteral("10.1.2.1"));
+    EXPECT_EQ(after.stringValue(ParameterField::uf), QStringLiteral("25"));
+    EXPECT_EQ(after.stringValue(ParameterField::lanIP), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(after.stringValue(ParameterField::CNPJSH), QStringLiteral("16716114000172"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The fleet example of the package, run by Debian's ansible-playbook against this machine on the
 // simulated device: each host checked, its log fetched to the controller, a block and an unblock.
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +58,13 @@ TEST(AnsibleExample, ChecksFetchesTheLogBlocksAndUnblocks)
     folder.setDevice(QStringLiteral("atrasoAtivacaoMs"), QStringLiteral("0"));
     folder.setDevice(QStringLiteral("bitsChaveRsa"), QStringLiteral("1024"));
     // The device put into service by the command line itself.
-    const Execucao activated = folder.run({QStringLiteral("ativar"), QStringLiteral("--cnpj"),
+    const ProgramRun activated = folder.run({QStringLiteral("ativar"), QStringLiteral("--cnpj"),
                                            QStringLiteral("11222333000181"), QStringLiteral("--uf"), QStringLiteral("SP"),
                                            QStringLiteral("--sim")});
-    ASSERT_EQ(activated.codigo, 0) << activated.erro.toStdString() << activated.saida.toStdString();
+    ASSERT_EQ(activated.code, 0) << activated.err.toStdString() << activated.out.toStdString();
     QFile code(folder.path(QStringLiteral("codigo")));
     ASSERT_TRUE(code.open(QIODevice::WriteOnly));
-    code.write(kCodigoTeste.toUtf8() + "\n");
+    code.write(kTestCode.toUtf8() + "\n");
     code.close();
     code.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir(folder.path(QString())).mkpath(QStringLiteral("casa/tmp"));
@@ -74,7 +74,7 @@ TEST(AnsibleExample, ChecksFetchesTheLogBlocksAndUnblocks)
     EXPECT_TRUE(run.output.contains(QStringLiteral("SAT OK")) || run.output.contains(QStringLiteral("SAT WARNING")))
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("16000: "))) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains(kCodigoTeste)) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(kTestCode)) << run.output.toStdString();
     QFile log(folder.path(QStringLiteral("logs/localhost.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << run.output.toStdString();
     // The device's own log, as `brevant logs -o` writes it.
@@ -89,8 +89,8 @@ TEST(AnsibleExample, ChecksFetchesTheLogBlocksAndUnblocks)
                                QStringLiteral("acao=desbloquear")});
     EXPECT_EQ(run.exit, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("17000: "))) << run.output.toStdString();
-    const Execucao check = folder.run({QStringLiteral("verificar")});
-    EXPECT_TRUE(check.codigo == 0 || check.codigo == 1) << check.saida.toStdString();
+    const ProgramRun check = folder.run({QStringLiteral("verificar")});
+    EXPECT_TRUE(check.code == 0 || check.code == 1) << check.out.toStdString();
 }
 
 } // namespace

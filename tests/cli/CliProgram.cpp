@@ -1,7 +1,7 @@
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
-#include "BuildFlavor.h"
-#include "TestProgram.h"
+#include "satlib/BuildFlavor.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,13 +103,13 @@ void CliFolder::setDevice(const QString& key, const QString& value)
         ADD_FAILURE() << "cannot write the device's settings";
 }
 
-QProcessEnvironment CliFolder::environment(const std::optional<QString>& codigo) const
+QProcessEnvironment CliFolder::environment(const std::optional<QString>& code) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "BREVANT_CODIGO_ATIVACAO"})
         env.remove(QLatin1String(name));
-    if (codigo)
-        env.insert(QStringLiteral("BREVANT_CODIGO_ATIVACAO"), *codigo);
+    if (code)
+        env.insert(QStringLiteral("BREVANT_CODIGO_ATIVACAO"), *code);
     // What the program keeps for the user (its recent session numbers) stays in the folder.
     env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("estado")));
     return env;
@@ -127,24 +127,24 @@ std::unique_ptr<QProcess> CliFolder::start(const QStringList& args, const QProce
     return process;
 }
 
-Execucao CliFolder::wait(QProcess& process, int timeoutMs)
+ProgramRun CliFolder::wait(QProcess& process, int timeoutMs)
 {
-    Execucao e;
+    ProgramRun e;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
     } else {
-        e.terminou = process.exitStatus() == QProcess::NormalExit;
+        e.exited = process.exitStatus() == QProcess::NormalExit;
     }
-    e.codigo = process.exitCode();
-    e.saida = process.readAllStandardOutput();
-    e.erro = process.readAllStandardError();
+    e.code = process.exitCode();
+    e.out = process.readAllStandardOutput();
+    e.err = process.readAllStandardError();
     return e;
 }
 
-Execucao CliFolder::run(const QStringList& args, const std::optional<QString>& codigo) const
+ProgramRun CliFolder::run(const QStringList& args, const std::optional<QString>& code) const
 {
-    const std::unique_ptr<QProcess> process = start(args, environment(codigo));
+    const std::unique_ptr<QProcess> process = start(args, environment(code));
     return wait(*process);
 }
 

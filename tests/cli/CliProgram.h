@@ -12,15 +12,15 @@
 #include <optional>
 
 // What one run of the program left behind.
-struct Execucao {
-    int codigo = -1;          // exit code
-    bool terminou = false;    // ended by itself, not by a signal (a crash) or the test's timeout
-    QByteArray saida;         // standard output
-    QByteArray erro;          // standard error
-    QString texto() const { return QString::fromUtf8(saida); }
+struct ProgramRun {
+    int code = -1;          // exit code
+    bool exited = false;    // ended by itself, not by a signal (a crash) or the test's timeout
+    QByteArray out;         // standard output
+    QByteArray err;          // standard error
+    QString outText() const { return QString::fromUtf8(out); }
 };
 
-inline const QString kCodigoTeste = QStringLiteral("codigo-secreto-42");
+inline const QString kTestCode = QStringLiteral("codigo-secreto-42");
 
 // The real program in a temporary exe folder of its own (hard-linked, so that its exe folder is
 // that folder), with the device library the test chooses, run in CLI mode without any display.
@@ -51,11 +51,11 @@ public:
     void delay(const char* function, int ms);
 
     // The environment of a run: no display of any kind, the activation code in its variable
-    // unless `codigo` is nothing. The device lock's folder is the test process's own.
-    QProcessEnvironment environment(const std::optional<QString>& codigo = kCodigoTeste) const;
+    // unless `code` is nothing. The device lock's folder is the test process's own.
+    QProcessEnvironment environment(const std::optional<QString>& code = kTestCode) const;
     std::unique_ptr<QProcess> start(const QStringList& args, const QProcessEnvironment& env) const;
-    Execucao run(const QStringList& args, const std::optional<QString>& codigo = kCodigoTeste) const;
-    static Execucao wait(QProcess& process, int timeoutMs = 60000);
+    ProgramRun run(const QStringList& args, const std::optional<QString>& code = kTestCode) const;
+    static ProgramRun wait(QProcess& process, int timeoutMs = 60000);
 
     QString path(const QString& name) const;
     // The exe folder's device library: the first name the running build looks for.
@@ -71,7 +71,7 @@ private:
 
 // A status answer of a device in good order at the machine's time `now`, with `changes`
 // (field index -> value) applied.
-inline QByteArray statusAgora(const QDateTime& now, const QMap<int, QByteArray>& changes = {})
+inline QByteArray statusAnswerAt(const QDateTime& now, const QMap<int, QByteArray>& changes = {})
 {
     QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
                            "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
-#include "CommandTable.h"
-#include "QtPrinters.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
+#include "tests/harness/QtPrinters.h"
 
 #include <QCommandLineParser>
 
@@ -11,14 +11,14 @@ namespace {
 // Whole help texts as scripts and users have read them: the table must print them byte for byte.
 
 // After each command's own part, for the commands that need the activation code.
-const QString kCodigoPart = QString::fromUtf8(R"(  --codigo-arquivo ARQUIVO
+const QString kCodeFilePart = QString::fromUtf8(R"(  --codigo-arquivo ARQUIVO
                           lê o código de ativação da primeira linha de ARQUIVO (só do usuário: chmod 600)
 O código de ativação vem da variável BREVANT_CODIGO_ATIVACAO, de --codigo-arquivo ou, num terminal,
 de uma pergunta sem eco; nunca da linha de comando.
 )");
 
 // After the code's part, for the commands that change the device.
-const QString kSimPart = QString::fromUtf8(R"(  --sim                   age sem perguntar (sem um terminal, o comando só age com ela)
+const QString kYesPart = QString::fromUtf8(R"(  --sim                   age sem perguntar (sem um terminal, o comando só age com ela)
 Num terminal o comando pergunta antes de agir ("[s/N]"); sem terminal e sem --sim nada é enviado ao SAT.
 )");
 
@@ -65,7 +65,7 @@ Lista o status operacional do SAT (ConsultarStatusOperacional).
   --json                  um objeto JSON com os rótulos da lista como chaves
 Saída 0 com 10000, 2 com outro código, 3 sem resposta legível.
 
-)") + kCodigoPart},
+)") + kCodeFilePart},
         HelpCase{"logs", QString::fromUtf8(R"(Uso: brevant logs [--superlog] [-o ARQUIVO] [--json] [opções]
 Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.
   --superlog              só o último bloco SuperLog
@@ -73,20 +73,20 @@ Extrai o log do SAT (ExtrairLogs) para a saída padrão, em UTF-8.
   --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com 15000, 2 com outro código, 3 sem resposta legível.
 
-)") + kCodigoPart},
+)") + kCodeFilePart},
         HelpCase{"sessao", QString::fromUtf8(R"(Uso: brevant sessao NUMERO [--cfe ARQUIVO] [--json] [opções]
 Mostra a resposta guardada da sessão NUMERO (ConsultarNumeroSessao).
   --cfe ARQUIVO           grava o CF-e de uma venda emitida como o CFe.xml do programa
   --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com a resposta guardada, 2 quando o SAT recusa a consulta, 3 sem resposta.
 
-)") + kCodigoPart},
+)") + kCodeFilePart},
         HelpCase{"bloquear", QString::fromUtf8(R"(Uso: brevant bloquear [--sim] [--json] [opções]
 Bloqueia o SAT pelo contribuinte (BloquearSAT).
   --json                  um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com 16000, 2 com outro código, 3 sem resposta ou sem confirmação.
 
-)") + kCodigoPart + kSimPart},
+)") + kCodeFilePart + kYesPart},
         HelpCase{"trocar_codigo", QString::fromUtf8(R"(Uso: brevant trocar-codigo [--emergencia] [--novo-codigo-arquivo ARQUIVO] [--sim] [--json] [opções]
 Troca o código de ativação do SAT (TrocarCodigoDeAtivacao), autorizado pelo código atual
 ou, com --emergencia, pelo código de emergência.
@@ -96,7 +96,7 @@ ou, com --emergencia, pelo código de emergência.
   --json                          um objeto JSON: saida, retorno, mensagem, sessao, codigoSefaz, mensagemSefaz
 Saída 0 com 18000, 2 com outro código, 3 sem resposta ou sem confirmação.
 
-)") + kCodigoPart + kSimPart},
+)") + kCodeFilePart + kYesPart},
         HelpCase{"verificar", QString::fromUtf8(R"(Uso: brevant verificar [limites] [--json] [opções]
 Verifica o SAT para um sistema de monitoramento (ConsultarSAT e ConsultarStatusOperacional):
 uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
@@ -110,7 +110,7 @@ uma linha "SAT OK|WARNING|CRITICAL|UNKNOWN - ... | dados", saída 0, 1, 2 ou 3.
   --json                       um objeto JSON: saida, estado e a linha
 Fora de operação ou bloqueado: CRITICAL.
 
-)") + kCodigoPart},
+)") + kCodeFilePart},
         HelpCase{"metricas", QString::fromUtf8(R"(Uso: brevant metricas [--json] [-o ARQUIVO] [opções]
 Mede o SAT para o Prometheus (ConsultarSAT e ConsultarStatusOperacional): as métricas no
 formato de texto do Prometheus, para o coletor textfile do node_exporter.
@@ -121,8 +121,8 @@ formato de texto do Prometheus, para o coletor textfile do node_exporter.
 Saída 0 com as respostas lidas, bloqueado ou não; 3 quando a verificação falha
 (brevant_sat_respondeu 0, o motivo na saída de erro) ou a saída não pode ser gravada.
 
-)") + kCodigoPart}),
-    [](const auto& info) { return info.param.name; });
+)") + kCodeFilePart}),
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // `brevant --help`, -h and `brevant ajuda`: the window's options and one line per command.
 const QString kProgramHelp = QString::fromUtf8(R"(Uso: brevant [opções]
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"none", {}, true, 0, false, {}},
         WindowCase{"simulado", {"--simulado"}, true, 0, false, {}, {}, true},
         WindowCase{"library", {"--library=" + kLib}, true, 0, false, {}, kLib}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // The command a mistyped word most likely meant.
 struct SuggestionCase {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SuggestionCase{"two_slips_in_a_short_name", "lgo", ""}, SuggestionCase{"far", "janela", ""},
                       SuggestionCase{"three_wrong", "sxxxus", ""}, SuggestionCase{"empty", "", ""},
                       SuggestionCase{"an_option", "--help", ""}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // Only these names run without a window; anything else is the window's.
 TEST(CliProgramHelp, CommandsAreFoundByTheirExactName)

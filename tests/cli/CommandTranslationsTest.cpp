@@ -1,6 +1,6 @@
 // Qt's own texts for a command: the translation is looked for only when Qt has one to show. Run
 // under a bare QCoreApplication, as a command runs (a GUI application translates at install).
-#include "QtTranslations.h"
+#include "platform/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "CliProgram.h"
-#include "DeviceLock.h"
-#include "StatusSamples.h"
-#include "TestProgram.h"
+#include "tests/cli/CliProgram.h"
+#include "platform/DeviceLock.h"
+#include "tests/cli/StatusSamples.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,14 +30,14 @@
 
 namespace {
 
-const QString kCodigoCurto = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
+const QString kShortCodeMessage = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
 const QByteArray kRule = "------------------------------------------------------";
 
 // The code the test uses never shows in what the program writes.
-void expectNoCode(const Execucao& e)
+void expectNoCode(const ProgramRun& e)
 {
-    EXPECT_FALSE(e.saida.contains(kCodigoTeste.toUtf8())) << e.saida.toStdString();
-    EXPECT_FALSE(e.erro.contains(kCodigoTeste.toUtf8())) << e.erro.toStdString();
+    EXPECT_FALSE(e.out.contains(kTestCode.toUtf8())) << e.out.toStdString();
+    EXPECT_FALSE(e.err.contains(kTestCode.toUtf8())) << e.err.toStdString();
 }
 
 const QStringList kLabels = {
@@ -46,7 +46,7 @@ const QStringList kLabels = {
     "DH_ATUAL",   "VER_SB",     "VER_LAYOUT",      "ULTIMO_CF-E-SAT", "LISTA_INICIAL", "LISTA_FINAL",
     "DH_CFe",     "DH_ULTIMA",  "CERT_EMISSAO",    "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
 
-TEST(Consultar, PrintsTheCodeAndMessageWithTheExitCodeOfTheAnswer)
+TEST(QueryCommand, PrintsTheCodeAndMessageWithTheExitCodeOfTheAnswer)
 {
     struct Row {
         const char* name;
@@ -72,32 +72,32 @@ TEST(Consultar, PrintsTheCodeAndMessageWithTheExitCodeOfTheAnswer)
             folder.force("ConsultarSAT", *row.answer);
         if (row.nullAnswer)
             folder.forceNull("ConsultarSAT");
-        const Execucao e = folder.run({QStringLiteral("consultar")}, std::nullopt);
-        EXPECT_TRUE(e.terminou) << row.name;
-        EXPECT_EQ(e.codigo, row.exit) << row.name;
-        EXPECT_EQ(e.texto(), row.out) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = folder.run({QStringLiteral("consultar")}, std::nullopt);
+        EXPECT_TRUE(e.exited) << row.name;
+        EXPECT_EQ(e.code, row.exit) << row.name;
+        EXPECT_EQ(e.outText(), row.out) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
     }
 }
 
-TEST(Consultar, WithoutALibraryOrWithOneThatCrashesEndsWithThree)
+TEST(QueryCommand, WithoutALibraryOrWithOneThatCrashesEndsWithThree)
 {
     CliFolder none;
-    Execucao e = none.run({QStringLiteral("consultar")});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(e.saida.isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(e.erro).startsWith(QStringLiteral("Biblioteca do SAT não encontrada"))) << e.erro.toStdString();
+    ProgramRun e = none.run({QStringLiteral("consultar")});
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(e.out.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(e.err).startsWith(QStringLiteral("Biblioteca do SAT não encontrada"))) << e.err.toStdString();
 
     CliFolder crashing;
     crashing.addLibrary(QStringLiteral(FAULTY_SAT_CRASH_PATH));
     e = crashing.run({QStringLiteral("consultar")});
-    EXPECT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")))
-        << e.erro.toStdString();
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.err).contains(QStringLiteral("A DLL do SAT falhou durante \"ConsultarSAT\"")))
+        << e.err.toStdString();
 }
 
-TEST(Consultar, RunsWithNoDisplayAtAll)
+TEST(QueryCommand, RunsWithNoDisplayAtAll)
 {
     CliFolder folder;
     folder.addEmulator();
@@ -106,11 +106,11 @@ TEST(Consultar, RunsWithNoDisplayAtAll)
     ASSERT_FALSE(env.contains(QStringLiteral("WAYLAND_DISPLAY")));
     ASSERT_FALSE(env.contains(QStringLiteral("QT_QPA_PLATFORM")));
     const auto process = folder.start({QStringLiteral("consultar")}, env);
-    const Execucao e = CliFolder::wait(*process);
-    EXPECT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, 0);
-    EXPECT_EQ(e.texto(), QStringLiteral("08000: SAT em operação\n"));
-    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    const ProgramRun e = CliFolder::wait(*process);
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.outText(), QStringLiteral("08000: SAT em operação\n"));
+    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
 }
 
 TEST(Status, ListsTheFieldsAsTheStatusPageDoes)
@@ -118,10 +118,10 @@ TEST(Status, ListsTheFieldsAsTheStatusPageDoes)
     CliFolder folder;
     folder.addForcing();
     folder.force("ConsultarStatusOperacional", statusAnswer());
-    const Execucao e = folder.run({QStringLiteral("status")});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    EXPECT_EQ(e.texto(), kStatusListing.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
+    const ProgramRun e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    EXPECT_EQ(e.outText(), kStatusListing.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kTestCode.toUtf8());
     expectNoCode(e);
 }
 
@@ -129,9 +129,9 @@ TEST(Status, TheSimulatedDeviceListsItsSerialNumberAndState)
 {
     CliFolder folder;
     folder.addEmulator();
-    const Execucao e = folder.run({QStringLiteral("status")});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    const QStringList lines = e.texto().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const ProgramRun e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    const QStringList lines = e.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 23);
     EXPECT_EQ(lines.first(), QStringLiteral(" NSERIE ........... 900000001"));
     EXPECT_EQ(lines.last(), QStringLiteral(" ESTADO_OPERACAO .. DESBLOQUEADO"));
@@ -165,10 +165,10 @@ TEST(Status, ErrorAnswersAndUnreadableValues)
         CliFolder folder;
         folder.addForcing();
         folder.force("ConsultarStatusOperacional", row.answer);
-        const Execucao e = folder.run({QStringLiteral("status")});
-        EXPECT_EQ(e.codigo, row.exit) << row.name;
-        EXPECT_EQ(e.texto().count(QLatin1Char('\n')), row.lines) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = folder.run({QStringLiteral("status")});
+        EXPECT_EQ(e.code, row.exit) << row.name;
+        EXPECT_EQ(e.outText().count(QLatin1Char('\n')), row.lines) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
     }
 }
 
@@ -197,15 +197,15 @@ TEST(Output, DeviceTextCannotDriveTheTerminal)
         CliFolder folder;
         folder.addForcing();
         folder.force(row.function, row.answer);
-        const Execucao e = folder.run(row.args);
-        const QByteArray printed = e.saida + e.erro;
+        const ProgramRun e = folder.run(row.args);
+        const QByteArray printed = e.out + e.err;
         for (const QByteArray& control : {QByteArray("\x1b"), QByteArray("\xc2\x9b"), QByteArray("\xe2\x80\xa8"),
                                           QByteArray("\xc2\x85"), QByteArray("\x07")})
             EXPECT_FALSE(printed.contains(control)) << row.name << ": " << printed.toHex().toStdString();
         // The rest of the text is still there.
         EXPECT_TRUE(printed.contains("[2JB")) << row.name << ": " << printed.toStdString();
         if (QByteArray(row.name) == "status_json")
-            EXPECT_TRUE(e.saida.contains("\\u009b31mC\\u2028D\\u0085E\\u0007")) << e.saida.toStdString();
+            EXPECT_TRUE(e.out.contains("\\u009b31mC\\u2028D\\u0085E\\u0007")) << e.out.toStdString();
         else
             EXPECT_TRUE(printed.contains("A\xef\xbf\xbd[2JB\xef\xbf\xbd" "31mC")) << row.name << ": " << printed.toStdString();
     }
@@ -224,10 +224,10 @@ TEST(Output, WhatCannotBeWrittenEndsWithThree)
         const QString program = words.takeFirst();
         process.start(program, words << command);
         process.closeWriteChannel();
-        const Execucao e = CliFolder::wait(process);
-        EXPECT_TRUE(e.terminou) << command.toStdString();
-        EXPECT_EQ(e.codigo, 3) << command.toStdString();
-        EXPECT_TRUE(e.erro.contains("Não foi possível escrever a saída")) << e.erro.toStdString();
+        const ProgramRun e = CliFolder::wait(process);
+        EXPECT_TRUE(e.exited) << command.toStdString();
+        EXPECT_EQ(e.code, 3) << command.toStdString();
+        EXPECT_TRUE(e.err.contains("Não foi possível escrever a saída")) << e.err.toStdString();
     }
 }
 
@@ -236,11 +236,11 @@ TEST(Status, JsonHasEveryLabelWithDatesNumbersAndTheState)
     CliFolder folder;
     folder.addForcing();
     folder.force("ConsultarStatusOperacional", statusAnswer());
-    const Execucao e = folder.run({QStringLiteral("status"), QStringLiteral("--json")});
-    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
+    const ProgramRun e = folder.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(e.code, 0) << e.err.toStdString();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(e.saida, &error);
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << e.saida.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson(e.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << e.out.toStdString();
     const QJsonObject o = doc.object();
     EXPECT_EQ(o.keys().size(), kLabels.size());
     for (const QString& label : kLabels)
@@ -295,9 +295,9 @@ TEST(Logs, PrintsTheLogAndSavesTheBytesTheLogPageSaves)
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", logAnswer(log));
-        const Execucao e = folder.run(row.args);
-        EXPECT_EQ(e.codigo, 0) << row.name << ": " << e.erro.toStdString();
-        EXPECT_EQ(e.saida, row.out) << row.name;
+        const ProgramRun e = folder.run(row.args);
+        EXPECT_EQ(e.code, 0) << row.name << ": " << e.err.toStdString();
+        EXPECT_EQ(e.out, row.out) << row.name;
         QFile file(folder.path(QStringLiteral("log.txt")));
         if (row.file.isEmpty()) {
             EXPECT_FALSE(file.exists()) << row.name;
@@ -332,9 +332,9 @@ TEST(Logs, RefusalsAndFilesThatCannotBeWritten)
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", row.answer);
-        const Execucao e = folder.run(row.args);
-        EXPECT_EQ(e.codigo, row.exit) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = folder.run(row.args);
+        EXPECT_EQ(e.code, row.exit) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
     }
 }
 
@@ -360,9 +360,9 @@ TEST(Logs, ANeighboursLinkInASharedFolderIsNotFollowed)
         ASSERT_TRUE(QFile::link(victim, link));
         ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
 
-        const Execucao e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
-        EXPECT_EQ(e.codigo, 3) << std::oct << mode;
-        EXPECT_EQ(QString::fromUtf8(e.erro),
+        const ProgramRun e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
+        EXPECT_EQ(e.code, 3) << std::oct << mode;
+        EXPECT_EQ(QString::fromUtf8(e.err),
                   QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
                                  "usuário numa pasta que outros podem alterar: não foi seguido)\n"))
             << std::oct << mode;
@@ -376,22 +376,22 @@ const QByteArray kCFe = "<CFe><infCFe Id=\"CFe1\">\n<xNome>Padaria Situação</x
 const QByteArray kSale = "654321|06000|0000|Emitido com sucesso + conteúdo notas.|||" + kCFe.toBase64()
                          + "|20240101120000|CFe35240111222333000181599000000010000011234567|1.00||assinatura";
 
-TEST(Sessao, PrintsTheStoredAnswerAndWritesTheCfeAsTheProgramWritesCfeXml)
+TEST(SessionCommand, PrintsTheStoredAnswerAndWritesTheCfeAsTheProgramWritesCfeXml)
 {
     CliFolder folder;
     folder.addForcing();
     folder.force("ConsultarNumeroSessao", kSale);
-    const Execucao e = folder.run({QStringLiteral("sessao"), QStringLiteral("000123"), QStringLiteral("--cfe"),
+    const ProgramRun e = folder.run({QStringLiteral("sessao"), QStringLiteral("000123"), QStringLiteral("--cfe"),
                                    QStringLiteral("venda.xml")});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    EXPECT_EQ(e.saida, kSale + "\n");
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    EXPECT_EQ(e.out, kSale + "\n");
     QFile cfe(folder.path(QStringLiteral("venda.xml")));
     ASSERT_TRUE(cfe.open(QIODevice::ReadOnly));
     EXPECT_EQ(cfe.readAll(), "<CFe><infCFe Id=\"CFe1\">\r\n<xNome>Padaria Situação</xNome>\r\n</infCFe></CFe>\r\n");
     expectNoCode(e);
 }
 
-TEST(Sessao, RefusalsOfTheDeviceAndBadInput)
+TEST(SessionCommand, RefusalsOfTheDeviceAndBadInput)
 {
     struct Row {
         const char* name;
@@ -425,10 +425,10 @@ TEST(Sessao, RefusalsOfTheDeviceAndBadInput)
         folder.addForcing();
         if (row.answer)
             folder.force("ConsultarNumeroSessao", *row.answer);
-        const Execucao e = folder.run(row.args);
-        EXPECT_TRUE(e.terminou) << row.name;
-        EXPECT_EQ(e.codigo, row.exit) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = folder.run(row.args);
+        EXPECT_TRUE(e.exited) << row.name;
+        EXPECT_EQ(e.code, row.exit) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
         EXPECT_EQ(QFile::exists(folder.path(QStringLiteral("venda.xml"))), row.fileWritten) << row.name;
     }
 }
@@ -448,24 +448,24 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
         QString err;
         Kind kind = File;
     };
-    const QByteArray code = kCodigoTeste.toUtf8();
-    const QString alterado = QStringLiteral("pode ser alterado por outros usuários");
+    const QByteArray code = kTestCode.toUtf8();
+    const QString writableByOthers = QStringLiteral("pode ser alterado por outros usuários");
     const Row rows[] = {
-        {"environment_trimmed", QStringLiteral("  ") + kCodigoTeste + QStringLiteral("\t"), std::nullopt, 0, 0, code,
+        {"environment_trimmed", QStringLiteral("  ") + kTestCode + QStringLiteral("\t"), std::nullopt, 0, 0, code,
          QString()},
         {"file_of_the_owner", std::nullopt, code + "\nsegunda linha\n", 0600, 0, code, QString()},
-        {"environment_before_file", kCodigoTeste, QByteArray("outro-codigo-99\n"), 0600, 0, code, QString()},
+        {"environment_before_file", kTestCode, QByteArray("outro-codigo-99\n"), 0600, 0, code, QString()},
         {"file_readable_by_group", std::nullopt, code + "\n", 0640, 3, std::nullopt, QStringLiteral("chmod 600")},
         {"file_readable_by_others", std::nullopt, code + "\n", 0604, 3, std::nullopt,
          QStringLiteral("pode ser lido por outros usuários")},
         {"file_missing", std::nullopt, std::nullopt, 0, 3, std::nullopt, QStringLiteral("Não foi possível ler o arquivo")},
         {"nothing_and_no_terminal", std::nullopt, std::nullopt, -1, 3, std::nullopt,
          QStringLiteral("Código de ativação não informado")},
-        {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kCodigoCurto},
+        {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kShortCodeMessage},
         // Someone else could put another code there: refused as ssh refuses such a key file.
-        {"file_writable_by_others", std::nullopt, code + "\n", 0602, 3, std::nullopt, alterado},
-        {"file_writable_by_group", std::nullopt, code + "\n", 0620, 3, std::nullopt, alterado},
-        {"file_writable_by_both", std::nullopt, code + "\n", 0622, 3, std::nullopt, alterado},
+        {"file_writable_by_others", std::nullopt, code + "\n", 0602, 3, std::nullopt, writableByOthers},
+        {"file_writable_by_group", std::nullopt, code + "\n", 0620, 3, std::nullopt, writableByOthers},
+        {"file_writable_by_both", std::nullopt, code + "\n", 0622, 3, std::nullopt, writableByOthers},
         {"folder", std::nullopt, std::nullopt, 0700, 3, std::nullopt, QStringLiteral("é uma pasta"), Folder},
         // Opening a FIFO waits for a writer: it must be refused without hanging.
         {"fifo", std::nullopt, std::nullopt, 0600, 3, std::nullopt, QStringLiteral("não é um arquivo comum"), Fifo},
@@ -499,10 +499,10 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
             std::cout << row.name << ": skipped, the test cannot give a file to another user\n";
             continue;
         }
-        const Execucao e = folder.run(args, row.env);
-        EXPECT_EQ(e.codigo, row.exit) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = folder.run(args, row.env);
+        EXPECT_EQ(e.code, row.exit) << row.name << ": " << e.err.toStdString();
         EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), row.received) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
         expectNoCode(e);
     }
 }
@@ -586,7 +586,7 @@ TEST_P(TerminalPrompt, AsksWithoutEcho)
         EXPECT_FALSE(mode.c_lflag & ECHO) << "echo is still on after the program continued";
     }
     if (asked) {
-        const QByteArray typed = kCodigoTeste.toUtf8() + "\n";
+        const QByteArray typed = kTestCode.toUtf8() + "\n";
         EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
         readTerminal(master, &seen, QByteArray());
     }
@@ -597,13 +597,13 @@ TEST_P(TerminalPrompt, AsksWithoutEcho)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen.toStdString();
     EXPECT_TRUE(seen.contains(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO")) << seen.toStdString();
     // Not echoed: the terminal never shows what was typed.
-    EXPECT_FALSE(seen.contains(kCodigoTeste.toUtf8())) << seen.toStdString();
-    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kCodigoTeste.toUtf8());
+    EXPECT_FALSE(seen.contains(kTestCode.toUtf8())) << seen.toStdString();
+    EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), kTestCode.toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(ActivationCode, TerminalPrompt, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "stopped_and_continued" : "typed_at_once");
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return std::string(paramInfo.param ? "stopped_and_continued" : "typed_at_once");
                          });
 
 // Once read, the code is not left where the library, a child process or another process of the
@@ -613,9 +613,9 @@ TEST(ActivationCode, TheCodeLeavesTheEnvironmentAndTheProcessCannotBeDumped)
 {
     CliFolder folder;
     folder.addLibrary(QStringLiteral(SPY_SAT_PATH));
-    const Execucao e = folder.run({QStringLiteral("status")});
-    EXPECT_EQ(e.codigo, 2) << e.erro.toStdString();
-    EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), QStringLiteral("10001: variavel=(nenhuma);despejavel=0;environ=0"));
+    const ProgramRun e = folder.run({QStringLiteral("status")});
+    EXPECT_EQ(e.code, 2) << e.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(e.err).trimmed(), QStringLiteral("10001: variavel=(nenhuma);despejavel=0;environ=0"));
 }
 
 // Each run is a new process: the numbers the device saw lately are kept for the user, so a run
@@ -635,7 +635,7 @@ TEST(Sessions, NumbersAreKeptAcrossRunsAndNeverRepeated)
     kept.write((earlier.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
     kept.close();
     for (int run = 0; run < 3; ++run)
-        EXPECT_EQ(folder.run({QStringLiteral("consultar")}).codigo, 0);
+        EXPECT_EQ(folder.run({QStringLiteral("consultar")}).code, 0);
     QFile received(folder.path(QStringLiteral("chamadas/ConsultarSAT.sessoes")));
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
     const QStringList numbers = QString::fromLatin1(received.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -658,9 +658,9 @@ TEST(ActivationCode, ChecksWithoutACodeSayUnknown)
 {
     CliFolder folder;
     folder.addForcing();
-    const Execucao e = folder.run({QStringLiteral("verificar")}, std::nullopt);
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("SAT UNKNOWN - Código de ativação não informado"))) << e.saida.toStdString();
+    const ProgramRun e = folder.run({QStringLiteral("verificar")}, std::nullopt);
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(e.outText().startsWith(QStringLiteral("SAT UNKNOWN - Código de ativação não informado"))) << e.out.toStdString();
     // Nothing reached the device.
     EXPECT_EQ(folder.codeReceived("ConsultarSAT"), std::nullopt);
 }
@@ -668,26 +668,26 @@ TEST(ActivationCode, ChecksWithoutACodeSayUnknown)
 TEST(Options, HelpVersionAndMistakes)
 {
     CliFolder folder;
-    Execucao e = folder.run({QStringLiteral("verificar"), QStringLiteral("--help")});
-    EXPECT_EQ(e.codigo, 0);
-    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("Uso: brevant verificar"))) << e.saida.toStdString();
-    EXPECT_TRUE(e.texto().contains(QStringLiteral("--cert-aviso")));
+    ProgramRun e = folder.run({QStringLiteral("verificar"), QStringLiteral("--help")});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_TRUE(e.outText().startsWith(QStringLiteral("Uso: brevant verificar"))) << e.out.toStdString();
+    EXPECT_TRUE(e.outText().contains(QStringLiteral("--cert-aviso")));
 
     e = folder.run({QStringLiteral("status"), QStringLiteral("--version")});
-    EXPECT_EQ(e.codigo, 0);
-    EXPECT_EQ(e.texto(), QStringLiteral("brevant 4.0.0.0\n"));
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.outText(), QStringLiteral("brevant 4.0.0.0\n"));
 
     e = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("desconhecida"))) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.err).contains(QStringLiteral("desconhecida"))) << e.err.toStdString();
 
     e = folder.run({QStringLiteral("verificar"), QStringLiteral("--memoria-aviso"), QStringLiteral("muito")});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_EQ(e.texto(), QStringLiteral("SAT UNKNOWN - Valor inválido para --memoria-aviso: \"muito\"\n"));
+    EXPECT_EQ(e.code, 3);
+    EXPECT_EQ(e.outText(), QStringLiteral("SAT UNKNOWN - Valor inválido para --memoria-aviso: \"muito\"\n"));
 
     e = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("abc")});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("--espera"))) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.err).contains(QStringLiteral("--espera"))) << e.err.toStdString();
 }
 
 // Hostile answers, as the window's sweep forces them, on every command: an exit code and a
@@ -732,21 +732,21 @@ TEST(HostileAnswers, EveryCommandEndsWithAMessage)
         folder.addForcing();
         for (const auto& [name, answer] : answers) {
             folder.force(command.function, answer);
-            const Execucao e = folder.run(command.args);
+            const ProgramRun e = folder.run(command.args);
             const std::string what = command.args.join(QLatin1Char(' ')).toStdString() + " / " + command.function
                                      + " / " + name;
-            ASSERT_TRUE(e.terminou) << what;
+            ASSERT_TRUE(e.exited) << what;
             if (command.args.first() == QLatin1String("verificar")) {
-                EXPECT_TRUE(e.codigo == 2 || e.codigo == 3) << what << ": " << e.saida.toStdString();
+                EXPECT_TRUE(e.code == 2 || e.code == 3) << what << ": " << e.out.toStdString();
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^SAT (UNKNOWN|CRITICAL) - [^\n]+\n$"))
-                                .match(e.texto())
+                                .match(e.outText())
                                 .hasMatch())
-                    << what << ": " << e.saida.toStdString();
-            } else if (e.codigo != 0) {
-                EXPECT_TRUE(e.codigo == 2 || e.codigo == 3) << what;
+                    << what << ": " << e.out.toStdString();
+            } else if (e.code != 0) {
+                EXPECT_TRUE(e.code == 2 || e.code == 3) << what;
                 // consultar prints a refusal as its result; everything else is said on standard error.
-                const bool result = e.codigo == 2 && command.args.first() == QLatin1String("consultar");
-                EXPECT_FALSE((result ? e.saida : e.erro).isEmpty()) << what;
+                const bool result = e.code == 2 && command.args.first() == QLatin1String("consultar");
+                EXPECT_FALSE((result ? e.out : e.err).isEmpty()) << what;
             } else {
                 // Only an answer with the command's success code (or any stored answer) goes through.
                 const QByteArray code = answer.split('|').value(1);
@@ -786,19 +786,19 @@ TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
         QElapsedTimer second;
         second.start();
         const auto other = folder.start(args, env);
-        const Execucao b = CliFolder::wait(*other);
+        const ProgramRun b = CliFolder::wait(*other);
         const qint64 secondTook = second.elapsed();
-        const Execucao a = CliFolder::wait(*first);
+        const ProgramRun a = CliFolder::wait(*first);
 
-        EXPECT_EQ(a.codigo, 0) << a.saida.toStdString();
-        EXPECT_TRUE(a.texto().startsWith(QStringLiteral("SAT OK - "))) << a.saida.toStdString();
+        EXPECT_EQ(a.code, 0) << a.out.toStdString();
+        EXPECT_TRUE(a.outText().startsWith(QStringLiteral("SAT OK - "))) << a.out.toStdString();
         if (shortWait) {
-            EXPECT_EQ(b.codigo, 3);
-            EXPECT_EQ(b.texto(), QStringLiteral("SAT UNKNOWN - SAT ocupado por outro processo\n"));
+            EXPECT_EQ(b.code, 3);
+            EXPECT_EQ(b.outText(), QStringLiteral("SAT UNKNOWN - SAT ocupado por outro processo\n"));
             EXPECT_LT(secondTook, 1900);
         } else {
-            EXPECT_EQ(b.codigo, 0) << b.saida.toStdString();
-            EXPECT_TRUE(b.texto().startsWith(QStringLiteral("SAT OK - "))) << b.saida.toStdString();
+            EXPECT_EQ(b.code, 0) << b.out.toStdString();
+            EXPECT_TRUE(b.outText().startsWith(QStringLiteral("SAT OK - "))) << b.out.toStdString();
             // It made its own two calls of 2 s each, after waiting for the first run's.
             EXPECT_GE(secondTook, 4000);
         }
@@ -812,8 +812,8 @@ TEST(OneCaller, AChildTheLibraryForkedDoesNotKeepTheDevice)
     CliFolder folder;
     folder.addForcing();
     ASSERT_TRUE(QFile(folder.path(QStringLiteral("bifurcar"))).open(QIODevice::WriteOnly));
-    const Execucao first = folder.run({QStringLiteral("consultar")});
-    EXPECT_EQ(first.codigo, 0) << first.erro.toStdString();
+    const ProgramRun first = folder.run({QStringLiteral("consultar")});
+    EXPECT_EQ(first.code, 0) << first.err.toStdString();
     QFile pidFile(folder.path(QStringLiteral("bifurcado.pid")));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
@@ -825,9 +825,9 @@ TEST(OneCaller, AChildTheLibraryForkedDoesNotKeepTheDevice)
     ASSERT_EQ(::kill(child, 0), 0) << "the library's child still lives";
 
     ASSERT_TRUE(QFile::remove(folder.path(QStringLiteral("bifurcar"))));
-    const Execucao second = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("1")});
-    EXPECT_EQ(second.codigo, 0) << second.saida.toStdString() << second.erro.toStdString();
-    EXPECT_FALSE(second.erro.contains("SAT ocupado")) << second.erro.toStdString();
+    const ProgramRun second = folder.run({QStringLiteral("consultar"), QStringLiteral("--espera"), QStringLiteral("1")});
+    EXPECT_EQ(second.code, 0) << second.out.toStdString() << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains("SAT ocupado")) << second.err.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "CliProgram.h"
-#include "CommandTable.h"
-#include "QtPrinters.h"
+#include "tests/cli/CliProgram.h"
+#include "cli/CommandTable.h"
+#include "tests/harness/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +81,9 @@ TEST_F(Completion, EachCommandCompletesExactlyItsOptions)
     for (const Command& command : commandTable()) {
         QList<CommandOption> options = command.options + kCommonOptions;
         if (command.needsCode)
-            options << kCodigoArquivo;
+            options << kCodeFile;
         if (command.changesDevice)
-            options << kSim;
+            options << kYes;
         EXPECT_EQ(complete({command.name, QStringLiteral("-")}), sorted(shown(options))) << command.name.toStdString();
     }
     EXPECT_EQ(complete({QStringLiteral("verificar"), QStringLiteral("--json"), QStringLiteral("--cert-")}),
@@ -93,7 +93,7 @@ TEST_F(Completion, EachCommandCompletesExactlyItsOptions)
 TEST_F(Completion, WithoutACommandTheWindowsOptions)
 {
     QList<CommandOption> window = kCommonOptions;
-    window.removeIf([](const CommandOption& o) { return o.names == kEspera.names; });
+    window.removeIf([](const CommandOption& o) { return o.names == kWait.names; });
     EXPECT_EQ(complete({QStringLiteral("-")}), sorted(shown(window)));
     EXPECT_EQ(complete({QStringLiteral("--simulado"), QStringLiteral("--b")}), QStringList{QStringLiteral("--biblioteca")});
 }

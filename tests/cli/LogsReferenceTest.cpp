@@ -1,4 +1,4 @@
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +17,9 @@ QByteArray b64(const QByteArray& bytes)
 }
 
 const QByteArray kStamp = "2024-03-15 14:30:05.123|";
-const QByteArray kInicioA = "SAT|info|================= SuperLog VORLA ==================";
-const QByteArray kInicioB = "SAT|info|==================== SuperLog =====================";
-const QByteArray kFim = "SAT|info|===================================================";
+const QByteArray kSuperLogStartA = "SAT|info|================= SuperLog VORLA ==================";
+const QByteArray kSuperLogStartB = "SAT|info|==================== SuperLog =====================";
+const QByteArray kSuperLogEnd = "SAT|info|===================================================";
 
 // Bytes that are not UTF-8, each kind once: a lone continuation byte, overlong forms, a
 // surrogate, a code point above U+10FFFF, bytes that never start a character, a sequence cut by
@@ -44,7 +44,7 @@ const QList<LogCase>& cases()
     static const QList<LogCase> list = {
         {"vazio", QByteArray()},
         {"somente_nul", b64(QByteArray("\0resto\n", 7))},
-        {"nul_no_meio", b64(QByteArray("linha 1\nlinha\0 2\n", 17) + kStamp + kInicioB + "\n")},
+        {"nul_no_meio", b64(QByteArray("linha 1\nlinha\0 2\n", 17) + kStamp + kSuperLogStartB + "\n")},
         {"bom_inicial", b64("\xEF\xBB\xBFprimeira\n\xEF\xBB\xBFsegunda")},
         {"so_bom", b64("\xEF\xBB\xBF")},
         {"crlf_e_cr_final", b64("um\r\ndois\r\n\r\ntr\xC3\xAAs\r")},
@@ -59,19 +59,19 @@ const QList<LogCase>& cases()
         {"base64_grupo_final_de_2_e_3", "YWJj" "ZA"},
         {"base64_grupo_final_de_3", "YWJjZGU"},
         {"superlog_dois_blocos",
-         b64("antes\n" + kStamp + kInicioA + "\r\n" + kStamp + "SAT|info|primeiro bloco\r\n" + kStamp + kFim + "\r\n"
-             + "entre\n" + kStamp + kInicioB + "\n" + kStamp + "SAT|info|Situa\xC3\xA7\xC3\xA3o: em opera\xC3\xA7\xC3\xA3o\n"
+         b64("antes\n" + kStamp + kSuperLogStartA + "\r\n" + kStamp + "SAT|info|primeiro bloco\r\n" + kStamp + kSuperLogEnd + "\r\n"
+             + "entre\n" + kStamp + kSuperLogStartB + "\n" + kStamp + "SAT|info|Situa\xC3\xA7\xC3\xA3o: em opera\xC3\xA7\xC3\xA3o\n"
              + "curta\n\n" + "2024-03-15 14:30:05.12\xC3\xA7" + "corte no meio\n" + kStamp + "\xEF\xBB\xBF" + "bom depois do corte\n"
-             + kStamp + "\x80\xE6\x97\xA5 \xF0\x9F\x98\x80\n" + kStamp + kFim + "\n" + kStamp + kFim + "\ndepois")},
-        {"superlog_cr_final", b64(kStamp + kInicioB + "\r\n" + kStamp + "meio\r\n" + kStamp + kFim + "\r")},
-        {"superlog_cr_depois_do_bloco", b64(kStamp + kInicioB + "\nSAT|info|" + kFim + "\r\n" + "x\r")},
-        {"superlog_fim_curto_com_cr", b64(kStamp + kInicioB + "\n" + kFim + "\r")},
-        {"superlog_sem_fim", b64(kStamp + kInicioA + "\n" + kStamp + "meio\n" + kStamp + kFim + "\n" + kStamp + kInicioB
+             + kStamp + "\x80\xE6\x97\xA5 \xF0\x9F\x98\x80\n" + kStamp + kSuperLogEnd + "\n" + kStamp + kSuperLogEnd + "\ndepois")},
+        {"superlog_cr_final", b64(kStamp + kSuperLogStartB + "\r\n" + kStamp + "meio\r\n" + kStamp + kSuperLogEnd + "\r")},
+        {"superlog_cr_depois_do_bloco", b64(kStamp + kSuperLogStartB + "\nSAT|info|" + kSuperLogEnd + "\r\n" + "x\r")},
+        {"superlog_fim_curto_com_cr", b64(kStamp + kSuperLogStartB + "\n" + kSuperLogEnd + "\r")},
+        {"superlog_sem_fim", b64(kStamp + kSuperLogStartA + "\n" + kStamp + "meio\n" + kStamp + kSuperLogEnd + "\n" + kStamp + kSuperLogStartB
                                  + "\n" + kStamp + "sem fim\n")},
-        {"superlog_inicio_e_fim_na_mesma_linha", b64("a\n" + kStamp + kFim + " " + kInicioA + "\nb\n")},
-        {"superlog_marcador_sem_carimbo", b64(kInicioA + "\n" + kFim)},
-        {"superlog_depois_de_nul", b64(QByteArray("x\n\0", 3) + kStamp + kInicioB + "\n" + kStamp + kFim + "\n")},
-        {"superlog_danificado", b64(kStamp + kInicioB + "\n" + kStamp + kDamaged + "\n" + kDamaged + "\n" + kStamp + kFim)},
+        {"superlog_inicio_e_fim_na_mesma_linha", b64("a\n" + kStamp + kSuperLogEnd + " " + kSuperLogStartA + "\nb\n")},
+        {"superlog_marcador_sem_carimbo", b64(kSuperLogStartA + "\n" + kSuperLogEnd)},
+        {"superlog_depois_de_nul", b64(QByteArray("x\n\0", 3) + kStamp + kSuperLogStartB + "\n" + kStamp + kSuperLogEnd + "\n")},
+        {"superlog_danificado", b64(kStamp + kSuperLogStartB + "\n" + kStamp + kDamaged + "\n" + kDamaged + "\n" + kStamp + kSuperLogEnd)},
     };
     return list;
 }
@@ -111,13 +111,13 @@ TEST_P(LogsReference, OutputAndFileAreTheRecordedBytes)
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", "123456|15000|Transfer\xC3\xAAncia completa|||" + c.field);
-        const Execucao e = folder.run(m.args);
-        ASSERT_TRUE(e.terminou) << m.suffix;
-        EXPECT_EQ(e.codigo, 0) << m.suffix << ": " << e.erro.toStdString();
-        EXPECT_EQ(e.erro, QByteArray()) << m.suffix;
-        QByteArray got = e.saida;
+        const ProgramRun e = folder.run(m.args);
+        ASSERT_TRUE(e.exited) << m.suffix;
+        EXPECT_EQ(e.code, 0) << m.suffix << ": " << e.err.toStdString();
+        EXPECT_EQ(e.err, QByteArray()) << m.suffix;
+        QByteArray got = e.out;
         if (m.toFile) {
-            EXPECT_EQ(e.saida, QByteArray()) << m.suffix;
+            EXPECT_EQ(e.out, QByteArray()) << m.suffix;
             QFile file(folder.path(QStringLiteral("log.txt")));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m.suffix;
             got = file.readAll();
@@ -135,6 +135,6 @@ TEST_P(LogsReference, OutputAndFileAreTheRecordedBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, LogsReference, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LogCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

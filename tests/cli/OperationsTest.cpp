@@ -1,12 +1,12 @@
 // The commands that act on the device, run as the real program against the forcing library:
 // what crosses the library boundary, the refusals that call nothing, confirmation, --json and
 // exit codes, and the code kept out of sight.
-#include "CliProgram.h"
-#include "DeviceRules.h"
-#include "ParameterStore.h"
-#include "PasswordVault.h"
-#include "TestProgram.h"
-#include "TestSale.h"
+#include "tests/cli/CliProgram.h"
+#include "device/DeviceRules.h"
+#include "store/ParameterStore.h"
+#include "platform/PasswordVault.h"
+#include "tests/harness/TestProgram.h"
+#include "device/TestSale.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,9 +25,9 @@
 
 namespace {
 
-const QByteArray kCode = kCodigoTeste.toUtf8();
-const QString kNovo = QStringLiteral("novo-codigo-77");
-const QString kEmergencia = QStringLiteral("emergencia-99");
+const QByteArray kCode = kTestCode.toUtf8();
+const QString kNewCode = QStringLiteral("novo-codigo-77");
+const QString kEmergencyCode = QStringLiteral("emergencia-99");
 
 QStringList args(std::initializer_list<const char*> words)
 {
@@ -38,10 +38,10 @@ QStringList args(std::initializer_list<const char*> words)
 }
 
 // A run with more variables than the code's.
-Execucao runWith(const CliFolder& folder, const QStringList& arguments, const QMap<QString, QString>& extra,
-                 const std::optional<QString>& codigo = kCodigoTeste)
+ProgramRun runWith(const CliFolder& folder, const QStringList& arguments, const QMap<QString, QString>& extra,
+                 const std::optional<QString>& code = kTestCode)
 {
-    QProcessEnvironment env = folder.environment(codigo);
+    QProcessEnvironment env = folder.environment(code);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path(QStringLiteral("config")));
     for (const char* name : {"BREVANT_NOVO_CODIGO", "BREVANT_CODIGO_EMERGENCIA", "BREVANT_SENHA_PROXY"})
         env.remove(QLatin1String(name));
@@ -51,24 +51,24 @@ Execucao runWith(const CliFolder& folder, const QStringList& arguments, const QM
     return CliFolder::wait(*process);
 }
 
-void expectNoSecret(const Execucao& e)
+void expectNoSecret(const ProgramRun& e)
 {
-    for (const QByteArray& secret : {kCode, kNovo.toUtf8(), kEmergencia.toUtf8()}) {
-        EXPECT_FALSE(e.saida.contains(secret)) << e.saida.toStdString();
-        EXPECT_FALSE(e.erro.contains(secret)) << e.erro.toStdString();
+    for (const QByteArray& secret : {kCode, kNewCode.toUtf8(), kEmergencyCode.toUtf8()}) {
+        EXPECT_FALSE(e.out.contains(secret)) << e.out.toStdString();
+        EXPECT_FALSE(e.err.contains(secret)) << e.err.toStdString();
     }
 }
 
-QJsonObject jsonOf(const Execucao& e)
+QJsonObject jsonOf(const ProgramRun& e)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(e.saida, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << e.saida.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson(e.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << e.out.toStdString();
     return doc.object();
 }
 
 // Without a terminal to ask and without --sim, nothing is read, stored or called.
-TEST(Changing, WithoutATerminalOrSimNothingIsCalled)
+TEST(Changing, WithoutATerminalOrYesOptionNothingIsCalled)
 {
     const QStringList commands[] = {
         args({"bloquear"}), args({"desbloquear"}), args({"desativar"}), args({"atualizar"}),
@@ -79,18 +79,18 @@ TEST(Changing, WithoutATerminalOrSimNothingIsCalled)
         folder.addForcing();
         for (const bool json : {false, true}) {
             const QStringList arguments = json ? command + QStringList{QStringLiteral("--json")} : command;
-            const Execucao e = runWith(folder, arguments, {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNovo}});
-            EXPECT_EQ(e.codigo, 3) << arguments.join(' ').toStdString();
-            EXPECT_TRUE(QString::fromUtf8(e.erro).contains(
+            const ProgramRun e = runWith(folder, arguments, {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNewCode}});
+            EXPECT_EQ(e.code, 3) << arguments.join(' ').toStdString();
+            EXPECT_TRUE(QString::fromUtf8(e.err).contains(
                 QStringLiteral("Nada foi enviado ao SAT: sem um terminal para confirmar, brevant %1 só age com --sim.")
                     .arg(command.first())))
-                << e.erro.toStdString();
+                << e.err.toStdString();
             if (json) {
                 const QJsonObject o = jsonOf(e);
                 EXPECT_EQ(o.value(QStringLiteral("saida")).toInt(), 3);
                 EXPECT_TRUE(o.value(QStringLiteral("erro")).toString().startsWith(QStringLiteral("Nada foi enviado")));
             } else {
-                EXPECT_TRUE(e.saida.isEmpty());
+                EXPECT_TRUE(e.out.isEmpty());
             }
             expectNoSecret(e);
         }
@@ -111,7 +111,7 @@ TEST(Changing, EachCommandSendsWhatItsPageSends)
         int exit;
         QString out; // standard output, or standard error when the exit is not 0
     };
-    const QByteArray novo = kNovo.toUtf8();
+    const QByteArray newCode = kNewCode.toUtf8();
     const Row rows[] = {
         {args({"bloquear", "--sim"}), {}, "BloquearSAT", "1|16000|Equipamento SAT bloqueado com sucesso.|||",
          {kCode}, 0, QStringLiteral("16000: Equipamento SAT bloqueado com sucesso.\n")},
@@ -126,25 +126,25 @@ TEST(Changing, EachCommandSendsWhatItsPageSends)
         {args({"atualizar", "--sim"}), {}, "AtualizarSoftwareSAT", "1|14003|Erro na atualização|1999|Falha na SEFAZ|",
          {kCode}, 2, QStringLiteral("14003: Erro na atualização\nSEFAZ 1999: Falha na SEFAZ\n")},
         // The new code trimmed, and its confirmation as given (the same text from a variable).
-        {args({"trocar-codigo", "--sim"}), {{QStringLiteral("BREVANT_NOVO_CODIGO"), QStringLiteral("  ") + kNovo}},
-         "TrocarCodigoDeAtivacao", "1|18000|Código de ativação alterado com sucesso.|||", {kCode, "1", novo, novo}, 0,
+        {args({"trocar-codigo", "--sim"}), {{QStringLiteral("BREVANT_NOVO_CODIGO"), QStringLiteral("  ") + kNewCode}},
+         "TrocarCodigoDeAtivacao", "1|18000|Código de ativação alterado com sucesso.|||", {kCode, "1", newCode, newCode}, 0,
          QStringLiteral("18000: Código de ativação alterado com sucesso.\n")},
         // The emergency code authorises from its own variable; it has no length rule.
         {args({"trocar-codigo", "--emergencia", "--sim"}),
-         {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNovo}, {QStringLiteral("BREVANT_CODIGO_EMERGENCIA"), QStringLiteral("abc")}},
-         "TrocarCodigoDeAtivacao", "1|18002|Código de ativação de emergência incorreto.|||", {"abc", "2", novo, novo}, 2,
+         {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNewCode}, {QStringLiteral("BREVANT_CODIGO_EMERGENCIA"), QStringLiteral("abc")}},
+         "TrocarCodigoDeAtivacao", "1|18002|Código de ativação de emergência incorreto.|||", {"abc", "2", newCode, newCode}, 2,
          QStringLiteral("18002: Código de ativação de emergência incorreto.\n")},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
         folder.force(row.function, row.answer);
-        const Execucao e = runWith(folder, row.command, row.env);
+        const ProgramRun e = runWith(folder, row.command, row.env);
         const std::string name = row.command.join(' ').toStdString() + " " + row.answer.toStdString();
-        EXPECT_EQ(e.codigo, row.exit) << name << ": " << e.erro.toStdString();
+        EXPECT_EQ(e.code, row.exit) << name << ": " << e.err.toStdString();
         EXPECT_EQ(folder.argumentsReceived(row.function), row.sent) << name;
-        EXPECT_EQ(QString::fromUtf8(row.exit == 0 ? e.saida : e.erro), row.out) << name;
-        EXPECT_TRUE((row.exit == 0 ? e.erro : e.saida).isEmpty()) << name;
+        EXPECT_EQ(QString::fromUtf8(row.exit == 0 ? e.out : e.err), row.out) << name;
+        EXPECT_TRUE((row.exit == 0 ? e.err : e.out).isEmpty()) << name;
         expectNoSecret(e);
     }
 }
@@ -154,12 +154,12 @@ TEST(Changing, DeactivationIsTheBlockRequestAfterThePagesWarning)
     CliFolder folder;
     folder.addForcing();
     folder.force("BloquearSAT", "1|16000|Equipamento SAT bloqueado com sucesso.|||");
-    const Execucao e = runWith(folder, args({"desativar", "--sim"}), {});
-    EXPECT_EQ(e.codigo, 0);
+    const ProgramRun e = runWith(folder, args({"desativar", "--sim"}), {});
+    EXPECT_EQ(e.code, 0);
     EXPECT_EQ(folder.argumentsReceived("BloquearSAT"), QList<QByteArray>{kCode});
-    EXPECT_EQ(QString::fromUtf8(e.erro), QString(kAvisoDesativacao).remove(QLatin1Char('\r')) + QLatin1Char('\n'));
-    EXPECT_TRUE(e.erro.contains("pressionar o botão reset por 5 segundos"));
-    EXPECT_EQ(e.texto(), QStringLiteral("16000: Equipamento SAT bloqueado com sucesso.\n"));
+    EXPECT_EQ(QString::fromUtf8(e.err), QString(kDeactivationWarning).remove(QLatin1Char('\r')) + QLatin1Char('\n'));
+    EXPECT_TRUE(e.err.contains("pressionar o botão reset por 5 segundos"));
+    EXPECT_EQ(e.outText(), QStringLiteral("16000: Equipamento SAT bloqueado com sucesso.\n"));
 }
 
 TEST(Changing, JsonCarriesTheAnswerTheTaxAuthorityAndTheSession)
@@ -167,9 +167,9 @@ TEST(Changing, JsonCarriesTheAnswerTheTaxAuthorityAndTheSession)
     CliFolder folder;
     folder.addForcing();
     folder.force("BloquearSAT", "1|16003|Erro de comunicação com a SEFAZ|0042|SEFAZ fora do ar|");
-    const Execucao e = runWith(folder, args({"bloquear", "--sim", "--json"}), {});
-    EXPECT_EQ(e.codigo, 2);
-    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    const ProgramRun e = runWith(folder, args({"bloquear", "--sim", "--json"}), {});
+    EXPECT_EQ(e.code, 2);
+    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
     const QJsonObject o = jsonOf(e);
     EXPECT_EQ(o.value(QStringLiteral("saida")).toInt(), 2);
     EXPECT_EQ(o.value(QStringLiteral("retorno")).toString(), QStringLiteral("16003"));
@@ -185,8 +185,8 @@ TEST(Changing, JsonCarriesTheAnswerTheTaxAuthorityAndTheSession)
     CliFolder none;
     none.addForcing();
     none.forceNull("DesbloquearSAT");
-    const Execucao n = runWith(none, args({"desbloquear", "--sim", "--json"}), {});
-    EXPECT_EQ(n.codigo, 3);
+    const ProgramRun n = runWith(none, args({"desbloquear", "--sim", "--json"}), {});
+    EXPECT_EQ(n.code, 3);
     EXPECT_EQ(jsonOf(n).value(QStringLiteral("saida")).toInt(), 3);
     EXPECT_TRUE(jsonOf(n).value(QStringLiteral("erro")).toString().contains(QStringLiteral("DesbloquearSAT")));
 }
@@ -198,26 +198,26 @@ TEST(Changing, CodeChangeRefusalsCallNothing)
         const char* name;
         QStringList command;
         QMap<QString, QString> env;
-        std::optional<QString> codigo;
+        std::optional<QString> code;
         QString err;
     };
     const Row rows[] = {
         {"new_code_short", args({"trocar-codigo", "--sim"}), {{QStringLiteral("BREVANT_NOVO_CODIGO"), QStringLiteral(" 1234567 ")}},
-         kCodigoTeste, kNovoCodigoCurto},
-        {"no_new_code", args({"trocar-codigo", "--sim"}), {}, kCodigoTeste,
+         kTestCode, kShortNewCodeMessage},
+        {"no_new_code", args({"trocar-codigo", "--sim"}), {}, kTestCode,
          QStringLiteral("Novo código de ativação não informado: defina a variável BREVANT_NOVO_CODIGO, use "
                         "--novo-codigo-arquivo ARQUIVO ou rode o comando num terminal.")},
         {"no_emergency_code", args({"trocar-codigo", "--emergencia", "--sim"}),
-         {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNovo}}, kCodigoTeste,
+         {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNewCode}}, kTestCode,
          QStringLiteral("Código de ativação de emergência não informado: defina a variável BREVANT_CODIGO_EMERGENCIA")},
-        {"block_code_short", args({"bloquear", "--sim"}), {}, QStringLiteral("1234567"), kCodigoCurto},
+        {"block_code_short", args({"bloquear", "--sim"}), {}, QStringLiteral("1234567"), kShortCodeMessage},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
-        const Execucao e = runWith(folder, row.command, row.env, row.codigo);
-        EXPECT_EQ(e.codigo, 3) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = runWith(folder, row.command, row.env, row.code);
+        EXPECT_EQ(e.code, 3) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
         EXPECT_FALSE(folder.anyCall()) << row.name;
         expectNoSecret(e);
     }
@@ -231,38 +231,38 @@ TEST(Changing, TheNewCodeFromAPrivateFile)
     const QString file = folder.path(QStringLiteral("novo.txt"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kNovo.toUtf8() + "\n");
+    f.write(kNewCode.toUtf8() + "\n");
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    Execucao e = runWith(folder, {QStringLiteral("trocar-codigo"), QStringLiteral("--sim"),
+    ProgramRun e = runWith(folder, {QStringLiteral("trocar-codigo"), QStringLiteral("--sim"),
                                   QStringLiteral("--novo-codigo-arquivo"), file}, {});
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("pode ser lido por outros usuários")));
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(QString::fromUtf8(e.err).contains(QStringLiteral("pode ser lido por outros usuários")));
     EXPECT_FALSE(folder.anyCall());
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     e = runWith(folder, {QStringLiteral("trocar-codigo"), QStringLiteral("--sim"), QStringLiteral("--novo-codigo-arquivo"),
                          file}, {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("TrocarCodigoDeAtivacao"),
-              (QList<QByteArray>{kCode, "1", kNovo.toUtf8(), kNovo.toUtf8()}));
+              (QList<QByteArray>{kCode, "1", kNewCode.toUtf8(), kNewCode.toUtf8()}));
 }
 
-const QString kCnpjContribuinte = QStringLiteral("11222333000181");
+const QString kTaxpayerCnpj = QStringLiteral("11222333000181");
 const QString kCnpjSh = QStringLiteral("16716114000172");
 const QByteArray kTestCFe = "<CFe><infCFe Id=\"CFe1\">\n<xNome>Teste</xNome>\n</infCFe></CFe>";
 const QByteArray kTestAnswer = "1|09000|Emitido com sucesso|||" + kTestCFe.toBase64()
                                + "|20260101120000|000000|CFe35260111222333000181599000000010000001234567";
 
-TEST(FimAFim, SendsTheTestSaleOfThePageAndWritesTheCfeAsCfeXml)
+TEST(EndToEndCommand, SendsTheTestSaleOfThePageAndWritesTheCfeAsCfeXml)
 {
     CliFolder folder;
     folder.addForcing();
     folder.force("TesteFimAFim", kTestAnswer);
-    Execucao e = runWith(folder, {QStringLiteral("fim-a-fim"), QStringLiteral("ativacao"), QStringLiteral("--cnpj"),
-                                  kCnpjContribuinte, QStringLiteral("--sim"), QStringLiteral("--cfe"),
+    ProgramRun e = runWith(folder, {QStringLiteral("fim-a-fim"), QStringLiteral("ativacao"), QStringLiteral("--cnpj"),
+                                  kTaxpayerCnpj, QStringLiteral("--sim"), QStringLiteral("--cfe"),
                                   QStringLiteral("teste.xml"), QStringLiteral("--json")}, {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    const QByteArray sale = geravendateste(VendaTeste::Ativacao, {kCnpjContribuinte, {}, {}, {}}).toLatin1();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    const QByteArray sale = testSaleXml(TestSaleKind::Activation, {kTaxpayerCnpj, {}, {}, {}}).toLatin1();
     EXPECT_EQ(folder.argumentsReceived("TesteFimAFim"), (QList<QByteArray>{kCode, sale}));
     QFile cfe(folder.path(QStringLiteral("teste.xml")));
     ASSERT_TRUE(cfe.open(QIODevice::ReadOnly));
@@ -278,28 +278,28 @@ TEST(FimAFim, SendsTheTestSaleOfThePageAndWritesTheCfeAsCfeXml)
     signature.write("  AB\r\nCD \nEF\n");
     signature.close();
     e = runWith(folder, {QStringLiteral("fim-a-fim"), QStringLiteral("producao"), QStringLiteral("--cnpj"),
-                         kCnpjContribuinte, QStringLiteral("--ie"), QStringLiteral("111111111111"),
+                         kTaxpayerCnpj, QStringLiteral("--ie"), QStringLiteral("111111111111"),
                          QStringLiteral("--cnpj-sh"), kCnpjSh, QStringLiteral("--assinatura-arquivo"),
                          folder.path(QStringLiteral("assinatura.txt")), QStringLiteral("--sim")}, {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     const QByteArray production =
-        geravendateste(VendaTeste::Producao, {kCnpjContribuinte, QStringLiteral("111111111111"), kCnpjSh,
+        testSaleXml(TestSaleKind::Production, {kTaxpayerCnpj, QStringLiteral("111111111111"), kCnpjSh,
                                               QStringLiteral("ABCD EF")})
             .toLatin1();
     EXPECT_EQ(folder.argumentsReceived("TesteFimAFim"), (QList<QByteArray>{kCode, production}));
     // Without --cfe the document is shown laid out for reading.
-    EXPECT_TRUE(e.texto().startsWith(QStringLiteral("09000: Emitido com sucesso\n<CFe>\n  <infCFe Id=\"CFe1\">\n")))
-        << e.saida.toStdString();
+    EXPECT_TRUE(e.outText().startsWith(QStringLiteral("09000: Emitido com sucesso\n<CFe>\n  <infCFe Id=\"CFe1\">\n")))
+        << e.out.toStdString();
 }
 
-TEST(FimAFim, RefusesWhatTheTestDialogRefusesCallingNothing)
+TEST(EndToEndCommand, RefusesWhatTheTestDialogRefusesCallingNothing)
 {
     struct Row {
         const char* name;
         QStringList command;
         QString err;
     };
-    const QString cnpj = kCnpjContribuinte;
+    const QString cnpj = kTaxpayerCnpj;
     const Row rows[] = {
         {"no_test", args({"fim-a-fim", "--sim"}), QStringLiteral("Diga qual teste: brevant fim-a-fim ativacao|producao")},
         {"activation_bad_cnpj", args({"fim-a-fim", "ativacao", "--cnpj", "11222333000182", "--sim"}),
@@ -322,14 +322,14 @@ TEST(FimAFim, RefusesWhatTheTestDialogRefusesCallingNothing)
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
-        const Execucao e = runWith(folder, row.command, {});
-        EXPECT_EQ(e.codigo, 3) << row.name;
-        EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), row.err) << row.name;
+        const ProgramRun e = runWith(folder, row.command, {});
+        EXPECT_EQ(e.code, 3) << row.name;
+        EXPECT_EQ(QString::fromUtf8(e.err).trimmed(), row.err) << row.name;
         EXPECT_FALSE(folder.anyCall()) << row.name;
     }
 }
 
-TEST(SessaoFiscal, PrintsTheLastSaleAndWritesItsCfe)
+TEST(FiscalSessionCommand, PrintsTheLastSaleAndWritesItsCfe)
 {
     const QByteArray cfe = "<CFe><infCFe Id=\"CFe2\">\n</infCFe></CFe>";
     const QByteArray sale = "777777|06000|0000|Emitido com sucesso + conteúdo notas.|||" + cfe.toBase64()
@@ -337,9 +337,9 @@ TEST(SessaoFiscal, PrintsTheLastSaleAndWritesItsCfe)
     CliFolder folder;
     folder.addForcing();
     folder.force("ConsultarUltimaSessaoFiscal", sale);
-    Execucao e = folder.run(args({"sessao-fiscal", "--cfe", "ultima.xml"}));
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    EXPECT_EQ(e.saida, sale + "\n");
+    ProgramRun e = folder.run(args({"sessao-fiscal", "--cfe", "ultima.xml"}));
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    EXPECT_EQ(e.out, sale + "\n");
     EXPECT_EQ(folder.argumentsReceived("ConsultarUltimaSessaoFiscal"), QList<QByteArray>{kCode});
     QFile file(folder.path(QStringLiteral("ultima.xml")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -349,8 +349,8 @@ TEST(SessaoFiscal, PrintsTheLastSaleAndWritesItsCfe)
     CliFolder empty;
     empty.addEmulator();
     e = empty.run(args({"sessao-fiscal"}));
-    EXPECT_EQ(e.codigo, 2) << e.saida.toStdString();
-    EXPECT_TRUE(e.erro.startsWith("19")) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 2) << e.out.toStdString();
+    EXPECT_TRUE(e.err.startsWith("19")) << e.err.toStdString();
 }
 
 // Ctrl-C while the device works says the call cannot be stopped; the answer is still reported.
@@ -377,11 +377,11 @@ TEST(Changing, CtrlCDuringTheCallIsRefusedAndTheCodeStaysHidden)
         EXPECT_FALSE(f.readAll().contains(kCode)) << file;
     }
     ::kill(pid_t(process->processId()), SIGINT);
-    const Execucao e = CliFolder::wait(*process);
-    EXPECT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, 0);
-    EXPECT_TRUE(e.erro.contains("A chamada ao SAT não pode ser interrompida: aguarde a resposta.")) << e.erro.toStdString();
-    EXPECT_EQ(e.texto(), QStringLiteral("16000: Equipamento SAT bloqueado com sucesso.\n"));
+    const ProgramRun e = CliFolder::wait(*process);
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, 0);
+    EXPECT_TRUE(e.err.contains("A chamada ao SAT não pode ser interrompida: aguarde a resposta.")) << e.err.toStdString();
+    EXPECT_EQ(e.outText(), QStringLiteral("16000: Equipamento SAT bloqueado com sucesso.\n"));
 }
 
 // What a person sees on a terminal: the question, the secrets typed without echo, the wait.
@@ -491,78 +491,78 @@ TEST(Terminal, AsksBeforeActingAndShowsTheWait)
         folder.addForcing();
         const TerminalRun run = runOnTerminal(folder, args({"trocar-codigo"}),
                                               {{codePrompt, kCode},
-                                               {"Novo código de ativação: ", kNovo.toUtf8()},
+                                               {"Novo código de ativação: ", kNewCode.toUtf8()},
                                                {"Confirme o novo código de ativação: ", "outro-codigo-1"}});
         EXPECT_TRUE(run.answered) << run.seen.toStdString();
         EXPECT_EQ(run.exit, 3);
-        EXPECT_TRUE(run.seen.contains(kConfirmacaoNovoCodigo.toUtf8())) << run.seen.toStdString();
+        EXPECT_TRUE(run.seen.contains(kNewCodeConfirmationMessage.toUtf8())) << run.seen.toStdString();
         EXPECT_FALSE(folder.anyCall());
-        EXPECT_FALSE(run.seen.contains(kNovo.toUtf8()));
+        EXPECT_FALSE(run.seen.contains(kNewCode.toUtf8()));
     }
 }
 
 // The values a command stored, read as the window reads them at its start.
-QString stored(const CliFolder& folder, Campo field)
+QString stored(const CliFolder& folder, ParameterField field)
 {
     SodiumPasswordVault vault(folder.path(QStringLiteral("config/brevant/password.key")));
     ParameterStore store(folder.path(QStringLiteral("Parametros.xml")), vault);
-    store.Open();
-    return store.FieldAsString(field);
+    store.open();
+    return store.stringValue(field);
 }
 
-TEST(Ativar, SendsWhatThePageSendsAndStoresTheTaxpayerAsThePageDoes)
+TEST(ActivateCommand, SendsWhatThePageSendsAndStoresTheTaxpayerAsThePageDoes)
 {
     CliFolder folder;
     folder.addForcing();
     folder.force("AtivarSAT", "1|04000|Ativado corretamente|||");
-    Execucao e = runWith(folder, args({"ativar", "--cnpj", "11.222.333/0001-81", "--uf", "sp", "--sim"}), {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    ProgramRun e = runWith(folder, args({"ativar", "--cnpj", "11.222.333/0001-81", "--uf", "sp", "--sim"}), {});
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("AtivarSAT"), (QList<QByteArray>{"1", kCode, "11222333000181", "35"}));
-    EXPECT_EQ(e.texto(), QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.\n"));
-    EXPECT_EQ(stored(folder, Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
-    EXPECT_EQ(stored(folder, Campo::uf), QStringLiteral("25"));
+    EXPECT_EQ(e.outText(), QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.\n"));
+    EXPECT_EQ(stored(folder, ParameterField::CNPJContribuinte), QStringLiteral("11222333000181"));
+    EXPECT_EQ(stored(folder, ParameterField::uf), QStringLiteral("25"));
     // The network settings of the default file stay.
-    EXPECT_EQ(stored(folder, Campo::tipoInter), QStringLiteral("ETHE"));
+    EXPECT_EQ(stored(folder, ParameterField::tipoInter), QStringLiteral("ETHE"));
 
     // Next time the stored ones are the default, as the page fills them in.
     folder.force("AtivarSAT", "1|04003|SAT já ativado|||");
     e = runWith(folder, args({"ativar", "--sim", "--json"}), {});
-    EXPECT_EQ(e.codigo, 2);
+    EXPECT_EQ(e.code, 2);
     EXPECT_EQ(folder.argumentsReceived("AtivarSAT"), (QList<QByteArray>{"1", kCode, "11222333000181", "35"}));
     EXPECT_EQ(jsonOf(e).value(QStringLiteral("retorno")).toString(), QStringLiteral("04003"));
     expectNoSecret(e);
 }
 
-TEST(Ativar, RefusesWhatThePageRefusesCallingNothing)
+TEST(ActivateCommand, RefusesWhatThePageRefusesCallingNothing)
 {
     struct Row {
         const char* name;
         QStringList command;
-        std::optional<QString> codigo;
+        std::optional<QString> code;
         QString err;
         bool stores;
     };
     const Row rows[] = {
         {"short_code", args({"ativar", "--cnpj", "11222333000181", "--uf", "SP", "--sim"}), QStringLiteral(" 1234567 "),
-         kCodigoCurto, false},
-        {"bad_cnpj", args({"ativar", "--cnpj", "11222333000182", "--uf", "SP", "--sim"}), kCodigoTeste, kCnpjInvalido, false},
-        {"no_cnpj", args({"ativar", "--uf", "SP", "--sim"}), kCodigoTeste, kCnpjInvalido, false},
-        {"bad_uf", args({"ativar", "--cnpj", "11222333000181", "--uf", "XX", "--sim"}), kCodigoTeste, kUfInvalida, false},
+         kShortCodeMessage, false},
+        {"bad_cnpj", args({"ativar", "--cnpj", "11222333000182", "--uf", "SP", "--sim"}), kTestCode, kInvalidCnpjMessage, false},
+        {"no_cnpj", args({"ativar", "--uf", "SP", "--sim"}), kTestCode, kInvalidCnpjMessage, false},
+        {"bad_uf", args({"ativar", "--cnpj", "11222333000181", "--uf", "XX", "--sim"}), kTestCode, kInvalidUfMessage, false},
         // The default file's "35" is no position in the list: no UF chosen.
-        {"no_uf", args({"ativar", "--cnpj", "11222333000181", "--sim"}), kCodigoTeste, kUfInvalida, false},
+        {"no_uf", args({"ativar", "--cnpj", "11222333000181", "--sim"}), kTestCode, kInvalidUfMessage, false},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
-        const Execucao e = runWith(folder, row.command, {}, row.codigo);
-        EXPECT_EQ(e.codigo, 3) << row.name;
-        EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), row.err) << row.name;
+        const ProgramRun e = runWith(folder, row.command, {}, row.code);
+        EXPECT_EQ(e.code, 3) << row.name;
+        EXPECT_EQ(QString::fromUtf8(e.err).trimmed(), row.err) << row.name;
         EXPECT_FALSE(folder.anyCall()) << row.name;
-        EXPECT_TRUE(stored(folder, Campo::CNPJContribuinte).isEmpty()) << row.name;
+        EXPECT_TRUE(stored(folder, ParameterField::CNPJContribuinte).isEmpty()) << row.name;
     }
 }
 
-TEST(Associar, SendsTheTwentyEightDigitsAndTheSignatureAndStoresThem)
+TEST(AssociateCommand, SendsTheTwentyEightDigitsAndTheSignatureAndStoresThem)
 {
     CliFolder folder;
     folder.addForcing();
@@ -571,83 +571,83 @@ TEST(Associar, SendsTheTwentyEightDigitsAndTheSignatureAndStoresThem)
     ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
     signature.write("AB\r\nCD \nEF");
     signature.close();
-    Execucao e = runWith(folder, {QStringLiteral("associar"), QStringLiteral("--cnpj"), QStringLiteral("11222333000181"),
+    ProgramRun e = runWith(folder, {QStringLiteral("associar"), QStringLiteral("--cnpj"), QStringLiteral("11222333000181"),
                                   QStringLiteral("--cnpj-sh"), kCnpjSh, QStringLiteral("--assinatura-arquivo"),
                                   signature.fileName(), QStringLiteral("--sim")},
                          {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("AssociarAssinatura"),
               (QList<QByteArray>{kCode, "1671611400017211222333000181", "ABCD EF"}));
-    EXPECT_EQ(e.texto(), QStringLiteral("13000: Assinatura do AC registrada\n"));
-    EXPECT_EQ(stored(folder, Campo::CNPJSH), kCnpjSh);
-    EXPECT_EQ(stored(folder, Campo::Assinatura), QStringLiteral("ABCD EF"));
+    EXPECT_EQ(e.outText(), QStringLiteral("13000: Assinatura do AC registrada\n"));
+    EXPECT_EQ(stored(folder, ParameterField::CNPJSH), kCnpjSh);
+    EXPECT_EQ(stored(folder, ParameterField::Assinatura), QStringLiteral("ABCD EF"));
     // The taxpayer's CNPJ is not the association's to store.
-    EXPECT_TRUE(stored(folder, Campo::CNPJContribuinte).isEmpty());
+    EXPECT_TRUE(stored(folder, ParameterField::CNPJContribuinte).isEmpty());
 
     // A refusal with its extra code in brackets; the stored values are the defaults now.
     folder.force("AssociarAssinatura", "1|13004|0001|CNPJs da assinatura diferentes|||");
     e = runWith(folder, args({"associar", "--cnpj", "11222333000181", "--sim"}), {});
-    EXPECT_EQ(e.codigo, 2);
+    EXPECT_EQ(e.code, 2);
     EXPECT_EQ(folder.argumentsReceived("AssociarAssinatura"),
               (QList<QByteArray>{kCode, "1671611400017211222333000181", "ABCD EF"}));
-    EXPECT_EQ(QString::fromUtf8(e.erro), QStringLiteral("13004: [0001] CNPJs da assinatura diferentes\n"));
+    EXPECT_EQ(QString::fromUtf8(e.err), QStringLiteral("13004: [0001] CNPJs da assinatura diferentes\n"));
 }
 
-TEST(Associar, RefusesWhatThePageRefusesInItsOrder)
+TEST(AssociateCommand, RefusesWhatThePageRefusesInItsOrder)
 {
     struct Row {
         const char* name;
         QStringList command;
-        std::optional<QString> codigo;
+        std::optional<QString> code;
         QString err;
     };
     const QString cnpj = QStringLiteral("11222333000181");
     const Row rows[] = {
-        {"both_cnpjs_bad", args({"associar", "--cnpj", "1", "--cnpj-sh", "2", "--sim"}), kCodigoTeste,
-         kCnpjContribuinteInvalido},
+        {"both_cnpjs_bad", args({"associar", "--cnpj", "1", "--cnpj-sh", "2", "--sim"}), kTestCode,
+         kInvalidTaxpayerCnpjMessage},
         {"sh_bad", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"),
                     QStringLiteral("16716114000171"), QStringLiteral("--sim")},
-         kCodigoTeste, kCnpjSoftwareHouseInvalido},
+         kTestCode, kInvalidSoftwareHouseCnpjMessage},
         // The file's message comes before the code's.
         {"missing_file", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSh,
                           QStringLiteral("--assinatura-arquivo"), QStringLiteral("nada.txt"), QStringLiteral("--sim")},
          QStringLiteral("1234567"), QStringLiteral("Arquivo especificado não foi encontrado!")},
         {"short_code", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSh,
                         QStringLiteral("--assinatura"), QStringLiteral("x"), QStringLiteral("--sim")},
-         QStringLiteral("1234567"), kCodigoCurto},
+         QStringLiteral("1234567"), kShortCodeMessage},
         {"empty_signature", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"),
                              kCnpjSh, QStringLiteral("--assinatura"), QStringLiteral("  "), QStringLiteral("--sim")},
-         kCodigoTeste, kAssinaturaVazia},
+         kTestCode, kEmptySignatureMessage},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
-        const Execucao e = runWith(folder, row.command, {}, row.codigo);
-        EXPECT_EQ(e.codigo, 3) << row.name;
-        EXPECT_EQ(QString::fromUtf8(e.erro).trimmed(), row.err) << row.name;
+        const ProgramRun e = runWith(folder, row.command, {}, row.code);
+        EXPECT_EQ(e.code, 3) << row.name;
+        EXPECT_EQ(QString::fromUtf8(e.err).trimmed(), row.err) << row.name;
         EXPECT_FALSE(folder.anyCall()) << row.name;
-        EXPECT_TRUE(stored(folder, Campo::CNPJSH).isEmpty()) << row.name;
+        EXPECT_TRUE(stored(folder, ParameterField::CNPJSH).isEmpty()) << row.name;
     }
 }
 
-TEST(Rede, SendsTheDocumentOfThePageAndStoresTheSettings)
+TEST(NetworkCommand, SendsTheDocumentOfThePageAndStoresTheSettings)
 {
     CliFolder folder;
     folder.addForcing();
     folder.force("ConfigurarInterfaceDeRede", "1|12000|Rede configurada com sucesso|||");
     // Nothing given: the default settings, exactly the default ConfRede.xml's text.
-    Execucao e = runWith(folder, args({"rede", "--sim"}), {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    ProgramRun e = runWith(folder, args({"rede", "--sim"}), {});
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("ConfigurarInterfaceDeRede"),
               (QList<QByteArray>{kCode, "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                                         "<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>"}));
-    EXPECT_EQ(e.texto(), QStringLiteral("12000: Rede configurada com sucesso\n"));
+    EXPECT_EQ(e.outText(), QStringLiteral("12000: Rede configurada com sucesso\n"));
 
     e = runWith(folder, args({"rede", "--tipo-lan", "ipfix", "--ip", "10.0.0.5", "--mascara", "255.255.255.0",
                               "--gateway", "10.0.0.1", "--dns1", "10.0.0.1", "--proxy", "1", "--proxy-ip", "10.0.0.9",
                               "--proxy-porta", "3128", "--proxy-usuario", "R&D", "--sim"}),
                 {{QStringLiteral("BREVANT_SENHA_PROXY"), QStringLiteral("senha-do-proxy")}});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("ConfigurarInterfaceDeRede"),
               (QList<QByteArray>{kCode, "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                                         "<tipoLan>IPFIX</tipoLan><lanIP>10.0.0.5</lanIP><lanMask>255.255.255.0</lanMask>"
@@ -655,9 +655,9 @@ TEST(Rede, SendsTheDocumentOfThePageAndStoresTheSettings)
                                         "<proxy>1</proxy><proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128</proxy_porta>"
                                         "<proxy_user>R&amp;D</proxy_user><proxy_senha>senha-do-proxy</proxy_senha>"
                                         "</config>"}));
-    EXPECT_EQ(stored(folder, Campo::tipoLan), QStringLiteral("IPFIX"));
-    EXPECT_EQ(stored(folder, Campo::proxy_senha), QStringLiteral("senha-do-proxy"));
-    EXPECT_FALSE(e.saida.contains("senha-do-proxy") || e.erro.contains("senha-do-proxy"));
+    EXPECT_EQ(stored(folder, ParameterField::tipoLan), QStringLiteral("IPFIX"));
+    EXPECT_EQ(stored(folder, ParameterField::proxy_senha), QStringLiteral("senha-do-proxy"));
+    EXPECT_FALSE(e.out.contains("senha-do-proxy") || e.err.contains("senha-do-proxy"));
     QFile file(folder.path(QStringLiteral("Parametros.xml")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("senha-do-proxy")) << "stored only protected";
@@ -665,44 +665,44 @@ TEST(Rede, SendsTheDocumentOfThePageAndStoresTheSettings)
     // --mostrar: the document, its password hidden; nothing sent or stored.
     QFile::remove(folder.path(QStringLiteral("chamadas/ConfigurarInterfaceDeRede.args")));
     e = runWith(folder, args({"rede", "--proxy", "2", "--mostrar"}), {});
-    EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-    EXPECT_EQ(e.texto(), QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
+    EXPECT_EQ(e.code, 0) << e.err.toStdString();
+    EXPECT_EQ(e.outText(), QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                                         "<tipoLan>IPFIX</tipoLan><lanIP>10.0.0.5</lanIP><lanMask>255.255.255.0</lanMask>"
                                         "<lanGW>10.0.0.1</lanGW><lanDNS1>10.0.0.1</lanDNS1><lanDNS2></lanDNS2>"
                                         "<proxy>2</proxy></config>\n"));
     EXPECT_FALSE(folder.argumentsReceived("ConfigurarInterfaceDeRede"));
-    EXPECT_EQ(stored(folder, Campo::proxy), QStringLiteral("1"));
+    EXPECT_EQ(stored(folder, ParameterField::proxy), QStringLiteral("1"));
     e = runWith(folder, args({"rede", "--mostrar"}), {});
-    EXPECT_TRUE(e.texto().contains(QStringLiteral("<proxy_senha>********</proxy_senha>"))) << e.saida.toStdString();
+    EXPECT_TRUE(e.outText().contains(QStringLiteral("<proxy_senha>********</proxy_senha>"))) << e.out.toStdString();
 }
 
-TEST(Rede, RefusesValuesOutsideThePagesSetsCallingNothing)
+TEST(NetworkCommand, RefusesValuesOutsideThePagesSetsCallingNothing)
 {
     struct Row {
         const char* name;
         QStringList command;
-        std::optional<QString> codigo;
+        std::optional<QString> code;
         QString err;
     };
     const Row rows[] = {
-        {"wifi", args({"rede", "--tipo-inter", "WIFI", "--sim"}), kCodigoTeste,
+        {"wifi", args({"rede", "--tipo-inter", "WIFI", "--sim"}), kTestCode,
          QStringLiteral("Valor inválido para --tipo-inter: \"WIFI\" (ETHE).")},
-        {"pppoe", args({"rede", "--tipo-lan", "PPPoE", "--sim"}), kCodigoTeste,
+        {"pppoe", args({"rede", "--tipo-lan", "PPPoE", "--sim"}), kTestCode,
          QStringLiteral("Valor inválido para --tipo-lan: \"PPPoE\" (DHCP, IPFIX).")},
-        {"proxy_3", args({"rede", "--proxy", "3", "--sim"}), kCodigoTeste,
+        {"proxy_3", args({"rede", "--proxy", "3", "--sim"}), kTestCode,
          QStringLiteral("Valor inválido para --proxy: \"3\" (0 nenhum, 1 com configuração, 2 transparente).")},
-        {"short_code", args({"rede", "--tipo-lan", "IPFIX", "--sim"}), QStringLiteral("1234567"), kCodigoCurto},
-        {"no_proxy_password", args({"rede", "--proxy-senha", "--sim"}), kCodigoTeste,
+        {"short_code", args({"rede", "--tipo-lan", "IPFIX", "--sim"}), QStringLiteral("1234567"), kShortCodeMessage},
+        {"no_proxy_password", args({"rede", "--proxy-senha", "--sim"}), kTestCode,
          QStringLiteral("Senha do proxy não informada: defina a variável BREVANT_SENHA_PROXY")},
     };
     for (const Row& row : rows) {
         CliFolder folder;
         folder.addForcing();
-        const Execucao e = runWith(folder, row.command, {}, row.codigo);
-        EXPECT_EQ(e.codigo, 3) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.erro).startsWith(row.err)) << row.name << ": " << e.erro.toStdString();
+        const ProgramRun e = runWith(folder, row.command, {}, row.code);
+        EXPECT_EQ(e.code, 3) << row.name;
+        EXPECT_TRUE(QString::fromUtf8(e.err).startsWith(row.err)) << row.name << ": " << e.err.toStdString();
         EXPECT_FALSE(folder.anyCall()) << row.name;
-        EXPECT_NE(stored(folder, Campo::tipoLan), QStringLiteral("IPFIX")) << row.name << ": nothing stored";
+        EXPECT_NE(stored(folder, ParameterField::tipoLan), QStringLiteral("IPFIX")) << row.name << ": nothing stored";
     }
 }
 
@@ -725,20 +725,20 @@ TEST(Json, TheLookingCommandsGiveOneObjectWithTheExitCode)
     CliFolder folder;
     folder.addEmulator();
     for (const Row& row : rows) {
-        const Execucao e = folder.run(row.command);
+        const ProgramRun e = folder.run(row.command);
         const std::string name = row.command.join(' ').toStdString();
         if (row.exit >= 0) {
-            EXPECT_EQ(e.codigo, row.exit) << name << ": " << e.erro.toStdString();
+            EXPECT_EQ(e.code, row.exit) << name << ": " << e.err.toStdString();
         }
         const QJsonObject o = jsonOf(e);
-        EXPECT_EQ(o.value(QStringLiteral("saida")).toInt(-1), e.codigo) << name;
-        EXPECT_TRUE(o.contains(row.member)) << name << ": " << e.saida.toStdString();
+        EXPECT_EQ(o.value(QStringLiteral("saida")).toInt(-1), e.code) << name;
+        EXPECT_TRUE(o.contains(row.member)) << name << ": " << e.out.toStdString();
         expectNoSecret(e);
     }
     // A check that cannot be made is UNKNOWN in the object too.
     CliFolder none;
-    const Execucao e = none.run(args({"verificar", "--json"}));
-    EXPECT_EQ(e.codigo, 3);
+    const ProgramRun e = none.run(args({"verificar", "--json"}));
+    EXPECT_EQ(e.code, 3);
     EXPECT_EQ(jsonOf(e).value(QStringLiteral("estado")).toString(), QStringLiteral("UNKNOWN"));
 }
 

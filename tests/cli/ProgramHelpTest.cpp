@@ -1,35 +1,35 @@
-#include "CliProgram.h"
-#include "CommandTable.h"
-#include "QtPrinters.h"
+#include "tests/cli/CliProgram.h"
+#include "cli/CommandTable.h"
+#include "tests/harness/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The real program without a command, on a bare terminal: no display is opened for any of these.
-TEST(ProgramHelp, HelpAjudaAndMistakesOfTheRealProgram)
+TEST(ProgramHelp, HelpAndMistakesOfTheRealProgram)
 {
     CliFolder folder;
     for (const char* asked : {"--help", "-h", "ajuda"}) {
-        const Execucao help = folder.run({QString::fromUtf8(asked)});
-        EXPECT_EQ(help.codigo, 0) << asked;
-        EXPECT_EQ(help.texto(), programHelp()) << asked;
-        EXPECT_TRUE(help.erro.isEmpty()) << asked;
+        const ProgramRun help = folder.run({QString::fromUtf8(asked)});
+        EXPECT_EQ(help.code, 0) << asked;
+        EXPECT_EQ(help.outText(), programHelp()) << asked;
+        EXPECT_TRUE(help.err.isEmpty()) << asked;
     }
-    const Execucao typo = folder.run({QStringLiteral("statsu")});
-    EXPECT_EQ(typo.codigo, 2);
-    EXPECT_TRUE(typo.saida.isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(typo.erro).startsWith(QStringLiteral("Argumento desconhecido: statsu\nVocê quis dizer: status?\n\nUso:")))
-        << typo.erro.toStdString();
+    const ProgramRun typo = folder.run({QStringLiteral("statsu")});
+    EXPECT_EQ(typo.code, 2);
+    EXPECT_TRUE(typo.out.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(typo.err).startsWith(QStringLiteral("Argumento desconhecido: statsu\nVocê quis dizer: status?\n\nUso:")))
+        << typo.err.toStdString();
     // Qt's own error line comes in Portuguese too, the window's translations being loaded first.
-    const Execucao option = folder.run({QStringLiteral("--desconhecida")});
-    EXPECT_EQ(option.codigo, 2);
-    EXPECT_TRUE(QString::fromUtf8(option.erro).startsWith(QStringLiteral("Opção desconhecida 'desconhecida'.\n\nUso:")))
-        << option.erro.toStdString();
+    const ProgramRun option = folder.run({QStringLiteral("--desconhecida")});
+    EXPECT_EQ(option.code, 2);
+    EXPECT_TRUE(QString::fromUtf8(option.err).startsWith(QStringLiteral("Opção desconhecida 'desconhecida'.\n\nUso:")))
+        << option.err.toStdString();
     // And a command's.
-    const Execucao commandOption = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
-    EXPECT_EQ(commandOption.codigo, 3);
-    EXPECT_EQ(QString::fromUtf8(commandOption.erro),
+    const ProgramRun commandOption = folder.run({QStringLiteral("status"), QStringLiteral("--desconhecida")});
+    EXPECT_EQ(commandOption.code, 3);
+    EXPECT_EQ(QString::fromUtf8(commandOption.err),
               QStringLiteral("Opção desconhecida 'desconhecida'. (brevant status --help mostra as opções)\n"));
 }
 

@@ -1,7 +1,7 @@
-#include "DeviceSession.h"
-#include "QtPrinters.h"
-#include "StatusOutput.h"
-#include "StatusSamples.h"
+#include "device/DeviceSession.h"
+#include "tests/harness/QtPrinters.h"
+#include "cli/StatusOutput.h"
+#include "tests/cli/StatusSamples.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,14 +25,14 @@ QList<QByteArray> fieldsWith(const QMap<int, QByteArray>& changes)
 
 AnswerFields fieldsOf(const QByteArray& answer)
 {
-    return lerResposta(answer).campos;
+    return readAnswer(answer).fields;
 }
 
 struct ListingCase {
     std::string name;
     QByteArray answer;
     QStringList lines;
-    QString motivo; // empty: the listing is whole
+    QString reason; // empty: the listing is whole
 };
 
 void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
@@ -58,13 +58,13 @@ class StatusListingTable : public ::testing::TestWithParam<ListingCase> {};
 TEST_P(StatusListingTable, GivesTheStatusPagesLinesAndWhyItStopped)
 {
     const ListingCase& c = GetParam();
-    QString motivo;
-    EXPECT_EQ(listagemStatus(fieldsOf(c.answer), &motivo), c.lines);
-    EXPECT_EQ(motivo, c.motivo);
+    QString reason;
+    EXPECT_EQ(statusLines(fieldsOf(c.answer), &reason), c.lines);
+    EXPECT_EQ(reason, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, StatusListingTable, ::testing::ValuesIn(listingCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // The object of statusAnswer() with `changes` (label -> value) applied.
 QJsonObject objectWith(const QMap<QString, QJsonValue>& changes)
@@ -100,16 +100,16 @@ QJsonObject objectWith(const QMap<QString, QJsonValue>& changes)
     return o;
 }
 
-QJsonValue state(int codigo, const QJsonValue& nome)
+QJsonValue state(int code, const QJsonValue& name)
 {
-    return QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("nome"), nome}};
+    return QJsonObject{{QStringLiteral("codigo"), code}, {QStringLiteral("nome"), name}};
 }
 
 struct JsonCase {
     std::string name;
     QByteArray answer;
-    std::optional<QJsonObject> object; // nothing: no object, for the reason in `motivo`
-    QString motivo;
+    std::optional<QJsonObject> object; // nothing: no object, for the reason in `reason`
+    QString reason;
 };
 
 void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
@@ -155,16 +155,16 @@ class StatusJsonTable : public ::testing::TestWithParam<JsonCase> {};
 TEST_P(StatusJsonTable, GivesTheWholeObjectOrWhyThereIsNone)
 {
     const JsonCase& c = GetParam();
-    QString motivo;
-    const std::optional<QJsonObject> object = statusJson(fieldsOf(c.answer), &motivo);
-    ASSERT_EQ(object.has_value(), c.object.has_value()) << motivo.toStdString();
+    QString reason;
+    const std::optional<QJsonObject> object = statusJson(fieldsOf(c.answer), &reason);
+    ASSERT_EQ(object.has_value(), c.object.has_value()) << reason.toStdString();
     if (object) {
         EXPECT_EQ(*object, *c.object) << QJsonDocument(*object).toJson().toStdString();
     }
-    EXPECT_EQ(motivo, c.motivo);
+    EXPECT_EQ(reason, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, StatusJsonTable, ::testing::ValuesIn(jsonCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "Device.h"
-#include "DeviceLock.h"
+#include "cli/Device.h"
+#include "platform/DeviceLock.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,16 +22,16 @@ TEST(WaitBudget, IsSpentOverAllTheCallsOfACommand)
     ASSERT_EQ(other.take(std::chrono::milliseconds(0), &error), DeviceLock::Result::Taken) << error.toStdString();
 
     Device device(std::chrono::milliseconds(400));
-    QString motivo;
-    ASSERT_TRUE(device.abrir(library, &motivo)) << motivo.toStdString();
+    QString reason;
+    ASSERT_TRUE(device.loadLibrary(library, &reason)) << reason.toStdString();
     QElapsedTimer timer;
     timer.start();
-    const Resposta first = device.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
+    const Answer first = device.invoke<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
     const qint64 afterFirst = timer.elapsed();
-    const Resposta second = device.chamar<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
+    const Answer second = device.invoke<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
     const qint64 afterSecond = timer.elapsed();
-    EXPECT_EQ(first.motivo, kSatOcupado);
-    EXPECT_EQ(second.motivo, kSatOcupado);
+    EXPECT_EQ(first.reason, kDeviceBusyMessage);
+    EXPECT_EQ(second.reason, kDeviceBusyMessage);
     EXPECT_GE(afterFirst, 350);
     // The second call finds the budget spent: it does not wait another 400 ms.
     EXPECT_LT(afterSecond - afterFirst, 200) << afterFirst << " ms, then " << afterSecond << " ms";

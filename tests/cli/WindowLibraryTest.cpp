@@ -1,4 +1,4 @@
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,12 +48,12 @@ TEST_P(WindowLibrary, IsTakenFromTheProgramsFolderOnly)
         env.insert(QStringLiteral("LD_LIBRARY_PATH"), elsewhere.path());
     }
     const std::unique_ptr<QProcess> process = folder.start(c.args, env);
-    const Execucao e = CliFolder::wait(*process);
-    ASSERT_TRUE(e.terminou) << e.erro.toStdString();
-    EXPECT_EQ(e.codigo, c.exit) << e.erro.toStdString();
-    EXPECT_TRUE(e.saida.startsWith(c.out)) << e.saida.toStdString();
+    const ProgramRun e = CliFolder::wait(*process);
+    ASSERT_TRUE(e.exited) << e.err.toStdString();
+    EXPECT_EQ(e.code, c.exit) << e.err.toStdString();
+    EXPECT_TRUE(e.out.startsWith(c.out)) << e.out.toStdString();
     const QString err = QString::fromUtf8(c.err).replace(QLatin1String("%1"), expected);
-    EXPECT_TRUE(QString::fromUtf8(e.erro).contains(err)) << e.erro.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(e.err).contains(err)) << e.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,6 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "Não foi possível abrir a janela do programa: %1 (sem a função brevant_window_main)"},
         // Options are read before the window's library is looked for.
         WindowCase{"HelpNeedsNoWindow", "", false, {QStringLiteral("--help")}, 0, "", ""}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WindowCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

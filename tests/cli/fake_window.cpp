@@ -1,7 +1,7 @@
 // A window's library that shows no window: it prints what the program handed it, so a test sees
 // that the program loaded it from its own folder and passed the start options on.
-#include "StartOptions.h"
-#include "WindowEntry.h"
+#include "store/StartOptions.h"
+#include "app/WindowEntry.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Cnpj.h"
+#include "device/Cnpj.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@ TEST(IsCnpj, ChecksBothDigitsLengthAndRepeatedDigits)
         {"16716114000 72", false},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(isCNPJ(QString::fromLatin1(r.text)), r.valid) << r.text;
+        EXPECT_EQ(isValidCnpj(QString::fromLatin1(r.text)), r.valid) << r.text;
     // One digit repeated fourteen times, although "00000000000000" has right check digits.
     for (char d = '0'; d <= '9'; ++d)
-        EXPECT_FALSE(isCNPJ(QString(14, QLatin1Char(d)))) << d;
+        EXPECT_FALSE(isValidCnpj(QString(14, QLatin1Char(d)))) << d;
 }
 
 } // namespace

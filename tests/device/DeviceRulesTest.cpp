@@ -1,5 +1,5 @@
-#include "DeviceRules.h"
-#include "QtPrinters.h"
+#include "device/DeviceRules.h"
+#include "tests/harness/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"inner_blanks_kept_and_counted", QStringLiteral("1234 567"), QStringLiteral("1234 567")},
                       CodeCase{"accented_letters_count_once", QStringLiteral("çãoçãoçã"), QStringLiteral("çãoçãoçã")},
                       CodeCase{"only_blanks", QStringLiteral("          "), std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 struct SessionCase {
     std::string name;
@@ -65,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionCase{"hexadecimal", QStringLiteral("0x10"), std::nullopt},
                       SessionCase{"empty", QString(), std::nullopt},
                       SessionCase{"only_blanks", QStringLiteral("   "), std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 struct AnsweredCase {
     std::string name;
     QList<QByteArray> fields;
-    QString sessaoAtual; // the query's own session number
+    QString querySession; // the query's own session number
     bool aboutQuery;
 };
 
@@ -80,9 +80,9 @@ class AnsweredAboutQueryRule : public ::testing::TestWithParam<AnsweredCase> {};
 
 TEST_P(AnsweredAboutQueryRule, ComparesFieldZeroWithTheQuerysSession)
 {
-    AnswerFields campos;
-    campos.items = GetParam().fields;
-    EXPECT_EQ(answeredAboutQuery(campos, GetParam().sessaoAtual), GetParam().aboutQuery);
+    AnswerFields parts;
+    parts.items = GetParam().fields;
+    EXPECT_EQ(answeredAboutQuery(parts, GetParam().querySession), GetParam().aboutQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         AnsweredCase{"compared_as_text_not_as_number", {"123", "11002", "x"}, QStringLiteral("000123"), false},
         AnsweredCase{"empty_field_zero", {"", "11002"}, QStringLiteral("654321"), false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(AnsweredAboutQueryRule, AnAnswerWithoutFieldZeroThrowsAsEveryFieldReadDoes)
 {
@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ActivationCodeRefusal,
     ::testing::Values(RefusalCase{"same", QStringLiteral("12345678"), QStringLiteral("12345678"), std::nullopt},
                       RefusalCase{"same_once_trimmed", QStringLiteral(" 12345678"), QStringLiteral("12345678\t"), std::nullopt},
-                      RefusalCase{"code_short", QStringLiteral("1234567"), QStringLiteral("1234567"), kCodigoCurto},
-                      RefusalCase{"confirmation_short", QStringLiteral("12345678"), QStringLiteral("1234"), kCodigoCurto},
-                      RefusalCase{"different", QStringLiteral("12345678"), QStringLiteral("12345679"), kConfirmacaoCodigo}),
-    [](const auto& info) { return info.param.name; });
+                      RefusalCase{"code_short", QStringLiteral("1234567"), QStringLiteral("1234567"), kShortCodeMessage},
+                      RefusalCase{"confirmation_short", QStringLiteral("12345678"), QStringLiteral("1234"), kShortCodeMessage},
+                      RefusalCase{"different", QStringLiteral("12345678"), QStringLiteral("12345679"), kCodeConfirmationMessage}),
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 class NewCodeRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -141,11 +141,11 @@ TEST_P(NewCodeRefusal, NewCodeLongEnoughAndConfirmedOnceTrimmed)
 INSTANTIATE_TEST_SUITE_P(
     Rules, NewCodeRefusal,
     ::testing::Values(RefusalCase{"same", QStringLiteral("novo-1234"), QStringLiteral(" novo-1234 "), std::nullopt},
-                      RefusalCase{"new_short", QStringLiteral(" 1234567 "), QStringLiteral("1234567"), kNovoCodigoCurto},
+                      RefusalCase{"new_short", QStringLiteral(" 1234567 "), QStringLiteral("1234567"), kShortNewCodeMessage},
                       // The confirmation has no length rule of its own: it must only match.
                       RefusalCase{"confirmation_differs", QStringLiteral("novo-1234"), QStringLiteral("novo"),
-                                  kConfirmacaoNovoCodigo}),
-    [](const auto& info) { return info.param.name; });
+                                  kNewCodeConfirmationMessage}),
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 struct MessageCase {
     std::string name;
@@ -160,9 +160,9 @@ class AnswerMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(AnswerMessage, IsWhatThePageShows)
 {
-    AnswerFields campos;
-    campos.items = GetParam().fields;
-    EXPECT_EQ(GetParam().message(campos), GetParam().shown);
+    AnswerFields parts;
+    parts.items = GetParam().fields;
+    EXPECT_EQ(GetParam().message(parts), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,23 +180,23 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("12000: Rede configurada com sucesso")},
         MessageCase{"network_four_characters", {"1", "12098", "0000", "SAT em processamento"}, networkMessage,
                     QStringLiteral("12098: SAT em processamento")}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(AnswerMessage, AnAnswerTooShortThrowsAsEveryFieldReadDoes)
 {
-    AnswerFields campos;
-    campos.items = {"1", "13000", "0000"};
-    EXPECT_THROW(associationMessage(campos), AnswerFields::MissingField);
-    campos.items = {"1"};
-    EXPECT_THROW(activationMessage(campos), AnswerFields::MissingField);
+    AnswerFields parts;
+    parts.items = {"1", "13000", "0000"};
+    EXPECT_THROW(associationMessage(parts), AnswerFields::MissingField);
+    parts.items = {"1"};
+    EXPECT_THROW(activationMessage(parts), AnswerFields::MissingField);
 }
 
 TEST(SefazMessage, TheTaxAuthoritysCodeAndTextWhereTheAnswerHasThem)
 {
     const auto of = [](const QList<QByteArray>& fields) {
-        AnswerFields campos;
-        campos.items = fields;
-        return sefazMessage(campos);
+        AnswerFields parts;
+        parts.items = fields;
+        return sefazMessage(parts);
     };
     EXPECT_FALSE(of({"1", "16000", "ok", "", ""}));
     EXPECT_FALSE(of({"1"}));

@@ -1,5 +1,5 @@
-#include "LogStream.h"
-#include "LogView.h"
+#include "device/LogStream.h"
+#include "device/LogView.h"
 
 #include <QByteArray>
 #include <QList>
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StartAndEndOnOneLine", ("a\n" + kStamp + kEnd + " " + kStartA + "\nb\n").toBase64()},
         Case{"MarkersRunTogether", ("x" + kStartB + kStartB.left(30) + kEnd + kEnd.left(59) + "\n").toBase64()},
         Case{"MarkerWithoutStamp", (kStartA + "\n" + kEnd).toBase64()}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Every lead byte followed by bytes that do or do not continue it, each sequence between plain
 // characters and once at the very end: the decoder's replacements, one by one.

@@ -1,6 +1,6 @@
-#include "SaleFixtures.h"
+#include "tests/device/SaleFixtures.h"
 
-#include "TestValues.h"
+#include "tests/harness/TestValues.h"
 
 #include <QFile>
 
@@ -14,9 +14,9 @@ QByteArray fixtureBytes(const char* name)
     return file.readAll();
 }
 
-const DadosVendaTeste kProducao{
-    .cnpjContribuinte = kCnpjContribuinte,
+const TestSaleData kProductionData{
+    .taxpayerCnpj = kTaxpayerCnpj,
     .ie = QStringLiteral("149626224113"),
     .cnpjSoftwareHouse = kCnpjSoftwareHouse,
-    .assinatura = QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT ").repeated(8).left(344),
+    .signature = QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT ").repeated(8).left(344),
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSale.h"
+#include "device/TestSale.h"
 
 #include <QByteArray>
 
@@ -9,4 +9,4 @@
 QByteArray fixtureBytes(const char* name);
 
 // The production values of the expected production document (fixture venda-teste-producao.xml).
-extern const DadosVendaTeste kProducao;
+extern const TestSaleData kProductionData;

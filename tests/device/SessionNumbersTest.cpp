@@ -1,5 +1,5 @@
-#include "RecentSessions.h"
-#include "SessionNumbers.h"
+#include "device/RecentSessions.h"
+#include "device/SessionNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +57,9 @@ TEST(SessionNumbers, TimeOfDayGivesItsNumber)
         EXPECT_EQ(SessionNumbers::seedAt(c.time), c.seed) << c.time.toString().toStdString();
         ScriptClock clock({c.time});
         SessionNumbers numbers(clock);
-        EXPECT_EQ(numbers.geranumsessao(), QString::fromLatin1(c.number));
-        EXPECT_EQ(numbers.ultimasSessoes()[0], QString::fromLatin1(c.number));
-        EXPECT_EQ(numbers.posUltimaSessao(), 1);
+        EXPECT_EQ(numbers.draw(), QString::fromLatin1(c.number));
+        EXPECT_EQ(numbers.recentNumbers()[0], QString::fromLatin1(c.number));
+        EXPECT_EQ(numbers.ringPosition(), 1);
     }
 }
 
@@ -80,8 +80,8 @@ TEST(SessionNumbers, TwoCallsInOneTickGiveTwoNumbersTheSecondAfterTheClockMoves)
     // Both calls see the same tick at first; the second repeats its draw until the clock moves.
     ScriptClock clock({tick, tick, tick, tick.addMSecs(1)});
     SessionNumbers numbers(clock);
-    const QString first = numbers.geranumsessao();
-    const QString second = numbers.geranumsessao();
+    const QString first = numbers.draw();
+    const QString second = numbers.draw();
     EXPECT_EQ(first, QStringLiteral("681972"));
     EXPECT_NE(second, first);
     EXPECT_EQ(second, SessionNumbers::candidateAt(tick.addMSecs(1)));
@@ -95,21 +95,21 @@ TEST(SessionNumbers, RingOfOneHundredWrapsToSlotZero)
     std::set<QString> seen;
     QString firstNumber;
     for (int i = 0; i < 100; ++i) {
-        const QString n = numbers.geranumsessao();
+        const QString n = numbers.draw();
         if (i == 0)
             firstNumber = n;
         seen.insert(n);
     }
     EXPECT_EQ(seen.size(), 100u);
-    EXPECT_EQ(numbers.posUltimaSessao(), 0);
-    const QString next = numbers.geranumsessao();
-    EXPECT_EQ(numbers.ultimasSessoes()[0], next);
-    EXPECT_EQ(numbers.posUltimaSessao(), 1);
+    EXPECT_EQ(numbers.ringPosition(), 0);
+    const QString next = numbers.draw();
+    EXPECT_EQ(numbers.recentNumbers()[0], next);
+    EXPECT_EQ(numbers.ringPosition(), 1);
     // The oldest number has left the ring; the others stay.
     EXPECT_NE(next, firstNumber);
-    EXPECT_TRUE(std::none_of(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
+    EXPECT_TRUE(std::none_of(numbers.recentNumbers().begin(), numbers.recentNumbers().end(),
                              [&](const QString& s) { return s == firstNumber; }));
-    EXPECT_EQ(std::count_if(numbers.ultimasSessoes().begin(), numbers.ultimasSessoes().end(),
+    EXPECT_EQ(std::count_if(numbers.recentNumbers().begin(), numbers.recentNumbers().end(),
                             [](const QString& s) { return !s.isEmpty(); }),
               100);
 }
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(RecentSessions, RecentSessionsFile,
                          ::testing::Values(OwnFileCase{"LinkOnTheFile", true, false, false},
                                            OwnFileCase{"LinkOnTheFolder", false, true, false},
                                            OwnFileCase{"FifoAsTheFile", false, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A new file and a new folder are the user's alone; an old folder open to others is closed.
 TEST(RecentSessions, TheFolderIs0700AndTheFile0600)

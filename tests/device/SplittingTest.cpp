@@ -1,6 +1,6 @@
-#include "ExtractStrings.h"
-#include "QtPrinters.h"
-#include "Text.h"
+#include "device/ExtractStrings.h"
+#include "tests/harness/QtPrinters.h"
+#include "device/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,14 @@ TEST_P(Splitting, GivesTheFieldsInOrder)
 {
     const SplitCase& c = GetParam();
     QList<QByteArray> out{"kept"};
-    const int n = ExtractStrings2(c.separators, CharSet{}, c.content, &out);
+    const int n = splitDelimited(c.separators, CharSet{}, c.content, &out);
     EXPECT_EQ(n, c.fields.size());
     EXPECT_EQ(out.mid(1), c.fields);
     EXPECT_EQ(out.first(), QByteArray("kept")); // appends, never clears
 
     // The same fields as views into the text.
     QList<QByteArrayView> views;
-    EXPECT_EQ(ExtractStrings2Views(c.separators, CharSet{}, c.content, &views), c.fields.size());
+    EXPECT_EQ(splitDelimitedViews(c.separators, CharSet{}, c.content, &views), c.fields.size());
     QList<QByteArray> viewed;
     for (QByteArrayView v : views)
         viewed << v.toByteArray();
@@ -50,17 +50,17 @@ const SplitCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Splitting, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Splitting, NullListTouchesNothing)
 {
-    EXPECT_EQ(ExtractStrings2(CharSet{'|'}, CharSet{}, "a|b", nullptr), 0);
+    EXPECT_EQ(splitDelimited(CharSet{'|'}, CharSet{}, "a|b", nullptr), 0);
 }
 
 TEST(Splitting, WhiteSpaceIsSkippedOnlyAtAFieldsStart)
 {
     QList<QByteArray> out;
-    EXPECT_EQ(ExtractStrings2(CharSet{'|'}, CharSet{' '}, "  a b |  c ", &out), 2);
+    EXPECT_EQ(splitDelimited(CharSet{'|'}, CharSet{' '}, "  a b |  c ", &out), 2);
     EXPECT_EQ(out, (QList<QByteArray>{"a b ", "c "}));
 }
 

@@ -1,5 +1,5 @@
-#include "XmlFormatter.h"
-#include "MemoryReuse.h"
+#include "device/XmlFormatter.h"
+#include "platform/MemoryReuse.h"
 
 #include <QElapsedTimer>
 
@@ -34,18 +34,18 @@ const QString kSmallCfeFormatted = QStringLiteral(
     "  </infCFe>\r\n"
     "</CFe>\r\n");
 
-TEST(FormatXMLString, SmallCfeGivesTheExpectedTextExactly)
+TEST(formatXml, SmallCfeGivesTheExpectedTextExactly)
 {
-    EXPECT_EQ(FormatXMLString(kSmallCfe), kSmallCfeFormatted);
+    EXPECT_EQ(formatXml(kSmallCfe), kSmallCfeFormatted);
 }
 
-TEST(FormatXMLString, AnIndentedDocumentIsLaidOutAfresh)
+TEST(formatXml, AnIndentedDocumentIsLaidOutAfresh)
 {
     const QString indented = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CFe>\r\n\t<infCFe Id=\"CFe35150911222333000181599000040190000007972064\""
         "\n versaoDadosEnt='0.08'>\n <ide>\n<cUF>35</cUF>\n   <signAC>A&amp;B</signAC></ide>\n<dest>\n</dest>"
         "<det nItem=\"1\">  <prod>\n<xProd>Pão de queijo &lt;grande></xProd><vItem/></prod></det>\n</infCFe></CFe>\n");
-    EXPECT_EQ(FormatXMLString(indented), kSmallCfeFormatted);
+    EXPECT_EQ(formatXml(indented), kSmallCfeFormatted);
 }
 
 struct Layout {
@@ -59,7 +59,7 @@ class FormatXMLStringLayout : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(FormatXMLStringLayout, KeepsWhatTheDocumentSays)
 {
-    EXPECT_EQ(FormatXMLString(QString::fromUtf8(GetParam().in)).toStdString(), GetParam().out);
+    EXPECT_EQ(formatXml(QString::fromUtf8(GetParam().in)).toStdString(), GetParam().out);
 }
 
 const Layout kLayouts[] = {
@@ -87,16 +87,16 @@ const Layout kLayouts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatXMLStringLayout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 class FormatXMLStringMalformed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FormatXMLStringMalformed, Raises)
 {
     const QString text = QString::fromUtf8(GetParam());
-    EXPECT_THROW(FormatXMLString(text), XMLFormatError);
+    EXPECT_THROW(formatXml(text), XMLFormatError);
     try {
-        FormatXMLString(text);
+        formatXml(text);
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()), "");
     }
@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatXMLStringMalformed,
                                            " <?xml version=\"1.0\"?><a/>", "<CFe><infCFe>AAAA=</CFe>"));
 
 // Deeply nested input cannot blow the output up: its size stays proportional to the input's.
-TEST(FormatXMLString, DeepNestingStaysProportional)
+TEST(formatXml, DeepNestingStaysProportional)
 {
     const int depth = 5000;
     const QString xml = QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
-    const QString out = FormatXMLString(xml);
+    const QString out = formatXml(xml);
     EXPECT_LE(out.size(), 100 * xml.size());
     EXPECT_TRUE(out.startsWith(QStringLiteral("<a>\r\n  <a>\r\n    <a>\r\n")));
     EXPECT_TRUE(out.endsWith(QStringLiteral("  </a>\r\n</a>\r\n")));
@@ -120,7 +120,7 @@ TEST(FormatXMLString, DeepNestingStaysProportional)
 
 // Sixteen times the document takes about sixteen times as long; a quadratic layout would take
 // some 256 times. Best of three runs each, so a busy machine does not decide.
-TEST(FormatXMLString, TimeIsLinearInTheDocumentSize)
+TEST(formatXml, TimeIsLinearInTheDocumentSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' allocator distorts the timing";
@@ -140,7 +140,7 @@ TEST(FormatXMLString, TimeIsLinearInTheDocumentSize)
         for (int run = 0; run < 5; ++run) {
             timespec start{}, end{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-            const QString out = FormatXMLString(xml);
+            const QString out = formatXml(xml);
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
             fastest = std::min(fastest, qint64(end.tv_sec - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec));
             EXPECT_GT(out.size(), xml.size());

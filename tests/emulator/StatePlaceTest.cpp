@@ -120,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"xdg_state_home", false, "estado", "home/estado/brevant/libsat_emulator.so.estado"},
         Place{"relative_xdg_state_home_ignored", false, "./relativo", "home/.local/state/brevant/libsat_emulator.so.estado"},
         Place{"open_state_folder_closed", false, nullptr, "home/.local/state/brevant/libsat_emulator.so.estado", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "EmulatorControl.h"
+#include "tests/harness/EmulatorControl.h"
 
 #include <QFile>
 

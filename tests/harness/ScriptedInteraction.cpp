@@ -1,4 +1,4 @@
-#include "ScriptedInteraction.h"
+#include "tests/harness/ScriptedInteraction.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModalInteraction.h"
-#include "QtPrinters.h"
+#include "platform/ModalInteraction.h"
+#include "tests/harness/QtPrinters.h"
 
 #include <QList>
 #include <QString>

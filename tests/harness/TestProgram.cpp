@@ -1,4 +1,4 @@
-#include "TestProgram.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QDir>
 #include <QFile>

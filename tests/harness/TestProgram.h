@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppContext.h"
-#include "EmulatorControl.h"
-#include "PasswordVault.h"
-#include "ScriptedInteraction.h"
-#include "SessionNumbers.h"
-#include "TestValues.h"
-#include "MainWindow.h"
+#include "app/AppContext.h"
+#include "tests/harness/EmulatorControl.h"
+#include "platform/PasswordVault.h"
+#include "tests/harness/ScriptedInteraction.h"
+#include "device/SessionNumbers.h"
+#include "tests/harness/TestValues.h"
+#include "app/MainWindow.h"
 
 #include <QMap>
 #include <QTemporaryDir>

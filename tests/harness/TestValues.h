@@ -16,12 +16,12 @@ inline const QString kShortCode = QStringLiteral("Código de Ativação deve ter
 // What the activation page says once the device is activated.
 inline const QString kActivated = QStringLiteral("SAT Ativado corretamente, faltando associá-lo ao Aplic. Comercial.");
 // The rule line drawn around a document in the tests page's memo and around a log's blocks.
-inline const QString kRegua = QStringLiteral("------------------------------------------------------");
+inline const QString kRulerLine = QStringLiteral("------------------------------------------------------");
 
 // The activation code the tests put the simulated device into service with.
-inline const QString kCodigo = QStringLiteral("12345678");
+inline const QString kActivationCode = QStringLiteral("12345678");
 // The taxpayer the tests activate for and the software house they associate: valid CNPJs.
-inline const QString kCnpjContribuinte = QStringLiteral("11222333000181");
+inline const QString kTaxpayerCnpj = QStringLiteral("11222333000181");
 inline const QString kCnpjSoftwareHouse = QStringLiteral("16716114000172");
 
 // A file of the answers recorded from real devices (one folder per library function).

@@ -1,4 +1,4 @@
-#include "DeviceLock.h"
+#include "platform/DeviceLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "AnsiCodePage.h"
-#include "DynamicLibrary.h"
-#include "StoreTestSupport.h"
-#include "SystemError.h"
-#include "TestProgram.h"
-#include "VersionInfo.h"
-#include "WholeFile.h"
-#include "UserFolders.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/DynamicLibrary.h"
+#include "tests/store/StoreTestSupport.h"
+#include "platform/SystemError.h"
+#include "tests/harness/TestProgram.h"
+#include "platform/VersionInfo.h"
+#include "platform/WholeFile.h"
+#include "platform/UserFolders.h"
 
 #include <QApplication>
 
@@ -73,12 +73,12 @@ TEST(VersionInfo, ProgramCarriesFileVersionAndTheTranslationOfItsBuild)
     const VersionResource res = readVersionResource(programExecutablePath());
     EXPECT_EQ(res.language, sizeof(void*) == 8 ? 0x0416 : 0x0409);
     EXPECT_EQ(res.codePage, 0x04E4);
-    EXPECT_EQ(GetEXEVersionData(programExecutablePath()), QStringLiteral("4.0.0.0"));
+    EXPECT_EQ(fileVersion(programExecutablePath()), QStringLiteral("4.0.0.0"));
 }
 
 TEST(VersionInfo, SimulatedDeviceCarriesItsOwnVersion)
 {
-    EXPECT_EQ(GetEXEVersionData(emulatorLibraryPath()), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(fileVersion(emulatorLibraryPath()), QStringLiteral("1.0.0.0"));
 }
 
 // The window has the device library loaded on a thread of its own while it is built; its own
@@ -113,14 +113,14 @@ TEST(LibraryPreload, LoadsTheLibraryForTheLaterLoad)
 
 TEST(VersionInfo, FileWithoutNoteHasAnEmptyVersion)
 {
-    EXPECT_EQ(GetEXEVersionData(QStringLiteral(PARTIAL_SAT_PATH)), QString());
+    EXPECT_EQ(fileVersion(QStringLiteral(PARTIAL_SAT_PATH)), QString());
     QTemporaryDir dir;
     const QString junk = dir.filePath(QStringLiteral("junk.bin"));
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("\x7f" "ELF\x02garbage that claims to be an ELF file");
     f.close();
-    EXPECT_EQ(GetEXEVersionData(junk), QString());
+    EXPECT_EQ(fileVersion(junk), QString());
 }
 
 TEST(VersionInfo, CutFileHasAnEmptyVersion)
@@ -134,13 +134,13 @@ TEST(VersionInfo, CutFileHasAnEmptyVersion)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(program.read(4096));
     f.close();
-    EXPECT_EQ(GetEXEVersionData(cut), QString());
+    EXPECT_EQ(fileVersion(cut), QString());
 }
 
 TEST(VersionInfo, UnreadableFileRaisesTheSystemError)
 {
     try {
-        GetEXEVersionData(QStringLiteral("/nonexistent/brevant"));
+        fileVersion(QStringLiteral("/nonexistent/brevant"));
         FAIL() << "no error raised";
     } catch (const SystemError& e) {
         EXPECT_STREQ(e.what(), "No such file or directory");
@@ -220,11 +220,11 @@ const NoNewFileCase kNoNewFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WholeFileWithoutNewFile, ::testing::ValuesIn(kNoNewFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 
-#include "MemoryReuse.h"
+#include "platform/MemoryReuse.h"
 
 #include <QFile>
 
@@ -464,7 +464,7 @@ const SharedLinkCase kSharedLinkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WholeFileThroughLinks, ::testing::ValuesIn(kSharedLinkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A new name in a shared folder is the user's file from the start; a write that fails leaves
 // no empty file behind.

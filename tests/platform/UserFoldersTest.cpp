@@ -1,11 +1,11 @@
 // The user's own folders, the device library's owner check and the whole-file writer's targets:
 // what another local user, or root run with a user's environment, can make the program do.
-#include "DynamicLibrary.h"
-#include "LibraryLocation.h"
-#include "ProgramFolders.h"
-#include "StoreTestSupport.h"
-#include "UserFolders.h"
-#include "WholeFile.h"
+#include "platform/DynamicLibrary.h"
+#include "satlib/LibraryLocation.h"
+#include "store/ProgramFolders.h"
+#include "tests/store/StoreTestSupport.h"
+#include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"FolderOpenToAllLikeTmp", 01777, 0755, false, false, "a pasta %1 pode ser alterada por outros usuários"},
         LibraryCase{"FileOfAnotherUser", 0755, 0755, false, true, "o arquivo %1 pertence a outro usuário"},
         LibraryCase{"FolderOfAnotherUser", 0755, 0755, true, false, "a pasta %1 pertence a outro usuário"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A link in the user's own folder to a library another user may change is judged by that file.
 TEST(LibraryOwner, ALinkIsJudgedByTheFileItNames)

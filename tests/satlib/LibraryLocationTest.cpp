@@ -1,4 +1,4 @@
-#include "LibraryLocation.h"
+#include "satlib/LibraryLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"none", {"exe/", "dados/outra.so"}, {}, ""},
         LocationCase{"explicit_wins", {"exe/SAT_x64.DLL", "opt/libsat.so"}, "opt/libsat.so", "opt/libsat.so"},
         LocationCase{"explicit_missing_is_still_named", {"exe/SAT_x64.DLL"}, "opt/libsat.so", "opt/libsat.so"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "CheckConfigs.h"
+#include "store/CheckConfigs.h"
 
-#include "StoreTestSupport.h"
-#include "TestValues.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/harness/TestValues.h"
 
 #include <QFileInfo>
 
@@ -10,7 +10,7 @@
 namespace {
 
 const QString kConfRedeFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"ConfRede.xml\"!");
-const QString kParametrosFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!");
+const QString kParameterFileFailed = QStringLiteral("Não foi possível criar o arquivo de configuração \"Parametros.xml\"!");
 
 class CheckConfigsTest : public ::testing::Test {
 protected:
@@ -21,11 +21,11 @@ protected:
 
 TEST_F(CheckConfigsTest, EmptyFolderGetsBothDefaultFilesByteForByte)
 {
-    CheckConfigs(dir.path(), ui, kTitle);
+    createMissingConfigFiles(dir.path(), ui, kTitle);
 
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
-    EXPECT_EQ(readBytes(file("Parametros.xml")), expectedDefaultParametros());
+    EXPECT_EQ(readBytes(file("Parametros.xml")), expectedDefaultParameterFile());
     // Nothing else is left in the folder (no temporary files).
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -34,41 +34,41 @@ TEST_F(CheckConfigsTest, EmptyFolderGetsBothDefaultFilesByteForByte)
 TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
 {
     struct Case {
-        bool confRedeThere, parametrosThere;
+        bool confRedeThere, parameterFileThere;
     };
     for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
         QTemporaryDir folder;
         const QString confRede = folder.filePath(QStringLiteral("ConfRede.xml"));
-        const QString parametros = folder.filePath(QStringLiteral("Parametros.xml"));
+        const QString parameterFile = folder.filePath(QStringLiteral("Parametros.xml"));
         if (c.confRedeThere) {
             ASSERT_TRUE(writeBytes(confRede, "mine, not XML"));
         }
-        if (c.parametrosThere) {
-            ASSERT_TRUE(writeBytes(parametros, ""));
+        if (c.parameterFileThere) {
+            ASSERT_TRUE(writeBytes(parameterFile, ""));
         }
-        const ino_t confInode = inodeOf(confRede), parInode = inodeOf(parametros);
+        const ino_t confInode = inodeOf(confRede), parInode = inodeOf(parameterFile);
 
-        CheckConfigs(folder.path(), ui, kTitle);
+        createMissingConfigFiles(folder.path(), ui, kTitle);
 
         EXPECT_EQ(readBytes(confRede), c.confRedeThere ? QByteArray("mine, not XML") : expectedDefaultConfRede());
-        EXPECT_EQ(readBytes(parametros), c.parametrosThere ? QByteArray() : expectedDefaultParametros());
+        EXPECT_EQ(readBytes(parameterFile), c.parameterFileThere ? QByteArray() : expectedDefaultParameterFile());
         if (c.confRedeThere) {
             EXPECT_EQ(inodeOf(confRede), confInode);
         }
-        if (c.parametrosThere) {
-            EXPECT_EQ(inodeOf(parametros), parInode);
+        if (c.parameterFileThere) {
+            EXPECT_EQ(inodeOf(parameterFile), parInode);
         }
     }
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
 // ConfRede.xml cannot be written: its message, and Parametros.xml is not even looked at.
-TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
+TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeTheParameterFile)
 {
     const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
     ui.expectMessage(kConfRedeFailed);
 
-    CheckConfigs(missingFolder, ui, kTitle);
+    createMissingConfigFiles(missingFolder, ui, kTitle);
 
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].caption, kTitle);
@@ -76,17 +76,17 @@ TEST_F(CheckConfigsTest, ConfRedeFailureStopsBeforeParametros)
 }
 
 // ConfRede.xml is written, Parametros.xml cannot be (its name is a link into a missing folder).
-TEST_F(CheckConfigsTest, ParametrosFailureHasItsOwnMessage)
+TEST_F(CheckConfigsTest, ParameterFileFailureHasItsOwnMessage)
 {
     ASSERT_EQ(::symlink("nowhere/Parametros.xml", QFile::encodeName(file("Parametros.xml")).constData()), 0);
-    ui.expectMessage(kParametrosFailed);
+    ui.expectMessage(kParameterFileFailed);
 
-    CheckConfigs(dir.path(), ui, kTitle);
+    createMissingConfigFiles(dir.path(), ui, kTitle);
 
     EXPECT_EQ(readBytes(file("ConfRede.xml")), expectedDefaultConfRede());
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].caption, kTitle);
-    EXPECT_EQ(ui.shown[0].text, kParametrosFailed);
+    EXPECT_EQ(ui.shown[0].text, kParameterFileFailed);
 }
 
 // A folder in place of a file is not the file: the user is told, and the folder stays.
@@ -96,12 +96,12 @@ TEST_F(CheckConfigsTest, FolderNamedLikeAFileIsNotTheFile)
         const char* folder;
         QString message;
     };
-    for (const Case& c : {Case{"ConfRede.xml", kConfRedeFailed}, Case{"Parametros.xml", kParametrosFailed}}) {
+    for (const Case& c : {Case{"ConfRede.xml", kConfRedeFailed}, Case{"Parametros.xml", kParameterFileFailed}}) {
         QTemporaryDir folder;
         ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(c.folder)));
         ScriptedInteraction shown;
         shown.expectMessage(c.message);
-        CheckConfigs(folder.path(), shown, kTitle);
+        createMissingConfigFiles(folder.path(), shown, kTitle);
         EXPECT_EQ(shown.messages(), QStringList{c.message}) << c.folder;
         EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(c.folder))).isDir());
     }
@@ -123,7 +123,7 @@ TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
         {
             FileSizeLimit full(c.limit);
             ASSERT_TRUE(full.ok());
-            CheckConfigs(folder.path(), shown, kTitle);
+            createMissingConfigFiles(folder.path(), shown, kTitle);
         }
         ASSERT_EQ(shown.shown.size(), 1);
         EXPECT_EQ(shown.shown[0].text,

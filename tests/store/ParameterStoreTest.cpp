@@ -1,12 +1,12 @@
-#include "ParameterStore.h"
+#include "store/ParameterStore.h"
 
-#include "CheckConfigs.h"
-#include "ParametrosFormat.h"
-#include "StoredSettings.h"
-#include "PasswordVault.h"
-#include "TabelaUF.h"
+#include "store/CheckConfigs.h"
+#include "store/ParameterFileFormat.h"
+#include "store/StoredSettings.h"
+#include "platform/PasswordVault.h"
+#include "store/UfTable.h"
 
-#include "StoreTestSupport.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <QFileInfo>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string nameOf(Campo field)
+std::string nameOf(ParameterField field)
 {
     return fieldName(field).toString().toStdString();
 }
@@ -27,14 +27,14 @@ protected:
     SodiumPasswordVault vault{dir.filePath(QStringLiteral("config/brevant/password.key"))};
     ScriptedInteraction ui;
 
-    QString parametros() const { return dir.filePath(QStringLiteral("Parametros.xml")); }
-    void firstStart() { CheckConfigs(dir.path(), ui, QStringLiteral("Brevant")); }
+    QString parameterFile() const { return dir.filePath(QStringLiteral("Parametros.xml")); }
+    void firstStart() { createMissingConfigFiles(dir.path(), ui, QStringLiteral("Brevant")); }
 };
 
 // The default file with the password fields declared as wide as their protected form, and `row`.
 QByteArray expectedWrite(int passwordWidth, const QByteArray& row)
 {
-    QByteArray bytes = expectedDefaultParametros();
+    QByteArray bytes = expectedDefaultParameterFile();
     const QByteArray w = "WIDTH=\"" + QByteArray::number(passwordWidth) + "\"";
     for (const char* name : {"codigo", "senha", "proxy_senha"}) {
         const QByteArray decl = QByteArray("<FIELD attrname=\"") + name + "\" fieldtype=\"string\" ";
@@ -49,30 +49,30 @@ TEST_F(ParameterStoreTest, FirstStartHoldsTheDefaultRecordAndRewritesNothing)
 {
     firstStart();
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        ASSERT_TRUE(cds.HasRecord());
-        cds.First();
-        EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("ETHE"));
-        EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
-        EXPECT_EQ(cds.FieldAsInteger(Campo::proxy), 0);
-        for (const Campo empty : {Campo::SSID, Campo::seg, Campo::codigo, Campo::senha, Campo::proxy_senha,
-                                  Campo::CNPJContribuinte, Campo::CSR, Campo::Assinatura, Campo::CNPJSH,
-                                  Campo::proxy_porta})
-            EXPECT_EQ(cds.FieldAsString(empty), QString()) << nameOf(empty);
-        EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        ASSERT_TRUE(store.hasRecord());
+        store.toFirstRecord();
+        EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QStringLiteral("ETHE"));
+        EXPECT_EQ(store.stringValue(ParameterField::tipoLan), QStringLiteral("DHCP"));
+        EXPECT_EQ(store.intValue(ParameterField::proxy), 0);
+        for (const ParameterField empty : {ParameterField::SSID, ParameterField::seg, ParameterField::codigo, ParameterField::senha, ParameterField::proxy_senha,
+                                  ParameterField::CNPJContribuinte, ParameterField::CSR, ParameterField::Assinatura, ParameterField::CNPJSH,
+                                  ParameterField::proxy_porta})
+            EXPECT_EQ(store.stringValue(empty), QString()) << nameOf(empty);
+        EXPECT_EQ(store.intValue(ParameterField::TipoCert), 0);
         // "35" is no position of the table: no UF chosen.
-        const int uf = cds.FieldAsInteger(Campo::uf);
+        const int uf = store.intValue(ParameterField::uf);
         EXPECT_EQ(uf, 35);
-        EXPECT_GE(uf, int(tabelaUF.size()));
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        EXPECT_GE(uf, int(kUfTable.size()));
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
     // Second start: both files as they were, and still nothing committed.
     firstStart();
-    ParameterStore again(parametros(), vault);
-    again.Open();
-    EXPECT_TRUE(again.SaveIfNeeded().empty());
-    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
+    ParameterStore again(parameterFile(), vault);
+    again.open();
+    EXPECT_TRUE(again.saveIfNeeded().empty());
+    EXPECT_EQ(readBytes(parameterFile()), expectedDefaultParameterFile());
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("ConfRede.xml"))), expectedDefaultConfRede());
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(vault.keyFile())) << "no key is made when no password is written";
@@ -81,14 +81,14 @@ TEST_F(ParameterStoreTest, FirstStartHoldsTheDefaultRecordAndRewritesNothing)
 TEST_F(ParameterStoreTest, AnEditNotCommittedDoesNotRewriteTheFile)
 {
     firstStart();
-    const ino_t before = inodeOf(parametros());
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::uf, QStringLiteral("3"));
-    EXPECT_TRUE(cds.SaveIfNeeded().empty());
-    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
-    EXPECT_EQ(inodeOf(parametros()), before);
+    const ino_t before = inodeOf(parameterFile());
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    store.beginEdit();
+    store.setStringValue(ParameterField::uf, QStringLiteral("3"));
+    EXPECT_TRUE(store.saveIfNeeded().empty());
+    EXPECT_EQ(readBytes(parameterFile()), expectedDefaultParameterFile());
+    EXPECT_EQ(inodeOf(parameterFile()), before);
 }
 
 // An activation with "SP": the record keeps its other values, `uf` becomes "25", and the file is
@@ -96,22 +96,22 @@ TEST_F(ParameterStoreTest, AnEditNotCommittedDoesNotRewriteTheFile)
 TEST_F(ParameterStoreTest, CommittedEditIsWrittenInTheDefaultFilesForm)
 {
     firstStart();
-    const ino_t before = inodeOf(parametros());
+    const ino_t before = inodeOf(parameterFile());
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        cds.First();
-        cds.Edit();
-        cds.SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
-        cds.SetFieldAsInteger(Campo::uf, 25);
-        cds.Post();
-        EXPECT_EQ(QString::fromLatin1(tabelaUF[cds.FieldAsInteger(Campo::uf)].sigla), QStringLiteral("SP"));
-        EXPECT_TRUE(readBytes(parametros()) == expectedDefaultParametros()) << "Post writes nothing";
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        store.toFirstRecord();
+        store.beginEdit();
+        store.setStringValue(ParameterField::CNPJContribuinte, QStringLiteral("11222333000181"));
+        store.setIntValue(ParameterField::uf, 25);
+        store.commitEdit();
+        EXPECT_EQ(QString::fromLatin1(kUfTable[store.intValue(ParameterField::uf)].letters), QStringLiteral("SP"));
+        EXPECT_TRUE(readBytes(parameterFile()) == expectedDefaultParameterFile()) << "Post writes nothing";
+        EXPECT_TRUE(store.saveIfNeeded().empty());
         // Once written, nothing more to write.
-        const ino_t written = inodeOf(parametros());
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
-        EXPECT_EQ(inodeOf(parametros()), written);
+        const ino_t written = inodeOf(parameterFile());
+        EXPECT_TRUE(store.saveIfNeeded().empty());
+        EXPECT_EQ(inodeOf(parameterFile()), written);
     }
     const QByteArray expected = expectedWrite(
         vault.protectedLength(64),
@@ -119,37 +119,37 @@ TEST_F(ParameterStoreTest, CommittedEditIsWrittenInTheDefaultFilesForm)
         "lanIP=\"\" lanMask=\"\" lanGW=\"\" lanDNS1=\"\" lanDNS2=\"\" usuario=\"\" senha=\"\" "
         "proxy=\"0\" proxy_ip=\"\" proxy_porta=\"\" proxy_user=\"\" proxy_senha=\"\" "
         "CNPJContribuinte=\"11222333000181\" uf=\"25\"/>");
-    EXPECT_EQ(readBytes(parametros()), expected);
-    EXPECT_NE(inodeOf(parametros()), before) << "a new file is renamed over the old one";
+    EXPECT_EQ(readBytes(parameterFile()), expected);
+    EXPECT_NE(inodeOf(parameterFile()), before) << "a new file is renamed over the old one";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 
-    ParameterStore next(parametros(), vault);
-    next.Open();
-    EXPECT_EQ(next.FieldAsString(Campo::uf), QStringLiteral("25"));
-    EXPECT_EQ(next.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
+    ParameterStore next(parameterFile(), vault);
+    next.open();
+    EXPECT_EQ(next.stringValue(ParameterField::uf), QStringLiteral("25"));
+    EXPECT_EQ(next.stringValue(ParameterField::CNPJContribuinte), QStringLiteral("11222333000181"));
 }
 
 TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
 {
     {
-        ParameterStore cds(parametros(), vault);
-        EXPECT_FALSE(cds.Active());
-        cds.Open();
-        EXPECT_TRUE(cds.Active());
-        EXPECT_FALSE(cds.HasRecord());
-        EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QString());
-        EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::uf).has_value());
-        cds.Edit();
-        EXPECT_TRUE(cds.HasRecord());
-        cds.SetFieldAsString(Campo::CNPJSH, QStringLiteral("11222333000181"));
-        cds.Post();
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), vault);
+        EXPECT_FALSE(store.isOpen());
+        store.open();
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_FALSE(store.hasRecord());
+        EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QString());
+        EXPECT_FALSE(store.optionalIntValue(ParameterField::uf).has_value());
+        store.beginEdit();
+        EXPECT_TRUE(store.hasRecord());
+        store.setStringValue(ParameterField::CNPJSH, QStringLiteral("11222333000181"));
+        store.commitEdit();
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_TRUE(cds.HasRecord());
-    EXPECT_EQ(cds.FieldAsString(Campo::CNPJSH), QStringLiteral("11222333000181"));
-    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QString());
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_TRUE(store.hasRecord());
+    EXPECT_EQ(store.stringValue(ParameterField::CNPJSH), QStringLiteral("11222333000181"));
+    EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QString());
 }
 
 // The file is missing at the end of a run without edits (CheckConfigs could not write it): the
@@ -157,88 +157,88 @@ TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
 TEST_F(ParameterStoreTest, MissingFileIsWrittenEvenWithoutEdits)
 {
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray bytes = readBytes(parametros());
+    const QByteArray bytes = readBytes(parameterFile());
     EXPECT_TRUE(bytes.endsWith("<ROWDATA></ROWDATA></DATAPACKET>\r\n")) << bytes.toStdString();
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_FALSE(cds.HasRecord());
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_FALSE(store.hasRecord());
 }
 
-// A file names its fields in any case; the program names them by `Campo` only.
+// A file names its fields in any case; the program names them by `ParameterField` only.
 TEST_F(ParameterStoreTest, FieldNamesIgnoreCase)
 {
     struct Row {
         const char* name;
         int position; // -1: no such field
     };
-    const Row rows[] = {{"UF", int(Campo::uf)}, {"uf", int(Campo::uf)}, {"Uf", int(Campo::uf)},
-                        {"tipointer", int(Campo::tipoInter)}, {"TIPOINTER", int(Campo::tipoInter)},
-                        {"cnpjsh", int(Campo::CNPJSH)}, {"PROXY_SENHA", int(Campo::proxy_senha)},
+    const Row rows[] = {{"UF", int(ParameterField::uf)}, {"uf", int(ParameterField::uf)}, {"Uf", int(ParameterField::uf)},
+                        {"tipointer", int(ParameterField::tipoInter)}, {"TIPOINTER", int(ParameterField::tipoInter)},
+                        {"cnpjsh", int(ParameterField::CNPJSH)}, {"PROXY_SENHA", int(ParameterField::proxy_senha)},
                         {"ufx", -1}, {"u", -1}, {"", -1}, {"RowState", -1}};
     for (const Row& r : rows)
-        EXPECT_EQ(ParametrosFormat::fieldIndex(QString::fromLatin1(r.name)), r.position) << r.name;
+        EXPECT_EQ(ParameterFileFormat::fieldIndex(QString::fromLatin1(r.name)), r.position) << r.name;
 
-    QByteArray bytes = expectedDefaultParametros();
+    QByteArray bytes = expectedDefaultParameterFile();
     bytes.replace("uf=\"35\"", "UF=\"7\" TIPOINTER=\"WIFI\" ufx=\"9\"");
     bytes.replace("tipoInter=\"ETHE\" ", "");
-    ASSERT_TRUE(writeBytes(parametros(), bytes));
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("WIFI"));
-    EXPECT_EQ(cds.FieldAsInteger(Campo::uf), 7);
-    EXPECT_THROW(cds.FieldAsString(Campo(ParametrosFormat::kFieldCount)), std::out_of_range);
+    ASSERT_TRUE(writeBytes(parameterFile(), bytes));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QStringLiteral("WIFI"));
+    EXPECT_EQ(store.intValue(ParameterField::uf), 7);
+    EXPECT_THROW(store.stringValue(ParameterField(ParameterFileFormat::kFieldCount)), std::out_of_range);
 }
 
 // Each 8-bit text field keeps at most its width; the signature its 344 16-bit characters.
 TEST_F(ParameterStoreTest, TextIsCutToItsFieldsWidth)
 {
     struct Row {
-        Campo field;
+        ParameterField field;
         int width;
     };
-    const Row rows[] = {{Campo::tipoInter, 4}, {Campo::SSID, 32}, {Campo::seg, 8}, {Campo::codigo, 64},
-                        {Campo::tipoLan, 8}, {Campo::lanIP, 15}, {Campo::lanMask, 15}, {Campo::lanGW, 15},
-                        {Campo::lanDNS1, 15}, {Campo::lanDNS2, 15}, {Campo::usuario, 64}, {Campo::senha, 64},
-                        {Campo::proxy, 1}, {Campo::proxy_ip, 15}, {Campo::proxy_porta, 5},
-                        {Campo::proxy_user, 64}, {Campo::proxy_senha, 64}, {Campo::CNPJContribuinte, 14},
-                        {Campo::uf, 2}, {Campo::Assinatura, 344}, {Campo::CNPJSH, 14}};
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    cds.Edit();
+    const Row rows[] = {{ParameterField::tipoInter, 4}, {ParameterField::SSID, 32}, {ParameterField::seg, 8}, {ParameterField::codigo, 64},
+                        {ParameterField::tipoLan, 8}, {ParameterField::lanIP, 15}, {ParameterField::lanMask, 15}, {ParameterField::lanGW, 15},
+                        {ParameterField::lanDNS1, 15}, {ParameterField::lanDNS2, 15}, {ParameterField::usuario, 64}, {ParameterField::senha, 64},
+                        {ParameterField::proxy, 1}, {ParameterField::proxy_ip, 15}, {ParameterField::proxy_porta, 5},
+                        {ParameterField::proxy_user, 64}, {ParameterField::proxy_senha, 64}, {ParameterField::CNPJContribuinte, 14},
+                        {ParameterField::uf, 2}, {ParameterField::Assinatura, 344}, {ParameterField::CNPJSH, 14}};
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    store.beginEdit();
     QString longText;
     for (int i = 0; i < 400; ++i)
         longText += QChar(u"0123456789çÃ"[i % 12]);
     for (const Row& r : rows) {
-        cds.SetFieldAsString(r.field, longText);
-        EXPECT_EQ(cds.FieldAsString(r.field), longText.left(r.width)) << nameOf(r.field);
-        cds.SetFieldAsString(r.field, longText.left(r.width - 1));
-        EXPECT_EQ(cds.FieldAsString(r.field), longText.left(r.width - 1)) << nameOf(r.field);
+        store.setStringValue(r.field, longText);
+        EXPECT_EQ(store.stringValue(r.field), longText.left(r.width)) << nameOf(r.field);
+        store.setStringValue(r.field, longText.left(r.width - 1));
+        EXPECT_EQ(store.stringValue(r.field), longText.left(r.width - 1)) << nameOf(r.field);
     }
-    cds.SetFieldAsString(Campo::proxy_porta, QStringLiteral("123456"));
-    EXPECT_EQ(cds.FieldAsString(Campo::proxy_porta), QStringLiteral("12345"));
-    cds.SetFieldAsInteger(Campo::proxy, 12);
-    EXPECT_EQ(cds.FieldAsString(Campo::proxy), QStringLiteral("1"));
+    store.setStringValue(ParameterField::proxy_porta, QStringLiteral("123456"));
+    EXPECT_EQ(store.stringValue(ParameterField::proxy_porta), QStringLiteral("12345"));
+    store.setIntValue(ParameterField::proxy, 12);
+    EXPECT_EQ(store.stringValue(ParameterField::proxy), QStringLiteral("1"));
     // The memo is not cut.
-    cds.SetFieldAsString(Campo::CSR, longText + longText + longText);
-    EXPECT_EQ(cds.FieldAsString(Campo::CSR).size(), 1200);
+    store.setStringValue(ParameterField::CSR, longText + longText + longText);
+    EXPECT_EQ(store.stringValue(ParameterField::CSR).size(), 1200);
     // A pair of 16-bit characters is never split by the cut.
-    cds.SetFieldAsString(Campo::Assinatura, QString(343, QLatin1Char('a')) + QStringLiteral("😀"));
-    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), QString(343, QLatin1Char('a')));
+    store.setStringValue(ParameterField::Assinatura, QString(343, QLatin1Char('a')) + QStringLiteral("😀"));
+    EXPECT_EQ(store.stringValue(ParameterField::Assinatura), QString(343, QLatin1Char('a')));
 }
 
 TEST_F(ParameterStoreTest, EightBitFieldsHoldOnlyTheCodePage)
 {
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::SSID, QStringLiteral("Café € ✓ 😀"));
-    EXPECT_EQ(cds.FieldAsString(Campo::SSID), QStringLiteral("Café € ? ?"));
-    cds.SetFieldAsString(Campo::Assinatura, QStringLiteral("Café € ✓ 😀"));
-    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), QStringLiteral("Café € ✓ 😀"));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    store.beginEdit();
+    store.setStringValue(ParameterField::SSID, QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(store.stringValue(ParameterField::SSID), QStringLiteral("Café € ? ?"));
+    store.setStringValue(ParameterField::Assinatura, QStringLiteral("Café € ✓ 😀"));
+    EXPECT_EQ(store.stringValue(ParameterField::Assinatura), QStringLiteral("Café € ✓ 😀"));
 }
 
 // What is set comes back from the file exactly, and the file stays 8-bit (ASCII, in fact).
@@ -248,43 +248,43 @@ TEST_F(ParameterStoreTest, SpecialCharactersRoundTripThroughTheFile)
     const QString ssid = QStringLiteral("Rede & \"Café\" <ß>");
     const QString user = QStringLiteral("  blanks kept  ");
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        cds.Edit();
-        cds.SetFieldAsString(Campo::Assinatura, signature);
-        cds.SetFieldAsString(Campo::SSID, ssid);
-        cds.SetFieldAsString(Campo::usuario, user);
-        cds.SetFieldAsString(Campo::lanIP, QStringLiteral("a\x01" "b\x1f"));
-        cds.SetFieldAsString(Campo::CSR, QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
-        cds.SetFieldAsInteger(Campo::TipoCert, -3);
-        cds.Post();
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        store.beginEdit();
+        store.setStringValue(ParameterField::Assinatura, signature);
+        store.setStringValue(ParameterField::SSID, ssid);
+        store.setStringValue(ParameterField::usuario, user);
+        store.setStringValue(ParameterField::lanIP, QStringLiteral("a\x01" "b\x1f"));
+        store.setStringValue(ParameterField::CSR, QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+        store.setIntValue(ParameterField::TipoCert, -3);
+        store.commitEdit();
         // Characters no XML file can carry become "?", like any other the field cannot hold.
-        EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("a?b?"));
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        EXPECT_EQ(store.stringValue(ParameterField::lanIP), QStringLiteral("a?b?"));
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray bytes = readBytes(parametros());
+    const QByteArray bytes = readBytes(parameterFile());
     for (const char c : bytes)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);
     EXPECT_TRUE(bytes.contains("&amp;") && bytes.contains("&quot;") && bytes.contains("&lt;"));
     EXPECT_TRUE(bytes.endsWith("</ROWDATA></DATAPACKET>\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 1);
 
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::Assinatura), signature);
-    EXPECT_EQ(cds.FieldAsString(Campo::SSID), ssid);
-    EXPECT_EQ(cds.FieldAsString(Campo::usuario), user);
-    EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("a?b?"));
-    EXPECT_EQ(cds.FieldAsString(Campo::CSR), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
-    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), -3);
-    EXPECT_EQ(cds.FieldAsString(Campo::TipoCert), QStringLiteral("-3"));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::Assinatura), signature);
+    EXPECT_EQ(store.stringValue(ParameterField::SSID), ssid);
+    EXPECT_EQ(store.stringValue(ParameterField::usuario), user);
+    EXPECT_EQ(store.stringValue(ParameterField::lanIP), QStringLiteral("a?b?"));
+    EXPECT_EQ(store.stringValue(ParameterField::CSR), QStringLiteral("-----BEGIN-----\r\nMIIB\r\n-----END-----"));
+    EXPECT_EQ(store.intValue(ParameterField::TipoCert), -3);
+    EXPECT_EQ(store.stringValue(ParameterField::TipoCert), QStringLiteral("-3"));
 }
 
 TEST_F(ParameterStoreTest, IntegersAreDecimalText)
 {
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    cds.Edit();
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    store.beginEdit();
     struct Row {
         QString text;
         std::optional<int> value;
@@ -294,69 +294,69 @@ TEST_F(ParameterStoreTest, IntegersAreDecimalText)
                         {QStringLiteral("1x"), std::nullopt}, {QStringLiteral(" 5"), std::nullopt},
                         {QStringLiteral("-"), std::nullopt}};
     for (const Row& r : rows) {
-        cds.SetFieldAsString(Campo::uf, r.text);
-        EXPECT_EQ(cds.FieldAsOptionalInteger(Campo::uf), r.value) << r.text.toStdString();
+        store.setStringValue(ParameterField::uf, r.text);
+        EXPECT_EQ(store.optionalIntValue(ParameterField::uf), r.value) << r.text.toStdString();
         if (r.value) {
-            EXPECT_EQ(cds.FieldAsInteger(Campo::uf), *r.value);
+            EXPECT_EQ(store.intValue(ParameterField::uf), *r.value);
         } else {
-            EXPECT_THROW(cds.FieldAsInteger(Campo::uf), std::invalid_argument) << r.text.toStdString();
+            EXPECT_THROW(store.intValue(ParameterField::uf), std::invalid_argument) << r.text.toStdString();
         }
     }
-    cds.SetFieldAsString(Campo::TipoCert, QStringLiteral("42"));
-    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 42);
-    EXPECT_THROW(cds.SetFieldAsString(Campo::TipoCert, QStringLiteral("4x")), std::invalid_argument);
-    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 42);
-    cds.SetFieldAsString(Campo::TipoCert, QString());
-    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
+    store.setStringValue(ParameterField::TipoCert, QStringLiteral("42"));
+    EXPECT_EQ(store.intValue(ParameterField::TipoCert), 42);
+    EXPECT_THROW(store.setStringValue(ParameterField::TipoCert, QStringLiteral("4x")), std::invalid_argument);
+    EXPECT_EQ(store.intValue(ParameterField::TipoCert), 42);
+    store.setStringValue(ParameterField::TipoCert, QString());
+    EXPECT_EQ(store.intValue(ParameterField::TipoCert), 0);
 }
 
 TEST_F(ParameterStoreTest, EditingRulesOfTheDataset)
 {
-    ParameterStore cds(parametros(), vault);
+    ParameterStore store(parameterFile(), vault);
     // Closed: nothing can be read or set.
-    EXPECT_THROW(cds.FieldAsString(Campo::uf), std::logic_error);
-    EXPECT_THROW(cds.Edit(), std::logic_error);
-    cds.Open();
+    EXPECT_THROW(store.stringValue(ParameterField::uf), std::logic_error);
+    EXPECT_THROW(store.beginEdit(), std::logic_error);
+    store.open();
     // Open but not editing: setting is refused.
-    EXPECT_THROW(cds.SetFieldAsString(Campo::uf, QStringLiteral("1")), std::logic_error);
-    cds.Edit();
-    cds.SetFieldAsString(Campo::uf, QStringLiteral("1"));
-    cds.Post();
-    EXPECT_THROW(cds.SetFieldAsString(Campo::uf, QStringLiteral("2")), std::logic_error);
-    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("1"));
+    EXPECT_THROW(store.setStringValue(ParameterField::uf, QStringLiteral("1")), std::logic_error);
+    store.beginEdit();
+    store.setStringValue(ParameterField::uf, QStringLiteral("1"));
+    store.commitEdit();
+    EXPECT_THROW(store.setStringValue(ParameterField::uf, QStringLiteral("2")), std::logic_error);
+    EXPECT_EQ(store.stringValue(ParameterField::uf), QStringLiteral("1"));
 }
 
 // ---- passwords ----
 
 struct Password {
-    Campo field;
+    ParameterField field;
     const char* written; // the attribute's name in the file
 };
 const Password kPasswords[] = {
-    {Campo::codigo, "codigo"}, {Campo::senha, "senha"}, {Campo::proxy_senha, "proxy_senha"}};
+    {ParameterField::codigo, "codigo"}, {ParameterField::senha, "senha"}, {ParameterField::proxy_senha, "proxy_senha"}};
 
 TEST_F(ParameterStoreTest, PasswordsAreWrittenOnlyProtected)
 {
     const QString clear[] = {QStringLiteral("wifi-Chave1"), QStringLiteral("pppoe-Senha2"), QStringLiteral("proxy-Segr€do3")};
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        cds.Edit();
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        store.beginEdit();
         for (int i = 0; i < 3; ++i)
-            cds.SetFieldAsString(kPasswords[i].field, clear[i]);
-        cds.Post();
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+            store.setStringValue(kPasswords[i].field, clear[i]);
+        store.commitEdit();
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray bytes = readBytes(parametros());
+    const QByteArray bytes = readBytes(parameterFile());
     for (const char* needle : {"wifi", "Chave1", "pppoe", "Senha2", "proxy-", "Segr"})
         EXPECT_FALSE(bytes.contains(needle)) << needle;
     for (const Password& p : kPasswords)
         EXPECT_TRUE(bytes.contains(QByteArray(" ") + p.written + "=\"{SBX1}")) << p.written;
 
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
+    ParameterStore store(parameterFile(), vault);
+    store.open();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(cds.FieldAsString(kPasswords[i].field), clear[i]);
+        EXPECT_EQ(store.stringValue(kPasswords[i].field), clear[i]);
 }
 
 // A file of an earlier version holds the passwords in clear: they are read and used, and the
@@ -364,29 +364,29 @@ TEST_F(ParameterStoreTest, PasswordsAreWrittenOnlyProtected)
 TEST_F(ParameterStoreTest, ClearPasswordsOfAnEarlierVersionAreUsedThenProtected)
 {
     const QString fixture = QStringLiteral(STORE_FIXTURES "/parametros-clear-passwords.xml");
-    ASSERT_TRUE(QFile::copy(fixture, parametros()));
+    ASSERT_TRUE(QFile::copy(fixture, parameterFile()));
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("WifiKeyOld1"));
-        EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
-        EXPECT_EQ(cds.FieldAsString(Campo::proxy_senha), QStringLiteral("ProxyOld3"));
-        EXPECT_EQ(cds.FieldAsString(Campo::usuario), QStringLiteral("loja"));
-        cds.Edit();
-        cds.SetFieldAsString(Campo::lanDNS2, QStringLiteral("8.8.4.4"));
-        cds.Post();
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        EXPECT_EQ(store.stringValue(ParameterField::codigo), QStringLiteral("WifiKeyOld1"));
+        EXPECT_EQ(store.stringValue(ParameterField::senha), QStringLiteral("PppoeOld2"));
+        EXPECT_EQ(store.stringValue(ParameterField::proxy_senha), QStringLiteral("ProxyOld3"));
+        EXPECT_EQ(store.stringValue(ParameterField::usuario), QStringLiteral("loja"));
+        store.beginEdit();
+        store.setStringValue(ParameterField::lanDNS2, QStringLiteral("8.8.4.4"));
+        store.commitEdit();
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray bytes = readBytes(parametros());
+    const QByteArray bytes = readBytes(parameterFile());
     for (const char* secret : {"WifiKeyOld1", "PppoeOld2", "ProxyOld3"})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
     EXPECT_TRUE(bytes.contains("lanDNS2=\"8.8.4.4\""));
 
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("WifiKeyOld1"));
-    EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
-    EXPECT_EQ(cds.FieldAsString(Campo::proxy_senha), QStringLiteral("ProxyOld3"));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::codigo), QStringLiteral("WifiKeyOld1"));
+    EXPECT_EQ(store.stringValue(ParameterField::senha), QStringLiteral("PppoeOld2"));
+    EXPECT_EQ(store.stringValue(ParameterField::proxy_senha), QStringLiteral("ProxyOld3"));
 }
 
 // Another user's file: the passwords read as empty, the program goes on, and an unchanged
@@ -395,48 +395,48 @@ TEST_F(ParameterStoreTest, PasswordsOfAnotherUserReadEmptyAndAreKept)
 {
     {
         SodiumPasswordVault theirs(dir.filePath(QStringLiteral("theirs/password.key")));
-        ParameterStore cds(parametros(), theirs);
-        cds.Open();
-        cds.Edit();
-        cds.SetFieldAsString(Campo::senha, QStringLiteral("deles"));
-        cds.SetFieldAsString(Campo::codigo, QStringLiteral("tambem"));
-        cds.Post();
-        ASSERT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), theirs);
+        store.open();
+        store.beginEdit();
+        store.setStringValue(ParameterField::senha, QStringLiteral("deles"));
+        store.setStringValue(ParameterField::codigo, QStringLiteral("tambem"));
+        store.commitEdit();
+        ASSERT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray theirFile = readBytes(parametros());
+    const QByteArray theirFile = readBytes(parameterFile());
     const auto attribute = [](const QByteArray& bytes, const char* name) {
         const QByteArray key = QByteArray(" ") + name + "=\"";
         const qsizetype at = bytes.indexOf(key) + key.size();
         return bytes.mid(at, bytes.indexOf('"', at) - at);
     };
     {
-        ParameterStore cds(parametros(), vault);
-        cds.Open();
-        EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
-        EXPECT_EQ(cds.FieldAsString(Campo::codigo), QString());
-        cds.Edit();
-        cds.SetFieldAsString(Campo::senha, QString()); // the page stores back what it showed
-        cds.SetFieldAsString(Campo::codigo, QStringLiteral("minha"));
-        cds.Post();
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        ParameterStore store(parameterFile(), vault);
+        store.open();
+        EXPECT_EQ(store.stringValue(ParameterField::senha), QString());
+        EXPECT_EQ(store.stringValue(ParameterField::codigo), QString());
+        store.beginEdit();
+        store.setStringValue(ParameterField::senha, QString()); // the page stores back what it showed
+        store.setStringValue(ParameterField::codigo, QStringLiteral("minha"));
+        store.commitEdit();
+        EXPECT_TRUE(store.saveIfNeeded().empty());
     }
-    const QByteArray mine = readBytes(parametros());
+    const QByteArray mine = readBytes(parameterFile());
     EXPECT_EQ(attribute(mine, "senha"), attribute(theirFile, "senha"));
     EXPECT_NE(attribute(mine, "codigo"), attribute(theirFile, "codigo"));
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::codigo), QStringLiteral("minha"));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::codigo), QStringLiteral("minha"));
 }
 
 TEST_F(ParameterStoreTest, DamagedProtectedValueReadsEmpty)
 {
-    QByteArray bytes = expectedDefaultParametros();
+    QByteArray bytes = expectedDefaultParameterFile();
     bytes.replace("senha=\"\"", "senha=\"{SBX1}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"");
-    ASSERT_TRUE(writeBytes(parametros(), bytes));
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
-    EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
+    ASSERT_TRUE(writeBytes(parameterFile(), bytes));
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::senha), QString());
+    EXPECT_EQ(store.stringValue(ParameterField::tipoLan), QStringLiteral("DHCP"));
 }
 
 // The configuration folder cannot be written: the program starts, the rest of the file is
@@ -445,20 +445,20 @@ TEST_F(ParameterStoreTest, PasswordsThatCannotBeProtectedAreLeftOutWithOneMessag
 {
     ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("blocked")), "a file, not a folder"));
     SodiumPasswordVault blocked(dir.filePath(QStringLiteral("blocked/brevant/password.key")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_FIXTURES "/parametros-clear-passwords.xml"), parametros()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_FIXTURES "/parametros-clear-passwords.xml"), parameterFile()));
     QStringList messages;
     {
-        ParameterStore cds(parametros(), blocked);
-        cds.Open();
-        EXPECT_EQ(cds.FieldAsString(Campo::senha), QStringLiteral("PppoeOld2"));
-        cds.Edit();
-        cds.SetFieldAsInteger(Campo::uf, 25);
-        cds.Post();
-        messages = cds.SaveIfNeeded();
+        ParameterStore store(parameterFile(), blocked);
+        store.open();
+        EXPECT_EQ(store.stringValue(ParameterField::senha), QStringLiteral("PppoeOld2"));
+        store.beginEdit();
+        store.setIntValue(ParameterField::uf, 25);
+        store.commitEdit();
+        messages = store.saveIfNeeded();
     }
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
-    const QByteArray bytes = readBytes(parametros());
+    const QByteArray bytes = readBytes(parameterFile());
     for (const char* secret : {"WifiKeyOld1", "PppoeOld2", "ProxyOld3"})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
     for (const Password& p : kPasswords)
@@ -466,22 +466,22 @@ TEST_F(ParameterStoreTest, PasswordsThatCannotBeProtectedAreLeftOutWithOneMessag
     EXPECT_TRUE(bytes.contains("uf=\"25\""));
     EXPECT_TRUE(bytes.contains("usuario=\"loja\""));
 
-    ParameterStore cds(parametros(), blocked);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("25"));
-    EXPECT_EQ(cds.FieldAsString(Campo::senha), QString());
+    ParameterStore store(parameterFile(), blocked);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::uf), QStringLiteral("25"));
+    EXPECT_EQ(store.stringValue(ParameterField::senha), QString());
 }
 
 // ---- writing fails ----
 
 TEST_F(ParameterStoreTest, FileThatCannotBeWrittenIsReported)
 {
-    ParameterStore cds(dir.filePath(QStringLiteral("missing-folder/Parametros.xml")), vault);
-    cds.Open();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::uf, QStringLiteral("1"));
-    cds.Post();
-    const QStringList messages = cds.SaveIfNeeded();
+    ParameterStore store(dir.filePath(QStringLiteral("missing-folder/Parametros.xml")), vault);
+    store.open();
+    store.beginEdit();
+    store.setStringValue(ParameterField::uf, QStringLiteral("1"));
+    store.commitEdit();
+    const QStringList messages = store.saveIfNeeded();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
         "Não foi possível gravar o arquivo de configuração \"Parametros.xml\"! "
@@ -494,29 +494,29 @@ TEST_F(ParameterStoreTest, FileThatCannotBeWrittenIsReported)
 TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
 {
     firstStart();
-    ParameterStore cds(parametros(), vault);
-    cds.Open();
-    cds.Edit();
-    cds.SetFieldAsString(Campo::Assinatura, QString(344, QLatin1Char('S')));
-    cds.Post();
+    ParameterStore store(parameterFile(), vault);
+    store.open();
+    store.beginEdit();
+    store.setStringValue(ParameterField::Assinatura, QString(344, QLatin1Char('S')));
+    store.commitEdit();
 
     QStringList messages;
     {
         FileSizeLimit full(512);
         ASSERT_TRUE(full.ok());
-        messages = cds.SaveIfNeeded();
+        messages = store.saveIfNeeded();
     }
 
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Não foi possível gravar o arquivo de configuração")));
-    EXPECT_EQ(readBytes(parametros()), expectedDefaultParametros());
+    EXPECT_EQ(readBytes(parameterFile()), expectedDefaultParameterFile());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 
     // With room again, the edit is still there to be written.
-    EXPECT_TRUE(cds.SaveIfNeeded().empty());
-    ParameterStore next(parametros(), vault);
-    next.Open();
-    EXPECT_EQ(next.FieldAsString(Campo::Assinatura), QString(344, QLatin1Char('S')));
+    EXPECT_TRUE(store.saveIfNeeded().empty());
+    ParameterStore next(parameterFile(), vault);
+    next.open();
+    EXPECT_EQ(next.stringValue(ParameterField::Assinatura), QString(344, QLatin1Char('S')));
 }
 
 // Each enumerator is the field the default file declares at its position, under the name the
@@ -526,48 +526,48 @@ TEST_F(ParameterStoreTest, FullDiskLeavesTheOldFileWhole)
 TEST_F(ParameterStoreTest, TwoProcessesKeepEachOthersValues)
 {
     firstStart();
-    ParameterStore window(parametros(), vault);
-    window.Open();
-    window.First();
-    window.Edit();
-    window.SetFieldAsString(Campo::lanIP, QStringLiteral("10.0.0.5"));
-    window.SetFieldAsString(Campo::proxy_senha, QStringLiteral("segredo-do-proxy"));
-    window.Post();
+    ParameterStore window(parameterFile(), vault);
+    window.open();
+    window.toFirstRecord();
+    window.beginEdit();
+    window.setStringValue(ParameterField::lanIP, QStringLiteral("10.0.0.5"));
+    window.setStringValue(ParameterField::proxy_senha, QStringLiteral("segredo-do-proxy"));
+    window.commitEdit();
 
     {
-        ParameterStore command(parametros(), vault);
-        command.Open();
-        command.Edit();
-        command.SetFieldAsString(Campo::CNPJContribuinte, QStringLiteral("11222333000181"));
-        command.SetFieldAsInteger(Campo::uf, 25);
-        command.Post();
-        EXPECT_TRUE(command.SaveIfNeeded().empty());
+        ParameterStore command(parameterFile(), vault);
+        command.open();
+        command.beginEdit();
+        command.setStringValue(ParameterField::CNPJContribuinte, QStringLiteral("11222333000181"));
+        command.setIntValue(ParameterField::uf, 25);
+        command.commitEdit();
+        EXPECT_TRUE(command.saveIfNeeded().empty());
     }
     // The window, opening a page, sees what the command stored and keeps its own change.
-    window.Open();
-    EXPECT_EQ(window.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
-    EXPECT_EQ(window.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.5"));
+    window.open();
+    EXPECT_EQ(window.stringValue(ParameterField::CNPJContribuinte), QStringLiteral("11222333000181"));
+    EXPECT_EQ(window.stringValue(ParameterField::lanIP), QStringLiteral("10.0.0.5"));
 
     // A second command while the window is still open.
     {
-        ParameterStore command(parametros(), vault);
-        command.Open();
-        command.Edit();
-        command.SetFieldAsString(Campo::CNPJSH, QStringLiteral("16716114000172"));
-        command.Post();
-        EXPECT_TRUE(command.SaveIfNeeded().empty());
+        ParameterStore command(parameterFile(), vault);
+        command.open();
+        command.beginEdit();
+        command.setStringValue(ParameterField::CNPJSH, QStringLiteral("16716114000172"));
+        command.commitEdit();
+        EXPECT_TRUE(command.saveIfNeeded().empty());
     }
-    EXPECT_TRUE(window.SaveIfNeeded().empty());
+    EXPECT_TRUE(window.saveIfNeeded().empty());
 
-    ParameterStore after(parametros(), vault);
-    after.Open();
-    EXPECT_EQ(after.FieldAsString(Campo::CNPJContribuinte), QStringLiteral("11222333000181"));
-    EXPECT_EQ(after.FieldAsString(Campo::uf), QStringLiteral("25"));
-    EXPECT_EQ(after.FieldAsString(Campo::CNPJSH), QStringLiteral("16716114000172"));
-    EXPECT_EQ(after.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(after.FieldAsString(Campo::proxy_senha), QStringLiteral("segredo-do-proxy"));
-    EXPECT_EQ(after.FieldAsString(Campo::tipoLan), QStringLiteral("DHCP"));
-    EXPECT_FALSE(readBytes(parametros()).contains("segredo-do-proxy"));
+    ParameterStore after(parameterFile(), vault);
+    after.open();
+    EXPECT_EQ(after.stringValue(ParameterField::CNPJContribuinte), QStringLiteral("11222333000181"));
+    EXPECT_EQ(after.stringValue(ParameterField::uf), QStringLiteral("25"));
+    EXPECT_EQ(after.stringValue(ParameterField::CNPJSH), QStringLiteral("16716114000172"));
+    EXPECT_EQ(after.stringValue(ParameterField::lanIP), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(after.stringValue(ParameterField::proxy_senha), QStringLiteral("segredo-do-proxy"));
+    EXPECT_EQ(after.stringValue(ParameterField::tipoLan), QStringLiteral("DHCP"));
+    EXPECT_FALSE(readBytes(parameterFile()).contains("segredo-do-proxy"));
 }
 
 // A command names the UF by its letters or its code; the store keeps its position in the table.
@@ -584,26 +584,26 @@ TEST(StoredSettings, UfByLettersOrCodeGivesItsPositionAndCode)
     EXPECT_EQ(ufLetters(25), QStringLiteral("SP"));
 }
 
-TEST(CampoList, EveryEnumeratorIsTheFieldTheFileDeclaresInOrder)
+TEST(ParameterFieldList, EveryEnumeratorIsTheFieldTheFileDeclaresInOrder)
 {
     struct Row {
-        Campo field;
+        ParameterField field;
         const char* written;
     };
     const Row rows[] = {
-        {Campo::tipoInter, "tipoInter"}, {Campo::SSID, "SSID"}, {Campo::seg, "seg"},
-        {Campo::codigo, "codigo"}, {Campo::tipoLan, "tipoLan"}, {Campo::lanIP, "lanIP"},
-        {Campo::lanMask, "lanMask"}, {Campo::lanGW, "lanGW"}, {Campo::lanDNS1, "lanDNS1"},
-        {Campo::lanDNS2, "lanDNS2"}, {Campo::usuario, "usuario"}, {Campo::senha, "senha"},
-        {Campo::proxy, "proxy"}, {Campo::proxy_ip, "proxy_ip"}, {Campo::proxy_porta, "proxy_porta"},
-        {Campo::proxy_user, "proxy_user"}, {Campo::proxy_senha, "proxy_senha"},
-        {Campo::CNPJContribuinte, "CNPJContribuinte"}, {Campo::uf, "uf"}, {Campo::TipoCert, "TipoCert"},
-        {Campo::CSR, "CSR"}, {Campo::Assinatura, "Assinatura"}, {Campo::CNPJSH, "CNPJSH"},
+        {ParameterField::tipoInter, "tipoInter"}, {ParameterField::SSID, "SSID"}, {ParameterField::seg, "seg"},
+        {ParameterField::codigo, "codigo"}, {ParameterField::tipoLan, "tipoLan"}, {ParameterField::lanIP, "lanIP"},
+        {ParameterField::lanMask, "lanMask"}, {ParameterField::lanGW, "lanGW"}, {ParameterField::lanDNS1, "lanDNS1"},
+        {ParameterField::lanDNS2, "lanDNS2"}, {ParameterField::usuario, "usuario"}, {ParameterField::senha, "senha"},
+        {ParameterField::proxy, "proxy"}, {ParameterField::proxy_ip, "proxy_ip"}, {ParameterField::proxy_porta, "proxy_porta"},
+        {ParameterField::proxy_user, "proxy_user"}, {ParameterField::proxy_senha, "proxy_senha"},
+        {ParameterField::CNPJContribuinte, "CNPJContribuinte"}, {ParameterField::uf, "uf"}, {ParameterField::TipoCert, "TipoCert"},
+        {ParameterField::CSR, "CSR"}, {ParameterField::Assinatura, "Assinatura"}, {ParameterField::CNPJSH, "CNPJSH"},
     };
 
     // The names the default file declares, in its order.
     QList<QByteArray> declared;
-    const QByteArray bytes = expectedDefaultParametros();
+    const QByteArray bytes = expectedDefaultParameterFile();
     const QByteArray key = "<FIELD attrname=\"";
     for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at)) {
         at += key.size();
@@ -611,27 +611,27 @@ TEST(CampoList, EveryEnumeratorIsTheFieldTheFileDeclaresInOrder)
     }
 
     ASSERT_EQ(declared.size(), qsizetype(std::size(rows)));
-    ASSERT_EQ(ParametrosFormat::kFieldCount, int(std::size(rows)));
+    ASSERT_EQ(ParameterFileFormat::kFieldCount, int(std::size(rows)));
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const Row& r = rows[i];
         EXPECT_EQ(declared[i], QByteArray(r.written)) << "position " << i;
         EXPECT_EQ(int(r.field), i) << r.written;
         EXPECT_EQ(fieldName(r.field), QLatin1StringView(r.written)) << r.written;
-        EXPECT_EQ(ParametrosFormat::fieldIndex(QString::fromLatin1(r.written)), i) << r.written;
+        EXPECT_EQ(ParameterFileFormat::fieldIndex(QString::fromLatin1(r.written)), i) << r.written;
     }
 }
 
-TEST(TabelaUF, TwentySevenUnitsOrderedByTheirLetters)
+TEST(UfTable, TwentySevenUnitsOrderedByTheirLetters)
 {
     QStringList rows;
-    for (const UF& uf : tabelaUF)
-        rows << QStringLiteral("%1=%2").arg(QLatin1String(uf.sigla), QLatin1String(uf.codigo));
+    for (const UF& uf : kUfTable)
+        rows << QStringLiteral("%1=%2").arg(QLatin1String(uf.letters), QLatin1String(uf.ibgeCode));
     EXPECT_EQ(rows.join(QLatin1Char(' ')),
               QStringLiteral("AC=12 AL=27 AM=13 AP=16 BA=29 CE=23 DF=53 ES=32 GO=52 MA=21 MG=31 MS=50 "
                              "MT=51 PA=15 PB=25 PE=26 PI=22 PR=41 RJ=33 RN=24 RO=11 RR=14 RS=43 SC=42 "
                              "SE=28 SP=35 TO=17"));
-    for (std::size_t i = 1; i < tabelaUF.size(); ++i)
-        EXPECT_LT(std::strcmp(tabelaUF[i - 1].sigla, tabelaUF[i].sigla), 0);
+    for (std::size_t i = 1; i < kUfTable.size(); ++i)
+        EXPECT_LT(std::strcmp(kUfTable[i - 1].letters, kUfTable[i].letters), 0);
 }
 
 } // namespace

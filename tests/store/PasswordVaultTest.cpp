@@ -1,6 +1,6 @@
-#include "PasswordVault.h"
+#include "platform/PasswordVault.h"
 
-#include "StoreTestSupport.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
-#include "LibraryLocation.h"
-#include "ProgramFolders.h"
-#include "StartOptions.h"
+#include "satlib/LibraryLocation.h"
+#include "store/ProgramFolders.h"
+#include "store/StartOptions.h"
 
-#include "StoreTestSupport.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"missing_value", {"--biblioteca"}, false, 2, true, "biblioteca", {}, false},
         OptionsCase{"empty_value", {"--biblioteca="}, false, 2, true, "precisa do caminho", {}, false},
         OptionsCase{"both_devices", {"--simulado", "--biblioteca", kLib}, false, 2, true, "juntas", {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(StartOptions, AFrontEndAddsItsOwnOptionsToTheSameParser)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptedInteraction.h"
+#include "tests/harness/ScriptedInteraction.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -106,7 +106,7 @@ private:
 };
 
 // The exact default Parametros.xml, spelled out piece by piece.
-inline QByteArray expectedDefaultParametros()
+inline QByteArray expectedDefaultParameterFile()
 {
     return QByteArrayLiteral(
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"

@@ -1,8 +1,8 @@
-#include "AnswerFields.h"
-#include "ExtractStrings.h"
-#include "ScriptedInteraction.h"
-#include "StatusLine.h"
-#include "SefazMessageDialog.h"
+#include "device/AnswerFields.h"
+#include "device/ExtractStrings.h"
+#include "tests/harness/ScriptedInteraction.h"
+#include "device/StatusLine.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QPlainTextEdit>
 
@@ -12,9 +12,9 @@ namespace {
 
 AnswerFields fieldsOf(const char* answer)
 {
-    AnswerFields campos;
-    ExtractStrings2(CharSet{'|'}, CharSet{}, answer, &campos.items);
-    return campos;
+    AnswerFields parts;
+    splitDelimited(CharSet{'|'}, CharSet{}, answer, &parts.items);
+    return parts;
 }
 
 TEST(StatusLine, CutsAfter110CodeUnits)
@@ -70,8 +70,8 @@ TEST_P(TaxAuthorityBox, ShowsCodeAndMessageFromTheFieldsOfItsFamily)
     SefazMessageDialog dialog;
     QString shownMemo;
     if (c.memo)
-        ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { shownMemo = dialog.MemoSefaz->toPlainText(); });
-    MostraMSefaz(fieldsOf(c.answer), dialog, ui);
+        ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { shownMemo = dialog.messageMemo->toPlainText(); });
+    showSefazMessage(fieldsOf(c.answer), dialog, ui);
     EXPECT_TRUE(ui.queueEmpty());
     if (c.memo)
         EXPECT_EQ(shownMemo, QString::fromUtf8(c.memo));
@@ -103,15 +103,15 @@ const SefazCase kSefazCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TaxAuthorityBox, ::testing::ValuesIn(kSefazCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TaxAuthorityBox, DialogIsTheOneOfTheProgram)
 {
     SefazMessageDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Brevant (Mensagem Sefaz)"));
     EXPECT_EQ(dialog.size(), QSize(447, 129));
-    EXPECT_TRUE(dialog.MemoSefaz->isReadOnly());
-    EXPECT_EQ(dialog.MemoSefaz->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(dialog.messageMemo->isReadOnly());
+    EXPECT_EQ(dialog.messageMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
 }

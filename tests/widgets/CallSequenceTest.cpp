@@ -1,11 +1,11 @@
-#include "CallSequence.h"
-#include "DeviceLock.h"
-#include "EmulatorControl.h"
-#include "SatLibrary.h"
-#include "ScriptedInteraction.h"
-#include "LastCall.h"
-#include "TestProgram.h"
-#include "SefazMessageDialog.h"
+#include "widgets/CallSequence.h"
+#include "platform/DeviceLock.h"
+#include "tests/harness/EmulatorControl.h"
+#include "satlib/SatLibrary.h"
+#include "tests/harness/ScriptedInteraction.h"
+#include "widgets/LastCall.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,9 +45,9 @@ protected:
                       [this] { events << QStringLiteral("keep settings"); }});
     }
 
-    bool consultar(const CallSequence::Reaction& reaction, const CallOptions& options = {})
+    bool query(const CallSequence::Reaction& reaction, const CallOptions& options = {})
     {
-        return calls->run<SatFunction::ConsultarSAT>([](auto fn, int sessao) { return fn(sessao); }, reaction,
+        return calls->run<SatFunction::ConsultarSAT>([](auto fn, int session) { return fn(session); }, reaction,
                                                      options);
     }
 
@@ -67,9 +67,9 @@ TEST_F(CallSequenceTest, RunsTheStepsInOrderAndKeepsTheAnswer)
 {
     device->forceNext("ConsultarSAT", "681972|08000|SAT em operação||");
     QList<QByteArray> seen;
-    ASSERT_TRUE(consultar([&](const AnswerFields& campos) {
+    ASSERT_TRUE(query([&](const AnswerFields& parts) {
         events << QStringLiteral("reaction");
-        seen = campos.items;
+        seen = parts.items;
     }));
     EXPECT_EQ(state.sessionNumber, QStringLiteral("681972"));
     EXPECT_EQ(device->arg("ConsultarSAT", 0), QByteArray("681972"));
@@ -88,9 +88,9 @@ TEST_F(CallSequenceTest, TheLibraryIsCalledOnOneThreadOfItsOwnAndTheRestOnTheCal
         device->forceNext("ConsultarSAT", "1|08000|ok||");
         ASSERT_TRUE(calls->run(
             SatFunction::ConsultarSAT,
-            [&](const SatLibrary& lib, int sessao) {
+            [&](const SatLibrary& lib, int session) {
                 callThread[i] = std::this_thread::get_id();
-                return lib.ConsultarSAT(sessao);
+                return lib.ConsultarSAT(session);
             },
             [&](const AnswerFields&) { reactionThread = std::this_thread::get_id(); }));
     }
@@ -112,7 +112,7 @@ TEST_F(CallSequenceTest, AnErrorInsideTheCallReachesTheCallerWithTheCursorBack)
     EXPECT_EQ(events, (QStringList{"wait", "default"}));
     // The next call works as usual.
     device->forceNext("ConsultarSAT", "2|08000|ok||");
-    EXPECT_TRUE(consultar([](const AnswerFields&) {}));
+    EXPECT_TRUE(query([](const AnswerFields&) {}));
     EXPECT_EQ(state.answer, QByteArray("2|08000|ok||"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(CallSequenceTest, ACrashInsideTheLibraryIsReportedAndTheLibraryIsNotCalle
     const QString refused = QStringLiteral(
         "A DLL do SAT falhou numa chamada anterior e não será mais chamada. Feche o programa e abra-o novamente.");
     ui.expectMessage(refused);
-    EXPECT_FALSE(consultar([&](const AnswerFields&) { reacted = true; }));
+    EXPECT_FALSE(query([&](const AnswerFields&) { reacted = true; }));
     EXPECT_FALSE(reacted);
     EXPECT_EQ(device->callCount("ConsultarSAT"), 0);
 }
@@ -165,8 +165,8 @@ TEST_F(CallSequenceTest, MissingFieldInTheReactionIsDroppedAndTheBoxStillComes)
     device->forceNext("ConsultarSAT", "1|08000|ok|1234|msg");
     ui.answerDialog(QStringLiteral("TFMSefaz"), {});
     bool after = false;
-    EXPECT_NO_THROW(consultar([&](const AnswerFields& campos) {
-        (void)campos[9];
+    EXPECT_NO_THROW(query([&](const AnswerFields& parts) {
+        (void)parts[9];
         after = true;
     }));
     EXPECT_FALSE(after);
@@ -180,7 +180,7 @@ TEST_F(CallSequenceTest, ReactionErrorCallbackRuns)
     bool red = false;
     CallOptions options;
     options.onReactionError = [&] { red = true; };
-    consultar([](const AnswerFields& campos) { (void)campos[1]; }, options);
+    query([](const AnswerFields& parts) { (void)parts[1]; }, options);
     EXPECT_TRUE(red);
 }
 
@@ -190,7 +190,7 @@ TEST_F(CallSequenceTest, LetThroughRethrowsAfterTheBoxAndTheRelease)
     ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) { events << QStringLiteral("box"); });
     CallOptions options;
     options.letReactionErrorThrough = true;
-    EXPECT_THROW(consultar([](const AnswerFields& campos) { (void)campos[7]; }, options), AnswerFields::MissingField);
+    EXPECT_THROW(query([](const AnswerFields& parts) { (void)parts[7]; }, options), AnswerFields::MissingField);
     EXPECT_EQ(events.last(), QStringLiteral("box"));
     EXPECT_FALSE(state.answerFields.has_value());
 }
@@ -200,7 +200,7 @@ TEST_F(CallSequenceTest, LateStatusLineComesAfterTheRelease)
     device->forceNext("ConsultarSAT", "1|12000|Rede configurada com sucesso||");
     CallOptions options;
     options.statusAfterRelease = true;
-    consultar([this](const AnswerFields&) { events << QStringLiteral("reaction"); }, options);
+    query([this](const AnswerFields&) { events << QStringLiteral("reaction"); }, options);
     EXPECT_EQ(events, (QStringList{"wait", "default", "session:" + state.sessionNumber, "reaction",
                                    "status:1|12000|Rede configurada com sucesso|| (released)"}));
 }
@@ -210,7 +210,7 @@ TEST_F(CallSequenceTest, WithoutTheBoxOptionNoTaxAuthorityBoxIsShown)
     device->forceNext("ConsultarSAT", "1|11000|x|1234|msg");
     CallOptions options;
     options.showSefaz = false;
-    consultar([](const AnswerFields&) {}, options);
+    query([](const AnswerFields&) {}, options);
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
@@ -218,7 +218,7 @@ TEST_F(CallSequenceTest, NullAnswerReadsAsEmptyText)
 {
     device->forceNullAnswer("ConsultarSAT");
     int fields = -1;
-    consultar([&](const AnswerFields& campos) { fields = campos.count(); });
+    query([&](const AnswerFields& parts) { fields = parts.count(); });
     EXPECT_EQ(fields, 0);
     EXPECT_TRUE(state.answer.isEmpty());
 }
@@ -228,7 +228,7 @@ TEST_F(CallSequenceTest, EmptyEntryIsNeverCalledAndTakesNoSessionNumber)
     sat.ConsultarSAT = nullptr;
     ui.expectMessage(QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT."));
     bool reacted = false;
-    EXPECT_FALSE(consultar([&](const AnswerFields&) { reacted = true; }));
+    EXPECT_FALSE(query([&](const AnswerFields&) { reacted = true; }));
     EXPECT_FALSE(reacted);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Função \"ConsultarSAT\" não encontrada na DLL do SAT.")});
     EXPECT_EQ(ui.shown.first().caption, QStringLiteral("Título"));
@@ -241,7 +241,7 @@ TEST_F(CallSequenceTest, CommonMessageJoinsCodeAndMessageDecoded)
 {
     device->forceNext("ConsultarSAT", "1|10001|C\xc3\xb3" "digo de ativa\xc3\xa7\xc3\xa3o inv\xc3\xa1lido||");
     ui.expectMessage(QStringLiteral("10001: Código de ativação inválido"));
-    consultar([this](const AnswerFields& campos) { calls->commonMessage(campos); });
+    query([this](const AnswerFields& parts) { calls->commonMessage(parts); });
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("10001: Código de ativação inválido")});
 }
 
@@ -267,7 +267,7 @@ TEST_F(CallSequenceTest, CommonMessageReadsTheMessageAfterAFourDigitCode)
             ui.expectMessage(QString::fromUtf8(row.shown));
         CallOptions noTaxBox;
         noTaxBox.showSefaz = false;
-        consultar([this](const AnswerFields& campos) { calls->commonMessage(campos); }, noTaxBox);
+        query([this](const AnswerFields& parts) { calls->commonMessage(parts); }, noTaxBox);
         EXPECT_EQ(ui.messages(), row.shown ? QStringList{QString::fromUtf8(row.shown)} : QStringList{}) << row.answer;
     }
 }
@@ -283,7 +283,7 @@ TEST_F(CallSequenceTest, AnotherHolderOfTheDeviceLockMakesTheCallWaitThenGiveUp)
     bool reacted = false;
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(consultar([&](const AnswerFields&) { reacted = true; }));
+    EXPECT_FALSE(query([&](const AnswerFields&) { reacted = true; }));
     EXPECT_GE(waited.elapsed(), 290);
     EXPECT_FALSE(reacted);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("SAT ocupado por outro processo")});
@@ -305,10 +305,10 @@ TEST_F(CallSequenceTest, TheCallHoldsTheDeviceLockAndRunsOnceTheOtherHolderLetsG
     waited.start();
     const bool made = calls->run(
         SatFunction::ConsultarSAT,
-        [&](const SatLibrary& lib, int sessao) {
+        [&](const SatLibrary& lib, int session) {
             DeviceLock probe(path);
             heldDuringCall = probe.take(std::chrono::milliseconds(0)) == DeviceLock::Result::Busy;
-            return lib.ConsultarSAT(sessao);
+            return lib.ConsultarSAT(session);
         },
         [](const AnswerFields&) {});
     letGo.join();

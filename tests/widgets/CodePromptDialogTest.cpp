@@ -1,5 +1,5 @@
-#include "TestProgram.h"
-#include "CodePromptDialog.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,21 +22,21 @@ TEST(CodePrompt, LooksAsTheUserExpects)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    CodePromptDialog& v = *w.FValida;
+    CodePromptDialog& v = *w.codePromptDialog;
     EXPECT_EQ(v.objectName(), QStringLiteral("TFValida"));
     EXPECT_EQ(v.windowTitle(), QStringLiteral("SAT - VORLA (Valida Cód. Ativação)"));
     EXPECT_EQ(v.size(), QSize(372, 90));
     EXPECT_TRUE(v.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(v.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(v.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_EQ(v.EdtCodigo->maxLength(), 32);
-    EXPECT_EQ(v.EdtCodigo->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(v.currentCodeEdit->maxLength(), 32);
+    EXPECT_EQ(v.currentCodeEdit->echoMode(), QLineEdit::Password);
     auto* label = v.findChild<QLabel*>(QStringLiteral("lblEdtCodigo"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Digite o Código de Ativação atual:"));
-    EXPECT_EQ(label->buddy(), v.EdtCodigo);
-    EXPECT_EQ(v.BtnTrocarCod->text(), QStringLiteral("Validar"));
-    EXPECT_TRUE(v.BtnTrocarCod->isDefault());
+    EXPECT_EQ(label->buddy(), v.currentCodeEdit);
+    EXPECT_EQ(v.validateButton->text(), QStringLiteral("Validar"));
+    EXPECT_TRUE(v.validateButton->isDefault());
     // Nothing confirmed yet.
     EXPECT_FALSE(v.confirmedCode().has_value());
 }
@@ -60,27 +60,27 @@ TEST_P(CodePromptTable, LeavesTheCodeAndTheOutcome)
     MainWindow& w = program.start();
     // A code confirmed before is not this prompt's outcome.
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        QTest::keyClicks(prompt(d).EdtCodigo, QStringLiteral("left over"));
-        prompt(d).BtnTrocarCod->click();
+        QTest::keyClicks(prompt(d).currentCodeEdit, QStringLiteral("left over"));
+        prompt(d).validateButton->click();
     });
-    ASSERT_EQ(w.FValida->ask(program.ui), std::optional<QString>(QStringLiteral("left over")));
+    ASSERT_EQ(w.codePromptDialog->ask(program.ui), std::optional<QString>(QStringLiteral("left over")));
     QString fieldOnShow = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
         CodePromptDialog& v = prompt(d);
-        fieldOnShow = v.EdtCodigo->text();
+        fieldOnShow = v.currentCodeEdit->text();
         EXPECT_FALSE(v.confirmedCode().has_value());
-        EXPECT_EQ(v.focusWidget(), v.EdtCodigo);
-        QTest::keyClicks(v.EdtCodigo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(v.focusWidget(), v.currentCodeEdit);
+        QTest::keyClicks(v.currentCodeEdit, QString::fromLatin1(c.typed));
         // Escape never closes the prompt.
         QTest::keyClick(&v, Qt::Key_Escape);
         EXPECT_TRUE(v.isVisible());
         if (c.confirm)
-            QTest::keyClick(v.EdtCodigo, Qt::Key_Return); // Enter presses "Validar"
+            QTest::keyClick(v.currentCodeEdit, Qt::Key_Return); // Enter presses "Validar"
         else
             v.close();
     });
-    w.FValida->EdtCodigo->setText(QStringLiteral("from before"));
-    const std::optional<QString> code = w.FValida->ask(program.ui);
+    w.codePromptDialog->currentCodeEdit->setText(QStringLiteral("from before"));
+    const std::optional<QString> code = w.codePromptDialog->ask(program.ui);
     EXPECT_EQ(fieldOnShow, QString());
     EXPECT_EQ(code.has_value(), c.confirmed);
     EXPECT_EQ(code.value_or(QString()), QString::fromLatin1(c.code));
@@ -95,7 +95,7 @@ const PromptCase kPromptCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Prompt, CodePromptTable, ::testing::ValuesIn(kPromptCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The window system shows a minimised dialog again when it is restored: the prompt keeps what
 // was typed then, and is empty only when it is opened.
@@ -107,24 +107,24 @@ TEST(CodePrompt, RestoredFromMinimisedKeepsWhatWasTyped)
     QString afterRestore = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
         CodePromptDialog& v = prompt(d);
-        QTest::keyClicks(v.EdtCodigo, QStringLiteral("abc12345"));
+        QTest::keyClicks(v.currentCodeEdit, QStringLiteral("abc12345"));
         v.setWindowState(Qt::WindowMinimized);
         QApplication::processEvents();
         v.setWindowState(Qt::WindowNoState);
         QApplication::processEvents();
-        afterRestore = v.EdtCodigo->text();
+        afterRestore = v.currentCodeEdit->text();
         EXPECT_FALSE(v.confirmedCode().has_value());
-        v.BtnTrocarCod->click();
+        v.validateButton->click();
     });
-    EXPECT_EQ(w.FValida->ask(program.ui), std::optional<QString>(QStringLiteral("abc12345")));
+    EXPECT_EQ(w.codePromptDialog->ask(program.ui), std::optional<QString>(QStringLiteral("abc12345")));
     EXPECT_EQ(afterRestore, QStringLiteral("abc12345"));
 
     QString onOpen = QStringLiteral("not looked at");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        onOpen = prompt(d).EdtCodigo->text();
+        onOpen = prompt(d).currentCodeEdit->text();
         d.close();
     });
-    EXPECT_FALSE(w.FValida->ask(program.ui).has_value());
+    EXPECT_FALSE(w.codePromptDialog->ask(program.ui).has_value());
     EXPECT_EQ(onOpen, QString());
 }
 

@@ -1,5 +1,5 @@
-#include "QtModalInteraction.h"
-#include "QtTranslations.h"
+#include "widgets/QtModalInteraction.h"
+#include "platform/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAction>

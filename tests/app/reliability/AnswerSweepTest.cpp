@@ -1,16 +1,16 @@
-#include "EmulatorControl.h"
-#include "PasswordVault.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "NetworkPage.h"
-#include "TestsPage.h"
-#include "SoftwareUpdatePage.h"
-#include "TestProgram.h"
-#include "EndToEndDataDialog.h"
-#include "CodePromptDialog.h"
-#include "Controls.h"
+#include "tests/harness/EmulatorControl.h"
+#include "platform/PasswordVault.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "tests/harness/TestProgram.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/CodePromptDialog.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,11 +41,11 @@ public:
     {
         shown << dialog.objectName();
         if (auto* prompt = qobject_cast<CodePromptDialog*>(&dialog)) {
-            prompt->EdtCodigo->setText(kCodigo);
-            prompt->BtnTrocarCod->click();
+            prompt->currentCodeEdit->setText(kActivationCode);
+            prompt->validateButton->click();
         } else if (auto* data = qobject_cast<EndToEndDataDialog*>(&dialog)) {
-            data->EdtCNPJContrib2->setValue(kCnpjContribuinte);
-            data->BtnOk->click();
+            data->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+            data->okButton->click();
         }
         return dialog.result();
     }
@@ -63,78 +63,78 @@ struct Operation {
 void PrintTo(const Operation& c, std::ostream* os) { *os << c.name; }
 
 const Operation kOperations[] = {
-    {"home_query", "ConsultarSAT", false, [](MainWindow& w) { w.BtnPrincipal->click(); }},
+    {"home_query", "ConsultarSAT", false, [](MainWindow& w) { w.homeButton->click(); }},
     {"activation", "AtivarSAT", false,
      [](MainWindow& w) {
-         w.BtnAtivacao->click();
-         w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
-         w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
-         w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-         w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
-         w.tabAtivar->BtnAtivar->click();
+         w.activationPageButton->click();
+         w.activationPage->activationCodeEdit->setText(kActivationCode);
+         w.activationPage->activationCodeConfirmEdit->setText(kActivationCode);
+         w.activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+         w.activationPage->ufList->setCurrentIndex(w.activationPage->ufList->findText(QStringLiteral("SP")));
+         w.activationPage->activateButton->click();
      }},
     {"association", "AssociarAssinatura", false,
      [](MainWindow& w) {
-         w.BtnAssocAssin->click();
-         w.tabAssocAss->EdtCodAtiv3->setText(kCodigo);
-         w.tabAssocAss->EdtCNPJContrib2->setValue(kCnpjContribuinte);
-         w.tabAssocAss->EdtCNPJSw->setValue(kCnpjSoftwareHouse);
-         w.tabAssocAss->EdtAssinatura->setText(QString(344, QLatin1Char('A')));
-         w.tabAssocAss->BitAssociar->click();
+         w.associationPageButton->click();
+         w.associationPage->activationCodeEdit->setText(kActivationCode);
+         w.associationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+         w.associationPage->softwareHouseCnpjEdit->setValue(kCnpjSoftwareHouse);
+         w.associationPage->signatureEdit->setText(QString(344, QLatin1Char('A')));
+         w.associationPage->associateButton->click();
      }},
     {"network", "ConfigurarInterfaceDeRede", false,
      [](MainWindow& w) {
-         w.BtnConfRede->click();
-         w.tabConfRede->LblEdtCodRede->setText(kCodigo);
-         w.tabConfRede->BitBtn4->click();
+         w.networkPageButton->click();
+         w.networkPage->activationCodeEdit->setText(kActivationCode);
+         w.networkPage->sendButton->click();
      }},
     {"block", "BloquearSAT", false,
      [](MainWindow& w) {
-         w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-         w.tabBloq->BitBloquSAT->click();
+         w.blockPageButton->click();
+         w.blockPage->activationCodeEdit->setText(kActivationCode);
+         w.blockPage->blockButton->click();
      }},
     {"unblock", "DesbloquearSAT", false,
      [](MainWindow& w) {
-         w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-         w.tabBloq->BitBtn5->click();
+         w.blockPageButton->click();
+         w.blockPage->activationCodeEdit->setText(kActivationCode);
+         w.blockPage->unblockButton->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", false,
      [](MainWindow& w) {
-         w.BtnCodAtivacao->click();
-         if (!w.tabCodAtiva->CheckMudaCodigo->isChecked())
-             w.tabCodAtiva->CheckMudaCodigo->click();
-         w.tabCodAtiva->EdtCodigo->setText(kCodigo);
-         w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
-         w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
-         w.tabCodAtiva->BtnTrocarCod->click();
+         w.codeChangePageButton->click();
+         if (!w.codeChangePage->changeCodeCheck->isChecked())
+             w.codeChangePage->changeCodeCheck->click();
+         w.codeChangePage->currentCodeEdit->setText(kActivationCode);
+         w.codeChangePage->newCodeEdit->setText(QStringLiteral("87654321"));
+         w.codeChangePage->newCodeConfirmEdit->setText(QStringLiteral("87654321"));
+         w.codeChangePage->changeCodeButton->click();
      }},
     {"update", "AtualizarSoftwareSAT", false,
      [](MainWindow& w) {
-         w.BitAtualizaSW->click();
-         w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
-         w.tavAtualizaSW->BtnAtualizarSW->click();
+         w.softwareUpdatePageButton->click();
+         w.softwareUpdatePage->activationCodeEdit->setText(kActivationCode);
+         w.softwareUpdatePage->updateButton->click();
      }},
     {"end_to_end_test", "TesteFimAFim", true,
      [](MainWindow& w) {
-         w.BtnTestefimafim->click();
-         w.tabTeste->BtnTesteAtivacao->click();
+         w.testsPageButton->click();
+         w.testsPage->activationTestButton->click();
      }},
     {"session_query", "ConsultarNumeroSessao", true,
      [](MainWindow& w) {
-         w.BtnTestefimafim->click();
-         w.tabTeste->Edit1->setText(QStringLiteral("000123"));
-         w.tabTeste->BtnSessao->click();
+         w.testsPageButton->click();
+         w.testsPage->sessionNumberEdit->setText(QStringLiteral("000123"));
+         w.testsPage->querySessionButton->click();
      }},
     {"last_fiscal_session", "ConsultarUltimaSessaoFiscal", true,
      [](MainWindow& w) {
-         w.BtnTestefimafim->click();
-         w.tabTeste->BtnSessaoFiscal->click();
+         w.testsPageButton->click();
+         w.testsPage->queryFiscalSessionButton->click();
      }},
-    {"status", "ConsultarStatusOperacional", false, [](MainWindow& w) { w.BitBtnStatus->click(); }},
-    {"logs", "ExtrairLogs", false, [](MainWindow& w) { w.BitLogs->click(); }},
-    {"superlog", "ExtrairLogs", false, [](MainWindow& w) { w.BitSuperLog->click(); }},
+    {"status", "ConsultarStatusOperacional", false, [](MainWindow& w) { w.statusPageButton->click(); }},
+    {"logs", "ExtrairLogs", false, [](MainWindow& w) { w.extractLogsButton->click(); }},
+    {"superlog", "ExtrairLogs", false, [](MainWindow& w) { w.superLogButton->click(); }},
 };
 
 struct Hostile {
@@ -236,7 +236,7 @@ TEST_P(AnswerSweep, SurvivesEveryHostileAnswer)
         // A hang, not a slow machine: the 32-bit tests may run emulated on a loaded machine.
         EXPECT_LT(timer.elapsed(), 90000) << "took too long";
         EXPECT_EQ(device.callCount(op.function), calls + 1);
-        EXPECT_EQ(w->StatusPanel0->text(), h.status);
+        EXPECT_EQ(w->statusLineLabel->text(), h.status);
         EXPECT_FALSE(w->lastCall.answerFields.has_value());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         QMap<QString, QByteArray> after = folderState(exeDir.path());
@@ -255,6 +255,6 @@ TEST_P(AnswerSweep, SurvivesEveryHostileAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceFunctions, AnswerSweep, ::testing::ValuesIn(kOperations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

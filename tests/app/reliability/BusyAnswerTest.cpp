@@ -1,9 +1,9 @@
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "SoftwareUpdatePage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,54 +53,54 @@ TEST_P(BusyAnswer, ShowsTheBusyTextAndNoCodeBox)
         kinds << shown.kind;
     EXPECT_EQ(program.ui.messages(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_FALSE(kinds.contains(QStringLiteral("dialog")));
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer));
 }
 
 const BusyCase kBusyCases[] = {
     {"block", "BloquearSAT", "005877|16098|0000|SAT em processamento. Tente novamente.||",
      "16098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
-         w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-         w.tabBloq->BitBloquSAT->click();
+         w.blockPageButton->click();
+         w.blockPage->activationCodeEdit->setText(kActivationCode);
+         w.blockPage->blockButton->click();
      }},
     {"unblock", "DesbloquearSAT", "040836|17098|0000|SAT em processamento. Tente novamente.||",
      "17098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
-         w.BtnBloquearSAT->click();
-         w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-         w.tabBloq->BitBtn5->click();
+         w.blockPageButton->click();
+         w.blockPage->activationCodeEdit->setText(kActivationCode);
+         w.blockPage->unblockButton->click();
      }},
     {"update", "AtualizarSoftwareSAT", "005877|14098|0000|SAT em processamento. Tente novamente.||",
      "14098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
-         w.BitAtualizaSW->click();
-         w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
-         w.tavAtualizaSW->BtnAtualizarSW->click();
+         w.softwareUpdatePageButton->click();
+         w.softwareUpdatePage->activationCodeEdit->setText(kActivationCode);
+         w.softwareUpdatePage->updateButton->click();
      }},
     {"code_change", "TrocarCodigoDeAtivacao", "005877|18098|0000|SAT em processamento. Tente novamente.||",
      "18098: SAT em processamento. Tente novamente.",
      false, [](MainWindow& w) {
-         w.BtnCodAtivacao->click();
-         w.tabCodAtiva->CheckMudaCodigo->click();
-         w.tabCodAtiva->EdtCodigo->setText(kCodigo);
-         w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("87654321"));
-         w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("87654321"));
-         w.tabCodAtiva->BtnTrocarCod->click();
+         w.codeChangePageButton->click();
+         w.codeChangePage->changeCodeCheck->click();
+         w.codeChangePage->currentCodeEdit->setText(kActivationCode);
+         w.codeChangePage->newCodeEdit->setText(QStringLiteral("87654321"));
+         w.codeChangePage->newCodeConfirmEdit->setText(QStringLiteral("87654321"));
+         w.codeChangePage->changeCodeButton->click();
      }},
     {"activation", "AtivarSAT", "005877|04098|0000|SAT em processamento. Tente novamente.||",
      "04098: SAT em processamento. Tente novamente.",
      true, [](MainWindow& w) {
-         w.BtnAtivacao->click();
-         w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
-         w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
-         w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-         w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
-         w.tabAtivar->BtnAtivar->click();
+         w.activationPageButton->click();
+         w.activationPage->activationCodeEdit->setText(kActivationCode);
+         w.activationPage->activationCodeConfirmEdit->setText(kActivationCode);
+         w.activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+         w.activationPage->ufList->setCurrentIndex(w.activationPage->ufList->findText(QStringLiteral("SP")));
+         w.activationPage->activateButton->click();
      }},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealDeviceShape, BusyAnswer, ::testing::ValuesIn(kBusyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "TestsPage.h"
-#include "HomePage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "app/HomePage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,16 +39,16 @@ TEST(FaultyLibrary, NullAnswersAreEmptyAnswers)
     MainWindow& w = program.start();
     EXPECT_TRUE(w.sat.loaded());
 
-    w.BtnPrincipal->click();
-    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT inoperante"));
-    EXPECT_EQ(w.StatusPanel0->text(), QString());
+    w.homeButton->click();
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT inoperante"));
+    EXPECT_EQ(w.statusLineLabel->text(), QString());
     EXPECT_TRUE(w.lastCall.answer.isEmpty());
 
-    w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-    w.tabBloq->BitBloquSAT->click();
+    w.blockPageButton->click();
+    w.blockPage->activationCodeEdit->setText(kActivationCode);
+    w.blockPage->blockButton->click();
     EXPECT_TRUE(program.ui.shown.isEmpty());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
 }
 
 // A shared object without any of the device's names loads; every operation says which function
@@ -63,11 +63,11 @@ TEST(FaultyLibrary, LibraryWithoutTheDeviceFunctions)
     EXPECT_EQ(w.sat.AtivarSAT, nullptr);
 
     program.ui.expectMessage(kNoEntry);
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     program.ui.expectMessage(QStringLiteral("Função \"BloquearSAT\" não encontrada na DLL do SAT."));
-    w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-    w.tabBloq->BitBloquSAT->click();
+    w.blockPageButton->click();
+    w.blockPage->activationCodeEdit->setText(kActivationCode);
+    w.blockPage->blockButton->click();
     EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
 }
 
@@ -83,7 +83,7 @@ TEST(FaultyLibrary, LibraryThatDoesNotLoad)
         EXPECT_FALSE(w.sat.loaded());
         EXPECT_FALSE(w.terminateRequested());
         program.ui.expectMessage(kNoEntry);
-        w.BtnPrincipal->click();
+        w.homeButton->click();
         EXPECT_EQ(program.ui.messages().size(), 2);
     }
 }
@@ -100,16 +100,16 @@ TEST(FaultyLibrary, CrashInsideACallIsReportedAndLosesNothing)
     const QByteArray before = program.fileBytes(QStringLiteral("Parametros.xml"));
     ASSERT_FALSE(before.contains("11222333000181"));
 
-    w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
-    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
-    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-    w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
+    w.activationPageButton->click();
+    w.activationPage->activationCodeEdit->setText(kActivationCode);
+    w.activationPage->activationCodeConfirmEdit->setText(kActivationCode);
+    w.activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+    w.activationPage->ufList->setCurrentIndex(w.activationPage->ufList->findText(QStringLiteral("SP")));
     program.ui.answerConfirm(true);
     const QString crashed = QStringLiteral("A DLL do SAT falhou durante \"AtivarSAT\" (sinal 11). Nenhuma resposta foi "
                                            "recebida; feche o programa e abra-o novamente.");
     program.ui.expectMessage(crashed);
-    w.tabAtivar->BtnAtivar->click();
+    w.activationPage->activateButton->click();
 
     EXPECT_EQ(program.ui.messages(), QStringList{crashed});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -119,7 +119,7 @@ TEST(FaultyLibrary, CrashInsideACallIsReportedAndLosesNothing)
     const QString refused = QStringLiteral(
         "A DLL do SAT falhou numa chamada anterior e não será mais chamada. Feche o programa e abra-o novamente.");
     program.ui.expectMessage(refused);
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     EXPECT_EQ(program.ui.messages(), (QStringList{crashed, refused}));
     EXPECT_TRUE(w.isVisible());
 }

@@ -1,11 +1,11 @@
-#include "StoreTestSupport.h"
-#include "ActivationPage.h"
-#include "LogPage.h"
-#include "TestsPage.h"
-#include "TestProgram.h"
-#include "CodePromptDialog.h"
-#include "WholeFile.h"
-#include "Controls.h"
+#include "tests/store/StoreTestSupport.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/LogPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/CodePromptDialog.h"
+#include "platform/WholeFile.h"
+#include "widgets/Controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +24,7 @@
 
 namespace {
 
-const QByteArray kDefault = expectedDefaultParametros();
+const QByteArray kDefault = expectedDefaultParameterFile();
 const QString kReadFailed = QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n");
 const QString kWriteFailed = QStringLiteral("Não foi possível gravar o arquivo de configuração \"Parametros.xml\"! "
                                             "As configurações alteradas nesta execução não foram salvas.\n");
@@ -34,31 +34,31 @@ QString libraryName()
     return BuildFlavor::current().libraryFiles.first();
 }
 
-// Places the simulated device (no simulated waits) and `parametros` as the file.
-void prepare(TestProgram& program, const QByteArray& parametros)
+// Places the simulated device (no simulated waits) and `parameterFile` as the file.
+void prepare(TestProgram& program, const QByteArray& parameterFile)
 {
     program.addEmulator();
     program.addFile(libraryName() + QStringLiteral(".estado"), "atrasoAtivacaoMs=0\natrasoAtualizacaoMs=0\n");
-    program.addFile(QStringLiteral("Parametros.xml"), parametros);
+    program.addFile(QStringLiteral("Parametros.xml"), parameterFile);
 }
 
-MainWindow& startWith(TestProgram& program, const QByteArray& parametros)
+MainWindow& startWith(TestProgram& program, const QByteArray& parameterFile)
 {
-    prepare(program, parametros);
+    prepare(program, parameterFile);
     return program.start();
 }
 
 // Activates through the page: the store is committed before the call, whatever the answer.
 void activate(MainWindow& w, TestProgram& program)
 {
-    w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
-    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
-    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-    w.tabAtivar->cbo->setCurrentIndex(w.tabAtivar->cbo->findText(QStringLiteral("SP")));
+    w.activationPageButton->click();
+    w.activationPage->activationCodeEdit->setText(kActivationCode);
+    w.activationPage->activationCodeConfirmEdit->setText(kActivationCode);
+    w.activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+    w.activationPage->ufList->setCurrentIndex(w.activationPage->ufList->findText(QStringLiteral("SP")));
     program.ui.answerConfirm(true);
     program.ui.expectMessage(kActivated);
-    w.tabAtivar->BtnAtivar->click();
+    w.activationPage->activateButton->click();
 }
 
 // ---- Parametros.xml damaged: refused with the reason, the program ends, the file stays ------
@@ -70,9 +70,9 @@ struct DamagedCase {
 };
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
-class DamagedParametros : public ::testing::TestWithParam<DamagedCase> {};
+class DamagedParameterFile : public ::testing::TestWithParam<DamagedCase> {};
 
-TEST_P(DamagedParametros, AreRefusedAndLeftAsTheyAre)
+TEST_P(DamagedParameterFile, AreRefusedAndLeftAsTheyAre)
 {
     const DamagedCase& c = GetParam();
     TestProgram program;
@@ -104,12 +104,12 @@ const DamagedCase kDamaged[] = {
     {"binary", binary(), "O conteúdo não é XML válido (linha 1, coluna 1)."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedParametros, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DamagedParameterFile, ::testing::ValuesIn(kDamaged),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- Parametros.xml odd but readable: the program starts and keeps what it can ----------
 
-TEST(OddParametros, HugeAttributeIsCutToItsFieldAndTheRestStarts)
+TEST(OddParameterFile, HugeAttributeIsCutToItsFieldAndTheRestStarts)
 {
     TestProgram program;
     QByteArray file = kDefault;
@@ -118,14 +118,14 @@ TEST(OddParametros, HugeAttributeIsCutToItsFieldAndTheRestStarts)
     MainWindow& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), QStringLiteral("77777777777777"));
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->taxpayerCnpjEdit->value(), QStringLiteral("77777777777777"));
     program.finish();
     // Nothing was committed: the file is not rewritten.
     EXPECT_EQ(program.fileBytes(QStringLiteral("Parametros.xml")), file);
 }
 
-TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
+TEST(OddParameterFile, UnknownFieldIsIgnoredAndTheKnownOnesRead)
 {
     TestProgram program;
     QByteArray file = kDefault;
@@ -135,8 +135,8 @@ TEST(OddParametros, UnknownFieldIsIgnoredAndTheKnownOnesRead)
     MainWindow& w = startWith(program, file);
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    w.BtnAtivacao->click();
-    EXPECT_EQ(w.tabAtivar->EdtCNPJContrib->value(), kCnpjContribuinte);
+    w.activationPageButton->click();
+    EXPECT_EQ(w.activationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
 }
 
 // ---- writing fails -------------------------------------------------------------------------
@@ -219,16 +219,16 @@ TEST(FilesUnderFault, CFeThatCannotBeWrittenIsReported)
     TestProgram program;
     MainWindow& w = startWith(program, kDefault);
     ASSERT_TRUE(QDir(program.exeDir.path()).mkdir(QStringLiteral("CFe.xml")));
-    w.BtnTestefimafim->click();
+    w.testsPageButton->click();
     program.device().forceNext("ConsultarNumeroSessao", "123004|08000|SAT em opera\xC3\xA7\xC3\xA3o|999|Mensagem");
-    w.tabTeste->Edit1->setText(QStringLiteral("000123"));
+    w.testsPage->sessionNumberEdit->setText(QStringLiteral("000123"));
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(kCodigo);
-        v.BtnTrocarCod->click();
+        v.currentCodeEdit->setText(kActivationCode);
+        v.validateButton->click();
     });
     program.ui.expectAnyMessage();
-    w.tabTeste->BtnSessao->click();
+    w.testsPage->querySessionButton->click();
     ASSERT_EQ(program.ui.messages().size(), 1);
     EXPECT_TRUE(program.ui.messages().first().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"CFe.xml\".\n")))
         << program.ui.messages().first().toStdString();
@@ -244,14 +244,14 @@ TEST(FilesUnderFault, LogThatCannotBeSavedIsReported)
                                                   + QByteArray("2024-01-01 10:00:00.000|SAT|info|Ligado\n").toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(kCodigo);
-        v.BtnTrocarCod->click();
+        v.currentCodeEdit->setText(kActivationCode);
+        v.validateButton->click();
     });
-    w.BitLogs->click();
+    w.extractLogsButton->click();
     const QString target = program.path(QStringLiteral("nao-existe/log.txt"));
-    w.tabLog->EdtLogs->setText(target);
+    w.logPage->saveAsEdit->setText(target);
     program.ui.expectMessage(QStringLiteral("Erro ao tentar salvar o arquivo: ") + target);
-    w.tabLog->BtnLog2->click();
+    w.logPage->saveButton->click();
     EXPECT_EQ(program.ui.messages(), QStringList{QStringLiteral("Erro ao tentar salvar o arquivo: ") + target});
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).path()));
 }
@@ -268,14 +268,14 @@ TEST(FilesUnderFault, LogSavedIntoAFolderWithoutCreateRights)
                                                         .toBase64());
     program.ui.answerDialog(QStringLiteral("TFValida"), [](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(kCodigo);
-        v.BtnTrocarCod->click();
+        v.currentCodeEdit->setText(kActivationCode);
+        v.validateButton->click();
     });
-    w.BitLogs->click();
+    w.extractLogsButton->click();
     auto save = [&](const QString& target) {
-        w.tabLog->EdtLogs->setText(target);
+        w.logPage->saveAsEdit->setText(target);
         program.ui.expectMessage(QStringLiteral("Arquivo ") + target + QStringLiteral(" salvo com sucesso"));
-        w.tabLog->BtnLog2->click();
+        w.logPage->saveButton->click();
     };
     const QString elsewhere = program.path(QStringLiteral("log-comum.txt"));
     save(elsewhere);

@@ -1,6 +1,6 @@
-#include "BlockPage.h"
-#include "HomePage.h"
-#include "TestProgram.h"
+#include "pages/maintenance/BlockPage.h"
+#include "app/HomePage.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,16 +61,16 @@ TEST(WindowAlive, PaintsAndRefusesInputDuringALongCall)
         first.fired = true;
         first.duringCall = !returned;
         first.calls = device.callCount("ConsultarSAT");
-        first.status = w.StatusPanel0->text();
+        first.status = w.statusLineLabel->text();
         first.waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         // The user drags the window larger: it must be painted again at once.
         counter.paints = 0;
         w.resize(w.width() + 40, w.height() + 30);
         // A click on another page's button, a second click on the running query, keys, the close box.
-        QTest::mouseClick(w.BtnBloquearSAT, Qt::LeftButton);
-        QTest::mouseClick(w.BtnPrincipal, Qt::LeftButton);
-        w.BtnBloquearSAT->setFocus();
-        QTest::keyClick(w.BtnBloquearSAT, Qt::Key_Space);
+        QTest::mouseClick(w.blockPageButton, Qt::LeftButton);
+        QTest::mouseClick(w.homeButton, Qt::LeftButton);
+        w.blockPageButton->setFocus();
+        QTest::keyClick(w.blockPageButton, Qt::Key_Space);
         QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
         first.closed = w.close();
     });
@@ -79,15 +79,15 @@ TEST(WindowAlive, PaintsAndRefusesInputDuringALongCall)
         second.duringCall = !returned;
         second.paints = counter.paints;
         second.calls = device.callCount("ConsultarSAT");
-        second.page = w.PageControl->currentWidget();
+        second.page = w.pageStack->currentWidget();
         // Even a handler reached without input (a queued event) starts no second call.
-        w.BtnPrincipal->click();
+        w.homeButton->click();
         second.closed = !w.isVisible();
     });
 
     QElapsedTimer clock;
     clock.start();
-    w.BtnPrincipal->click();
+    w.homeButton->click();
     returned = true;
     const qint64 elapsed = clock.elapsed();
 
@@ -102,21 +102,21 @@ TEST(WindowAlive, PaintsAndRefusesInputDuringALongCall)
     EXPECT_FALSE(first.closed);
     EXPECT_GT(second.paints, 0);
     EXPECT_EQ(second.calls, 1);
-    EXPECT_EQ(second.page, w.tabVorla);
+    EXPECT_EQ(second.page, w.homePage);
     EXPECT_FALSE(second.closed);
 
     // After the call: one call made, the answer shown, the home page still there, nothing else
     // acted on the refused input.
     EXPECT_EQ(device.callCount("ConsultarSAT"), 1);
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(program.window().lastCall.answer));
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(program.window().lastCall.answer));
     EXPECT_TRUE(program.window().lastCall.answer.contains("|08000|"));
-    EXPECT_EQ(w.tabVorla->lbloperante->text(), QStringLiteral("SAT em operação"));
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabVorla);
+    EXPECT_EQ(w.homePage->deviceStateLabel->text(), QStringLiteral("SAT em operação"));
+    EXPECT_EQ(w.pageStack->currentWidget(), w.homePage);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(w.isVisible());
     // Refused input is dropped, not held back for later.
     QApplication::processEvents();
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabVorla);
+    EXPECT_EQ(w.pageStack->currentWidget(), w.homePage);
     EXPECT_EQ(device.callCount("ConsultarSAT"), 1);
 }
 

@@ -1,9 +1,9 @@
-#include "ParameterStore.h"
-#include "PageContext.h"
-#include "ActivationPage.h"
-#include "TestsPage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "store/ParameterStore.h"
+#include "widgets/PageContext.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -38,17 +38,17 @@ struct ActivationFixture {
         // Focus is seen only in the active window.
         w->activateWindow();
         QApplication::processEvents();
-        w->BtnAtivacao->click();
-        page = w->tabAtivar;
+        w->activationPageButton->click();
+        page = w->activationPage;
     }
     void fill(const QString& code, const QString& conf, const QString& cnpj, int uf)
     {
-        page->EdtCodAtiv2->setText(code);
-        page->EdtCodAtiv2Conf->setText(conf);
-        page->EdtCNPJContrib->setValue(cnpj);
-        page->cbo->setCurrentIndex(uf);
+        page->activationCodeEdit->setText(code);
+        page->activationCodeConfirmEdit->setText(conf);
+        page->taxpayerCnpjEdit->setValue(cnpj);
+        page->ufList->setCurrentIndex(uf);
     }
-    QString stored(Campo field) { return w->cds().FieldAsString(field); }
+    QString stored(ParameterField field) { return w->store().stringValue(field); }
 };
 
 struct RefusedCase {
@@ -72,15 +72,15 @@ TEST_P(ActivationRefused, ShowsItsMessageAndSendsNothing)
     ActivationFixture a;
     a.fill(QString::fromLatin1(c.code), QString::fromLatin1(c.conf), QString::fromLatin1(c.cnpj), c.uf);
     a.program.ui.expectMessage(QString::fromUtf8(c.message));
-    a.page->BtnAtivar->click();
+    a.page->activateButton->click();
 
-    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString::fromLatin1(c.codeAfter));
-    EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString::fromLatin1(c.confAfter));
+    EXPECT_EQ(a.page->activationCodeEdit->text(), QString::fromLatin1(c.codeAfter));
+    EXPECT_EQ(a.page->activationCodeConfirmEdit->text(), QString::fromLatin1(c.confAfter));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
     EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
-    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
-    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("35"));
+    EXPECT_EQ(a.stored(ParameterField::CNPJContribuinte), QString());
+    EXPECT_EQ(a.stored(ParameterField::uf), QStringLiteral("35"));
     EXPECT_EQ(a.w->lastCall.sessionNumber, QString());
 }
 
@@ -99,35 +99,35 @@ const RefusedCase kRefused[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Activation, ActivationRefused, ::testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Activation, CancelSendsNothingButKeepsTheTaxpayer)
 {
     ActivationFixture a;
-    a.fill(kCodigo, kCodigo, kCnpjSoftwareHouse, 26);
+    a.fill(kActivationCode, kActivationCode, kCnpjSoftwareHouse, 26);
     a.program.ui.answerConfirm(false);
-    a.page->BtnAtivar->click();
+    a.page->activateButton->click();
 
     ASSERT_EQ(a.program.ui.shown.size(), 1);
     EXPECT_EQ(a.program.ui.shown[0].kind, QStringLiteral("confirm"));
     EXPECT_EQ(a.program.ui.shown[0].caption, kApplicationTitle);
     EXPECT_EQ(a.program.ui.shown[0].text, kConfirmText);
     EXPECT_EQ(a.program.device().callCount("AtivarSAT"), 0);
-    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
-    EXPECT_EQ(a.page->EdtCodAtiv2Conf->text(), QString());
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv2);
-    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::uf), QStringLiteral("26"));
+    EXPECT_EQ(a.page->activationCodeEdit->text(), QString());
+    EXPECT_EQ(a.page->activationCodeConfirmEdit->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a.page->activationCodeEdit);
+    EXPECT_EQ(a.stored(ParameterField::CNPJContribuinte), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(ParameterField::uf), QStringLiteral("26"));
 
     // Opening the page again brings them back, with the codes emptied.
-    a.page->EdtCodAtiv2->setText(QStringLiteral("typed"));
-    a.w->BtnPrincipal->click();
-    a.w->BtnAtivacao->click();
-    EXPECT_EQ(a.page->EdtCodAtiv2->text(), QString());
-    EXPECT_EQ(a.page->EdtCNPJContrib->text(), QStringLiteral("16.716.114/0001-72"));
-    EXPECT_EQ(a.page->EdtCNPJContrib->value(), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.page->cbo->currentText(), QStringLiteral("TO"));
-    EXPECT_EQ(a.w->PageControl->currentWidget(), a.page);
+    a.page->activationCodeEdit->setText(QStringLiteral("typed"));
+    a.w->homeButton->click();
+    a.w->activationPageButton->click();
+    EXPECT_EQ(a.page->activationCodeEdit->text(), QString());
+    EXPECT_EQ(a.page->taxpayerCnpjEdit->text(), QStringLiteral("16.716.114/0001-72"));
+    EXPECT_EQ(a.page->taxpayerCnpjEdit->value(), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.page->ufList->currentText(), QStringLiteral("TO"));
+    EXPECT_EQ(a.w->pageStack->currentWidget(), a.page);
 }
 
 // The simulated device itself activates: what crossed the boundary is read back from it.
@@ -135,31 +135,31 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
 {
     struct Row {
         int position;
-        const char* sigla;
-        const char* codigo;
+        const char* letters;
+        const char* ibgeCode;
     };
     for (const Row r : {Row{0, "AC", "12"}, Row{26, "TO", "17"}, Row{25, "SP", "35"}}) {
         ActivationFixture a;
-        EXPECT_EQ(a.page->cbo->itemText(r.position), QLatin1String(r.sigla));
-        a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), kCnpjContribuinte,
+        EXPECT_EQ(a.page->ufList->itemText(r.position), QLatin1String(r.letters));
+        a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), kTaxpayerCnpj,
                r.position);
         a.program.ui.answerConfirm(true);
         a.program.ui.expectMessage(kActivated);
-        a.page->BtnAtivar->click();
+        a.page->activateButton->click();
 
         EmulatorControl& device = a.program.device();
-        ASSERT_EQ(device.callCount("AtivarSAT"), 1) << r.sigla;
+        ASSERT_EQ(device.callCount("AtivarSAT"), 1) << r.letters;
         ASSERT_EQ(device.argCount("AtivarSAT"), 5);
         EXPECT_EQ(device.arg("AtivarSAT", 0), a.w->lastCall.sessionNumber.toLatin1());
         EXPECT_EQ(device.arg("AtivarSAT", 1), QByteArray("1"));
         EXPECT_EQ(device.arg("AtivarSAT", 2), QByteArray("segredo-32"));
         EXPECT_EQ(device.arg("AtivarSAT", 3), QByteArray("11222333000181"));
-        EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.codigo)) << r.sigla;
-        EXPECT_EQ(a.stored(Campo::uf), QString::number(r.position));
+        EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.ibgeCode)) << r.letters;
+        EXPECT_EQ(a.stored(ParameterField::uf), QString::number(r.position));
         // The fields keep their contents after the call; the session field shows its number.
-        EXPECT_EQ(a.page->EdtCodAtiv2->text(), QStringLiteral("  segredo-32  "));
-        EXPECT_EQ(a.w->tabTeste->Edit1->text(), a.w->lastCall.sessionNumber);
-        EXPECT_EQ(a.page->rgTipoCertItems->checkedId(), 0);
+        EXPECT_EQ(a.page->activationCodeEdit->text(), QStringLiteral("  segredo-32  "));
+        EXPECT_EQ(a.w->testsPage->sessionNumberEdit->text(), a.w->lastCall.sessionNumber);
+        EXPECT_EQ(a.page->certificateTypeButtons->checkedId(), 0);
     }
 }
 
@@ -168,12 +168,12 @@ TEST(Activation, ThirtyTwoCharacterCodesAreAcceptedAndTheThirtyThirdCannotBeType
     ActivationFixture a;
     const QString code = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
     a.fill(QString(), QString(), kCnpjSoftwareHouse, 25);
-    QTest::keyClicks(a.page->EdtCodAtiv2, code + QStringLiteral("6"));
-    QTest::keyClicks(a.page->EdtCodAtiv2Conf, code + QStringLiteral("6"));
-    EXPECT_EQ(a.page->EdtCodAtiv2->text(), code);
+    QTest::keyClicks(a.page->activationCodeEdit, code + QStringLiteral("6"));
+    QTest::keyClicks(a.page->activationCodeConfirmEdit, code + QStringLiteral("6"));
+    EXPECT_EQ(a.page->activationCodeEdit->text(), code);
     a.program.ui.answerConfirm(true);
     a.program.ui.expectMessage(kActivated);
-    a.page->BtnAtivar->click();
+    a.page->activateButton->click();
     EXPECT_EQ(a.program.device().arg("AtivarSAT", 2), code.toLatin1());
 }
 
@@ -190,14 +190,14 @@ TEST_P(ActivationAnswer, ReactsToTheReturnCode)
 {
     const AnswerCase& c = GetParam();
     ActivationFixture a;
-    a.fill(kCodigo, kCodigo, kCnpjSoftwareHouse, 25);
+    a.fill(kActivationCode, kActivationCode, kCnpjSoftwareHouse, 25);
     a.program.device().forceNext("AtivarSAT", c.answer);
     a.program.ui.answerConfirm(true);
     if (c.message)
         a.program.ui.expectMessage(QString::fromUtf8(c.message));
-    a.page->BtnAtivar->click();
+    a.page->activateButton->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-    EXPECT_EQ(a.w->StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(a.w->statusLineLabel->text(), QString::fromUtf8(c.answer));
     EXPECT_FALSE(a.w->lastCall.answerFields.has_value());
 }
 
@@ -212,6 +212,6 @@ const AnswerCase kAnswers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Activation, ActivationAnswer, ::testing::ValuesIn(kAnswers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "SignatureFile.h"
-#include "ParameterStore.h"
-#include "AssociationPage.h"
-#include "TestProgram.h"
-#include "Controls.h"
+#include "widgets/SignatureFile.h"
+#include "store/ParameterStore.h"
+#include "pages/association/AssociationPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -37,62 +37,62 @@ struct AssociationFixture {
         // Focus is seen only in the active window.
         w->activateWindow();
         QApplication::processEvents();
-        w->BtnAssocAssin->click();
-        page = w->tabAssocAss;
+        w->associationPageButton->click();
+        page = w->associationPage;
     }
     void fill(const QString& code, const QString& taxpayer, const QString& softwareHouse, const QString& signature)
     {
-        page->EdtCodAtiv3->setText(code);
-        page->EdtCNPJContrib2->setValue(taxpayer);
-        page->EdtCNPJSw->setValue(softwareHouse);
-        page->EdtAssinatura->setText(signature);
+        page->activationCodeEdit->setText(code);
+        page->taxpayerCnpjEdit->setValue(taxpayer);
+        page->softwareHouseCnpjEdit->setValue(softwareHouse);
+        page->signatureEdit->setText(signature);
     }
-    void fileMode() { page->rgAssinaturaItems->button(1)->click(); }
+    void fileMode() { page->signatureModeButtons->button(1)->click(); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         program.addFile(name, bytes);
         return program.path(name);
     }
-    QString stored(Campo field) { return w->cds().FieldAsString(field); }
+    QString stored(ParameterField field) { return w->store().stringValue(field); }
     int calls() { return program.device().callCount("AssociarAssinatura"); }
 };
 
 TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 {
     AssociationFixture a;
-    a.fill(kCodigo, QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
+    a.fill(kActivationCode, QStringLiteral("11222333000182"), QStringLiteral("16716114000173"),
            QStringLiteral("assinatura"));
     a.program.ui.expectMessage(QStringLiteral("CNPJ Contribuinte inválido."));
-    a.page->BitAssociar->click();
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJContrib2);
+    a.page->associateButton->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->taxpayerCnpjEdit);
     EXPECT_EQ(a.calls(), 0);
 
-    a.page->EdtCNPJContrib2->setValue(kCnpjContribuinte);
+    a.page->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
     a.program.ui.expectMessage(QStringLiteral("CNPJ Software House inválido."));
-    a.page->BitAssociar->click();
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCNPJSw);
+    a.page->associateButton->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->softwareHouseCnpjEdit);
     EXPECT_EQ(a.calls(), 0);
-    EXPECT_EQ(a.stored(Campo::CNPJSH), QString());
+    EXPECT_EQ(a.stored(ParameterField::CNPJSH), QString());
 }
 
 TEST(Association, SendsSoftwareHouseThenTaxpayerAndStoresBeforeTheCall)
 {
     AssociationFixture a;
-    a.fill(QStringLiteral("  12345678  "), kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
+    a.fill(QStringLiteral("  12345678  "), kTaxpayerCnpj, kCnpjSoftwareHouse, QStringLiteral("  SGR-SAT SISTEMA  "));
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
 
     EmulatorControl& device = a.program.device();
     ASSERT_EQ(device.argCount("AssociarAssinatura"), 4);
     EXPECT_EQ(device.arg("AssociarAssinatura", 0), a.w->lastCall.sessionNumber.toLatin1());
-    EXPECT_EQ(device.arg("AssociarAssinatura", 1), kCodigo.toLatin1());
+    EXPECT_EQ(device.arg("AssociarAssinatura", 1), kActivationCode.toLatin1());
     EXPECT_EQ(device.arg("AssociarAssinatura", 2), QByteArray("1671611400017211222333000181"));
     EXPECT_EQ(device.arg("AssociarAssinatura", 3), QByteArray("SGR-SAT SISTEMA"));
-    EXPECT_EQ(a.stored(Campo::CNPJSH), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("SGR-SAT SISTEMA"));
+    EXPECT_EQ(a.stored(ParameterField::CNPJSH), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(ParameterField::Assinatura), QStringLiteral("SGR-SAT SISTEMA"));
     // Association never writes the taxpayer's CNPJ: activation does.
-    EXPECT_EQ(a.stored(Campo::CNPJContribuinte), QString());
+    EXPECT_EQ(a.stored(ParameterField::CNPJContribuinte), QString());
 }
 
 struct AnswerCase {
@@ -109,15 +109,15 @@ TEST_P(AssociationAnswer, ShowsTheAnswerAndKeepsTheStoredValues)
 {
     const AnswerCase& c = GetParam();
     AssociationFixture a;
-    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("ASSINATURA"));
+    a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, QStringLiteral("ASSINATURA"));
     a.program.device().forceNext("AssociarAssinatura", c.answer);
     if (c.message)
         a.program.ui.expectMessage(QString::fromUtf8(c.message));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
     EXPECT_EQ(a.program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-    EXPECT_EQ(a.stored(Campo::CNPJSH), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ASSINATURA"));
-    EXPECT_EQ(a.page->EdtCodAtiv3->text(), kCodigo);
+    EXPECT_EQ(a.stored(ParameterField::CNPJSH), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.stored(ParameterField::Assinatura), QStringLiteral("ASSINATURA"));
+    EXPECT_EQ(a.page->activationCodeEdit->text(), kActivationCode);
 }
 
 const AnswerCase kAnswers[] = {
@@ -130,28 +130,28 @@ const AnswerCase kAnswers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Association, AssociationAnswer, ::testing::ValuesIn(kAnswers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Association, SignatureFileLinesAreJoinedAndShownBeforeTheCodeIsChecked)
 {
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "AB\r\nCD \nEF");
-    a.fill(QStringLiteral("1234567"), kCnpjContribuinte, kCnpjSoftwareHouse, path);
+    a.fill(QStringLiteral("1234567"), kTaxpayerCnpj, kCnpjSoftwareHouse, path);
     a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
     a.program.ui.expectMessage(kShortCode);
-    a.page->BitAssociar->click();
-    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QString());
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);
+    a.page->associateButton->click();
+    EXPECT_EQ(a.page->activationCodeEdit->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a.page->activationCodeEdit);
     EXPECT_EQ(a.calls(), 0);
 
-    a.page->EdtCodAtiv3->setText(kCodigo);
+    a.page->activationCodeEdit->setText(kActivationCode);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("ABCD EF"));
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
     EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray("ABCD EF"));
-    EXPECT_EQ(a.stored(Campo::Assinatura), QStringLiteral("ABCD EF"));
+    EXPECT_EQ(a.stored(ParameterField::Assinatura), QStringLiteral("ABCD EF"));
 }
 
 TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
@@ -159,11 +159,11 @@ TEST(Association, SignatureFileInTheCodePageTravelsInTheCodePage)
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("assinatura.txt"), "Jos\xe9\r\n");
-    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
+    a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, path);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QStringLiteral("José"));
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
     EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray("Jos\xe9"));
 }
 
@@ -172,14 +172,14 @@ TEST(Association, EmptySignatureFileSendsAnEmptySignature)
     AssociationFixture a;
     a.fileMode();
     const QString path = a.file(QStringLiteral("vazio.txt"), "");
-    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
+    a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, path);
     a.program.device().forceNext("AssociarAssinatura", kRegistered);
     a.program.ui.expectMessage(QString());
     a.program.ui.expectMessage(QStringLiteral("13000: Assinatura do AC Registrada"));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
     EXPECT_EQ(a.calls(), 1);
     EXPECT_EQ(a.program.device().arg("AssociarAssinatura", 3), QByteArray());
-    EXPECT_EQ(a.stored(Campo::Assinatura), QString());
+    EXPECT_EQ(a.stored(ParameterField::Assinatura), QString());
 }
 
 // A file that cannot serve as a signature: its message, nothing stored or sent, nothing typed lost.
@@ -205,15 +205,15 @@ TEST(Association, BadSignatureFilesAreRefused)
             path = a.file(QStringLiteral("grande.txt"), QByteArray(3 * 1024 * 1024, 'A'));
         }
         // The code is too short as well: the file's message alone is shown.
-        a.fill(QStringLiteral("123"), kCnpjContribuinte, kCnpjSoftwareHouse, path);
+        a.fill(QStringLiteral("123"), kTaxpayerCnpj, kCnpjSoftwareHouse, path);
         a.program.ui.expectMessage(r.message);
-        a.page->BitAssociar->click();
+        a.page->associateButton->click();
         EXPECT_EQ(a.program.ui.messages(), QStringList{r.message}) << r.name;
-        EXPECT_EQ(QApplication::focusWidget(), a.page->EdtAssinatura) << r.name;
-        EXPECT_EQ(a.page->EdtAssinatura->text(), path) << r.name;
-        EXPECT_EQ(a.page->EdtCodAtiv3->text(), QStringLiteral("123")) << r.name;
+        EXPECT_EQ(QApplication::focusWidget(), a.page->signatureEdit) << r.name;
+        EXPECT_EQ(a.page->signatureEdit->text(), path) << r.name;
+        EXPECT_EQ(a.page->activationCodeEdit->text(), QStringLiteral("123")) << r.name;
         EXPECT_EQ(a.calls(), 0) << r.name;
-        EXPECT_EQ(a.stored(Campo::CNPJSH), QString()) << r.name;
+        EXPECT_EQ(a.stored(ParameterField::CNPJSH), QString()) << r.name;
     }
 }
 
@@ -224,67 +224,67 @@ TEST(Association, UnreadableSignatureFileHasItsOwnMessage)
     AssociationFixture a;
     a.fileMode();
     const QString path = QStringLiteral("/proc/self/mem");
-    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, path);
+    a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, path);
     a.program.ui.expectMessage(QStringLiteral("Erro ao tentar acessar o arquivo especificado!"));
-    a.page->BitAssociar->click();
+    a.page->associateButton->click();
     EXPECT_EQ(a.calls(), 0);
 }
 
 TEST(Association, EmptySignatureFieldIsRefused)
 {
     AssociationFixture a;
-    a.fill(kCodigo, kCnpjContribuinte, kCnpjSoftwareHouse, QStringLiteral("   "));
+    a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, QStringLiteral("   "));
     a.program.ui.expectMessage(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
-    a.page->BitAssociar->click();
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtAssinatura);
+    a.page->associateButton->click();
+    EXPECT_EQ(QApplication::focusWidget(), a.page->signatureEdit);
     EXPECT_EQ(a.calls(), 0);
 }
 
 TEST(Association, SwitchingTheFormEmptiesTheFieldAndShowsTheChooser)
 {
     AssociationFixture a;
-    a.page->EdtAssinatura->setText(QStringLiteral("digitada"));
+    a.page->signatureEdit->setText(QStringLiteral("digitada"));
     a.fileMode();
-    EXPECT_EQ(a.page->EdtAssinatura->text(), QString());
-    EXPECT_EQ(a.page->lblAssinatura->text(), QStringLiteral("Arquivo"));
-    EXPECT_TRUE(a.page->Button3->isVisible());
+    EXPECT_EQ(a.page->signatureEdit->text(), QString());
+    EXPECT_EQ(a.page->signatureLabel->text(), QStringLiteral("Arquivo"));
+    EXPECT_TRUE(a.page->browseSignatureButton->isVisible());
 
     const QString chosen = a.program.path(QStringLiteral("minha.txt"));
     a.program.ui.answerFile(chosen);
-    a.page->Button3->click();
-    EXPECT_EQ(a.page->EdtAssinatura->text(), chosen);
+    a.page->browseSignatureButton->click();
+    EXPECT_EQ(a.page->signatureEdit->text(), chosen);
     EXPECT_EQ(a.program.ui.shown.last().kind, QStringLiteral("open"));
     EXPECT_EQ(a.program.ui.shown.last().caption, QStringLiteral("Selecione o Certificado"));
     // Cancelling the chooser keeps the field.
     a.program.ui.answerFile(QString());
-    a.page->Button3->click();
-    EXPECT_EQ(a.page->EdtAssinatura->text(), chosen);
+    a.page->browseSignatureButton->click();
+    EXPECT_EQ(a.page->signatureEdit->text(), chosen);
 
-    a.page->rgAssinaturaItems->button(0)->click();
-    EXPECT_EQ(a.page->EdtAssinatura->text(), QString());
-    EXPECT_EQ(a.page->lblAssinatura->text(), QStringLiteral("Texto"));
-    EXPECT_FALSE(a.page->Button3->isVisible());
+    a.page->signatureModeButtons->button(0)->click();
+    EXPECT_EQ(a.page->signatureEdit->text(), QString());
+    EXPECT_EQ(a.page->signatureLabel->text(), QStringLiteral("Texto"));
+    EXPECT_FALSE(a.page->browseSignatureButton->isVisible());
 }
 
 TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
 {
     AssociationFixture a;
-    a.w->cds().Open();
-    a.w->cds().First();
-    a.w->cds().Edit();
-    a.w->cds().SetFieldAsString(Campo::CNPJContribuinte, kCnpjContribuinte);
-    a.w->cds().SetFieldAsString(Campo::CNPJSH, kCnpjSoftwareHouse);
-    a.w->cds().SetFieldAsString(Campo::Assinatura, QStringLiteral("guardada"));
-    a.w->cds().Post();
+    a.w->store().open();
+    a.w->store().toFirstRecord();
+    a.w->store().beginEdit();
+    a.w->store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
+    a.w->store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
+    a.w->store().setStringValue(ParameterField::Assinatura, QStringLiteral("guardada"));
+    a.w->store().commitEdit();
     a.fileMode();
-    a.page->EdtCodAtiv3->setText(kCodigo);
-    a.w->BtnAssocAssin->click();
-    EXPECT_EQ(a.page->EdtCodAtiv3->text(), QString());
-    EXPECT_EQ(a.page->EdtCNPJContrib2->value(), kCnpjContribuinte);
-    EXPECT_EQ(a.page->EdtCNPJSw->value(), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.page->EdtAssinatura->text(), QStringLiteral("guardada"));
-    EXPECT_EQ(a.page->rgAssinaturaItems->checkedId(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), a.page->EdtCodAtiv3);
+    a.page->activationCodeEdit->setText(kActivationCode);
+    a.w->associationPageButton->click();
+    EXPECT_EQ(a.page->activationCodeEdit->text(), QString());
+    EXPECT_EQ(a.page->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
+    EXPECT_EQ(a.page->softwareHouseCnpjEdit->value(), kCnpjSoftwareHouse);
+    EXPECT_EQ(a.page->signatureEdit->text(), QStringLiteral("guardada"));
+    EXPECT_EQ(a.page->signatureModeButtons->checkedId(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), a.page->activationCodeEdit);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "EndToEndSupport.h"
+#include "tests/pages/endtoend/EndToEndSupport.h"
 
-#include "TestsPage.h"
-#include "EndToEndDataDialog.h"
-#include "CodePromptDialog.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,8 +22,8 @@ MainWindow& startWithDevice(TestProgram& program)
 void activateDevice(TestProgram& program)
 {
     MainWindow& w = program.window();
-    QByteArray code = kCodigo.toLatin1();
-    QByteArray cnpj = kCnpjContribuinte.toLatin1();
+    QByteArray code = kActivationCode.toLatin1();
+    QByteArray cnpj = kTaxpayerCnpj.toLatin1();
     const QByteArray answer = w.sat.AtivarSAT(1, 1, code.data(), cnpj.data(), 35);
     ASSERT_TRUE(answer.startsWith("000001|04000|")) << answer.toStdString();
 }
@@ -32,8 +32,8 @@ void answerCode(TestProgram& program, const QString& code)
 {
     program.ui.answerDialog(QStringLiteral("TFValida"), [code](QDialog& d) {
         auto& v = static_cast<CodePromptDialog&>(d);
-        v.EdtCodigo->setText(code);
-        v.BtnTrocarCod->click();
+        v.currentCodeEdit->setText(code);
+        v.validateButton->click();
     });
 }
 
@@ -44,7 +44,7 @@ void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&
         if (fill)
             fill(f);
         if (ok)
-            f.BtnOk->click();
+            f.okButton->click();
         else
             f.close();
     });
@@ -52,6 +52,6 @@ void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&
 
 QStringList memoLines(const MainWindow& w)
 {
-    const QString text = w.tabTeste->MemoCFe->toPlainText();
+    const QString text = w.testsPage->resultMemo->toPlainText();
     return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SaleFixtures.h"
-#include "TestProgram.h"
-#include "TestValues.h"
+#include "tests/device/SaleFixtures.h"
+#include "tests/harness/TestProgram.h"
+#include "tests/harness/TestValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,7 @@ MainWindow& startWithDevice(TestProgram& program);
 void activateDevice(TestProgram& program);
 
 // The activation code prompt, answered with `code` and "Validar".
-void answerCode(TestProgram& program, const QString& code = kCodigo);
+void answerCode(TestProgram& program, const QString& code = kActivationCode);
 // The test data dialog: `fill` sets its fields, then "Ok" is pressed (unless `ok` is false:
 // the dialog is then closed with its close box).
 void answerTestData(TestProgram& program, std::function<void(EndToEndDataDialog&)> fill, bool ok = true);

@@ -1,14 +1,14 @@
-#include "EndToEndSupport.h"
-#include "AssociationPage.h"
-#include "ActivationPage.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "NetworkPage.h"
-#include "LogPage.h"
-#include "StatusPage.h"
-#include "TestsPage.h"
-#include "EndToEndDataDialog.h"
-#include "Controls.h"
+#include "tests/pages/endtoend/EndToEndSupport.h"
+#include "pages/association/AssociationPage.h"
+#include "pages/activation/ActivationPage.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "pages/network/NetworkPage.h"
+#include "pages/maintenance/LogPage.h"
+#include "pages/maintenance/StatusPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,55 +31,55 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     ScriptedInteraction& ui = program.ui;
 
     // Activation.
-    w.BtnAtivacao->click();
-    w.tabAtivar->EdtCodAtiv2->setText(kCodigo);
-    w.tabAtivar->EdtCodAtiv2Conf->setText(kCodigo);
-    w.tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-    w.tabAtivar->cbo->setCurrentIndex(25); // SP
+    w.activationPageButton->click();
+    w.activationPage->activationCodeEdit->setText(kActivationCode);
+    w.activationPage->activationCodeConfirmEdit->setText(kActivationCode);
+    w.activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+    w.activationPage->ufList->setCurrentIndex(25); // SP
     ui.answerConfirm(true);
     ui.expectMessage(kActivated);
-    w.tabAtivar->BtnAtivar->click();
+    w.activationPage->activateButton->click();
 
     // Association with the standard's development-kit software house and signature.
-    w.BtnAssocAssin->click();
-    EXPECT_EQ(w.tabAssocAss->EdtCNPJContrib2->value(), kCnpjContribuinte);
-    w.tabAssocAss->EdtCodAtiv3->setText(kCodigo);
-    w.tabAssocAss->EdtCNPJSw->setValue(kProducao.cnpjSoftwareHouse);
-    w.tabAssocAss->EdtAssinatura->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
+    w.associationPageButton->click();
+    EXPECT_EQ(w.associationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
+    w.associationPage->activationCodeEdit->setText(kActivationCode);
+    w.associationPage->softwareHouseCnpjEdit->setValue(kProductionData.cnpjSoftwareHouse);
+    w.associationPage->signatureEdit->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
     ui.expectMessage(QStringLiteral("13000: Assinatura do AC registrada"));
-    w.tabAssocAss->BitAssociar->click();
+    w.associationPage->associateButton->click();
 
     // Network: a fixed address.
-    w.BtnConfRede->click();
-    w.tabConfRede->CbotipoLan->setCurrentText(QStringLiteral("IP FIXO"));
-    w.tabConfRede->EdtlanIP->setText(QStringLiteral("192.168.0.10"));
-    w.tabConfRede->EdtlanMask->setText(QStringLiteral("255.255.255.0"));
-    w.tabConfRede->EdtlanGW->setText(QStringLiteral("192.168.0.1"));
-    w.tabConfRede->EdtlanDNS1->setText(QStringLiteral("8.8.8.8"));
-    w.tabConfRede->LblEdtCodRede->setText(kCodigo);
+    w.networkPageButton->click();
+    w.networkPage->lanModeList->setCurrentText(QStringLiteral("IP FIXO"));
+    w.networkPage->ipEdit->setText(QStringLiteral("192.168.0.10"));
+    w.networkPage->netmaskEdit->setText(QStringLiteral("255.255.255.0"));
+    w.networkPage->gatewayEdit->setText(QStringLiteral("192.168.0.1"));
+    w.networkPage->primaryDnsEdit->setText(QStringLiteral("8.8.8.8"));
+    w.networkPage->activationCodeEdit->setText(kActivationCode);
     ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
-    w.tabConfRede->BitBtn4->click();
+    w.networkPage->sendButton->click();
 
     // Status shows what was set.
     answerCode(program);
-    w.BitBtnStatus->click();
-    const QString status = w.tabStatus->MemoStatus->toPlainText();
+    w.statusPageButton->click();
+    const QString status = w.statusPage->statusMemo->toPlainText();
     EXPECT_TRUE(status.contains(QStringLiteral("192.168.000.010"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("IPFIX"))) << status.toStdString();
 
     // The activation end-to-end test, then the production one with the associated values.
-    w.BtnTestefimafim->click();
+    w.testsPageButton->click();
     answerCode(program);
     answerTestData(program, {});
     ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
-    w.tabTeste->BtnTesteAtivacao->click();
+    w.testsPage->activationTestButton->click();
     EXPECT_TRUE(QFile::exists(program.path(QStringLiteral("CFe.xml"))));
-    EXPECT_TRUE(w.tabTeste->BtnNaveg->isEnabled());
+    EXPECT_TRUE(w.testsPage->openInBrowserButton->isEnabled());
 
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtIEContrib->setValue(kProducao.ie); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.taxpayerIeEdit->setValue(kProductionData.ie); });
     ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
-    w.tabTeste->BtnTesteProducao->click();
+    w.testsPage->productionTestButton->click();
     const QByteArray cfe = program.fileBytes(QStringLiteral("CFe.xml"));
     EXPECT_TRUE(cfe.contains("<CNPJ>16716114000172</CNPJ>")) << cfe.left(400).toStdString();
     EXPECT_TRUE(cfe.contains("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT")) << cfe.left(400).toStdString();
@@ -87,30 +87,30 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     // Test sales are no fiscal sessions: the device has none yet.
     answerCode(program);
     ui.expectMessage(QStringLiteral("19003: Não existe sessão fiscal"));
-    w.tabTeste->BtnSessaoFiscal->click();
+    w.testsPage->queryFiscalSessionButton->click();
 
     // A new activation code.
-    w.BtnCodAtivacao->click();
-    w.tabCodAtiva->CheckMudaCodigo->click();
-    w.tabCodAtiva->EdtCodigo->setText(kCodigo);
-    w.tabCodAtiva->EdtNovoCodigo->setText(QStringLiteral("novo-codigo"));
-    w.tabCodAtiva->EdtNovoCodigo2->setText(QStringLiteral("novo-codigo"));
+    w.codeChangePageButton->click();
+    w.codeChangePage->changeCodeCheck->click();
+    w.codeChangePage->currentCodeEdit->setText(kActivationCode);
+    w.codeChangePage->newCodeEdit->setText(QStringLiteral("novo-codigo"));
+    w.codeChangePage->newCodeConfirmEdit->setText(QStringLiteral("novo-codigo"));
     ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));
-    w.tabCodAtiva->BtnTrocarCod->click();
+    w.codeChangePage->changeCodeButton->click();
 
     // Block and unblock with the new code.
-    w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("novo-codigo"));
+    w.blockPageButton->click();
+    w.blockPage->activationCodeEdit->setText(QStringLiteral("novo-codigo"));
     ui.expectMessage(QStringLiteral("16000: Equipamento SAT bloqueado com sucesso"));
-    w.tabBloq->BitBloquSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QStringLiteral("novo-codigo"));
+    w.blockPage->blockButton->click();
+    w.blockPage->activationCodeEdit->setText(QStringLiteral("novo-codigo"));
     ui.expectMessage(QStringLiteral("17000: Equipamento SAT desbloqueado com sucesso"));
-    w.tabBloq->BitBtn5->click();
+    w.blockPage->unblockButton->click();
 
     // The log tells the same story.
     answerCode(program, QStringLiteral("novo-codigo"));
-    w.BitLogs->click();
-    const QString log = w.tabLog->MemoLogs->toPlainText();
+    w.extractLogsButton->click();
+    const QString log = w.logPage->logMemo->toPlainText();
     EXPECT_GT(log.count(QLatin1Char('\n')), 5) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("SAT ativado para o CNPJ 11222333000181"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Assinatura do AC registrada"))) << log.toStdString();

@@ -1,7 +1,7 @@
-#include "EndToEndSupport.h"
-#include "TestsPage.h"
-#include "EndToEndDataDialog.h"
-#include "Controls.h"
+#include "tests/pages/endtoend/EndToEndSupport.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/endtoend/EndToEndDataDialog.h"
+#include "widgets/Controls.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -12,33 +12,33 @@
 
 namespace {
 
-const QString kTituloSessao = QStringLiteral("CONSULTAR NÚMERO DE SESSÃO");
-const QString kTituloFiscal = QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL");
-const QByteArray kAnterior = "CFe.xml anterior\r\n";
-const QByteArray kChave = "CFe35150711222333000181599000040190000215133404";
+const QString kSessionTitle = QStringLiteral("CONSULTAR NÚMERO DE SESSÃO");
+const QString kFiscalSessionTitle = QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL");
+const QByteArray kPreviousCfe = "CFe.xml anterior\r\n";
+const QByteArray kAccessKey = "CFe35150711222333000181599000040190000215133404";
 
 // A small CF-e with LF line ends and UTF-8 accents, as a device stores it.
-const QByteArray kCfe = "<?xml version=\"1.0\"?>\n<CFe>\n  <infCFe Id=\"" + kChave
+const QByteArray kCfe = "<?xml version=\"1.0\"?>\n<CFe>\n  <infCFe Id=\"" + kAccessKey
                         + "\">\n    <xNome>Padaria S\xC3\xA3o Jo\xC3\xA3o</xNome>\n  </infCFe>\n</CFe>\n";
-const QByteArray kCfeCrLf = "<?xml version=\"1.0\"?>\r\n<CFe>\r\n  <infCFe Id=\"" + kChave
+const QByteArray kCfeCrLf = "<?xml version=\"1.0\"?>\r\n<CFe>\r\n  <infCFe Id=\"" + kAccessKey
                             + "\">\r\n    <xNome>Padaria S\xC3\xA3o Jo\xC3\xA3o</xNome>\r\n  </infCFe>\r\n</CFe>\r\n";
 const QStringList kCfeMemo{QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<CFe>"),
-                           QStringLiteral("  <infCFe Id=\"") + QString::fromLatin1(kChave) + QStringLiteral("\">"),
+                           QStringLiteral("  <infCFe Id=\"") + QString::fromLatin1(kAccessKey) + QStringLiteral("\">"),
                            QStringLiteral("    <xNome>Padaria São João</xNome>"), QStringLiteral("  </infCFe>"),
                            QStringLiteral("</CFe>")};
 
-const QByteArray kVenda = "123456|06000|0000|Emitido com sucesso + conte\xC3\xBA" "do notas|||";
+const QByteArray kSaleAnswerHead = "123456|06000|0000|Emitido com sucesso + conte\xC3\xBA" "do notas|||";
 
 class SessionQuery : public ::testing::Test {
 protected:
     void SetUp() override
     {
         w = &startWithDevice(program);
-        w->BtnTestefimafim->click();
-        program.addFile(QStringLiteral("CFe.xml"), kAnterior);
+        w->testsPageButton->click();
+        program.addFile(QStringLiteral("CFe.xml"), kPreviousCfe);
         program.ui.clearShown();
     }
-    TestsPage& page() { return *w->tabTeste; }
+    TestsPage& page() { return *w->testsPage; }
     QByteArray cfeFile() { return program.fileBytes(QStringLiteral("CFe.xml")); }
     bool cfeExists() { return QFile::exists(program.path(QStringLiteral("CFe.xml"))); }
 
@@ -63,39 +63,39 @@ TEST_P(StoredAnswers, AreListedAndSaved)
 {
     const StoredCase& c = GetParam();
     program.device().forceNext("ConsultarNumeroSessao", c.answer);
-    page().Edit1->setText(QStringLiteral("000123"));
+    page().sessionNumberEdit->setText(QStringLiteral("000123"));
     answerCode(program);
-    page().BtnSessao->click();
+    page().querySessionButton->click();
 
-    EXPECT_EQ(page().caption(), kTituloSessao);
+    EXPECT_EQ(page().caption(), kSessionTitle);
     EXPECT_TRUE(program.ui.messages().isEmpty());
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 1);
-    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 1), kCodigo.toLatin1());
+    EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 1), kActivationCode.toLatin1());
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 2), QByteArray("123"));
-    EXPECT_EQ(page().Edit1->text(), w->lastCall.sessionNumber);
+    EXPECT_EQ(page().sessionNumberEdit->text(), w->lastCall.sessionNumber);
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 0).toInt(), w->lastCall.sessionNumber.toInt());
-    EXPECT_EQ(memoLines(*w), QStringList({kRegua, QString::fromUtf8(c.answer)}) + c.memoAfterAnswer);
-    EXPECT_EQ(cfeFile(), c.written ? c.file : kAnterior);
-    EXPECT_FALSE(page().BtnNaveg->isEnabled());
+    EXPECT_EQ(memoLines(*w), QStringList({kRulerLine, QString::fromUtf8(c.answer)}) + c.memoAfterAnswer);
+    EXPECT_EQ(cfeFile(), c.written ? c.file : kPreviousCfe);
+    EXPECT_FALSE(page().openInBrowserButton->isEnabled());
     EXPECT_FALSE(w->lastCall.answerFields.has_value());
 }
 
 QStringList saleMemo(const QStringList& cfe)
 {
-    return QStringList{kRegua, QStringLiteral("Sessão: 123456"), QStringLiteral("Chave: ") + QString::fromLatin1(kChave),
-                       kRegua}
-           + cfe + QStringList{kRegua};
+    return QStringList{kRulerLine, QStringLiteral("Sessão: 123456"), QStringLiteral("Chave: ") + QString::fromLatin1(kAccessKey),
+                       kRulerLine}
+           + cfe + QStringList{kRulerLine};
 }
 
 const StoredCase kStored[] = {
     {"sale_of_twelve_fields_with_an_empty_field_5",
-     kVenda + kCfe.toBase64() + "|20150718154423|" + kChave + "|10.00||QRCODE", saleMemo(kCfeMemo), true, kCfeCrLf},
+     kSaleAnswerHead + kCfe.toBase64() + "|20150718154423|" + kAccessKey + "|10.00||QRCODE", saleMemo(kCfeMemo), true, kCfeCrLf},
     // Field 11 empty: the CF-e still lies between the first five fields and the last five.
-    {"sale_ending_with_an_empty_field", kVenda + kCfe.toBase64() + "|20150718154423|" + kChave + "|10.00||",
+    {"sale_ending_with_an_empty_field", kSaleAnswerHead + kCfe.toBase64() + "|20150718154423|" + kAccessKey + "|10.00||",
      saleMemo(kCfeMemo), true, kCfeCrLf},
-    {"sale_of_ten_fields", kVenda + kCfe.toBase64() + "|20150718154423|" + kChave + "|10.00", saleMemo({}), true, ""},
-    {"sale_of_nine_fields", kVenda + kCfe.toBase64() + "|20150718154423|" + kChave, saleMemo({}), true, ""},
-    {"sale_of_eight_fields_has_no_key", kVenda + kCfe.toBase64() + "|20150718154423", {}, false, {}},
+    {"sale_of_ten_fields", kSaleAnswerHead + kCfe.toBase64() + "|20150718154423|" + kAccessKey + "|10.00", saleMemo({}), true, ""},
+    {"sale_of_nine_fields", kSaleAnswerHead + kCfe.toBase64() + "|20150718154423|" + kAccessKey, saleMemo({}), true, ""},
+    {"sale_of_eight_fields_has_no_key", kSaleAnswerHead + kCfe.toBase64() + "|20150718154423", {}, false, {}},
     {"other_code_saves_the_fields_one_per_line", "123004|08000|SAT em Opera\xC3\xA7\xC3\xA3o|999|Mensagem da SEFAZ", {},
      true, "123004\r\n08000\r\nSAT em Opera\xC3\xA7\xC3\xA3o\r\n999\r\nMensagem da SEFAZ\r\n"},
     {"other_code_with_empty_fields", "123005|11003|Sess\xC3\xA3o n\xC3\xA3o existe||", {}, true,
@@ -104,7 +104,7 @@ const StoredCase kStored[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredAnswers, ::testing::ValuesIn(kStored),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- around the call ----------------------------------------------------------------------
 
@@ -112,54 +112,54 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredAnswers, ::testing::ValuesIn(kStored),
 // nothing listed, CFe.xml untouched. Here a device that is not activated yet.
 TEST_F(SessionQuery, AnswerAboutTheQueryItselfIsOnlyAMessage)
 {
-    page().Edit1->setText(QStringLiteral("42"));
+    page().sessionNumberEdit->setText(QStringLiteral("42"));
     answerCode(program);
     program.ui.expectMessage(QStringLiteral("11002: SAT ainda não ativado"));
-    page().BtnSessao->click();
-    EXPECT_EQ(page().caption(), kTituloSessao);
+    page().querySessionButton->click();
+    EXPECT_EQ(page().caption(), kSessionTitle);
     EXPECT_EQ(program.device().arg("ConsultarNumeroSessao", 2), QByteArray("42"));
     EXPECT_TRUE(memoLines(*w).isEmpty());
-    EXPECT_EQ(cfeFile(), kAnterior);
+    EXPECT_EQ(cfeFile(), kPreviousCfe);
 
     answerCode(program);
     program.ui.expectMessage(QStringLiteral("19002: SAT ainda não ativado"));
-    page().BtnSessaoFiscal->click();
-    EXPECT_EQ(page().caption(), kTituloFiscal);
+    page().queryFiscalSessionButton->click();
+    EXPECT_EQ(page().caption(), kFiscalSessionTitle);
     EXPECT_EQ(program.device().callCount("ConsultarUltimaSessaoFiscal"), 1);
     EXPECT_EQ(program.device().argCount("ConsultarUltimaSessaoFiscal"), 2);
-    EXPECT_EQ(program.device().arg("ConsultarUltimaSessaoFiscal", 1), kCodigo.toLatin1());
-    EXPECT_EQ(page().Edit1->text(), w->lastCall.sessionNumber);
+    EXPECT_EQ(program.device().arg("ConsultarUltimaSessaoFiscal", 1), kActivationCode.toLatin1());
+    EXPECT_EQ(page().sessionNumberEdit->text(), w->lastCall.sessionNumber);
     EXPECT_TRUE(memoLines(*w).isEmpty());
-    EXPECT_EQ(cfeFile(), kAnterior);
+    EXPECT_EQ(cfeFile(), kPreviousCfe);
 }
 
 TEST_F(SessionQuery, EmptySessionFieldIsRefusedBeforeTheCall)
 {
-    page().Edit1->setText(QStringLiteral("  "));
+    page().sessionNumberEdit->setText(QStringLiteral("  "));
     answerCode(program);
     program.ui.expectMessage(QStringLiteral("Número de sessão consultada inválida."));
-    page().BtnSessao->click();
-    EXPECT_EQ(page().caption(), kTituloSessao);
+    page().querySessionButton->click();
+    EXPECT_EQ(page().caption(), kSessionTitle);
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 0);
     EXPECT_TRUE(w->lastCall.sessionNumber.isEmpty());
 }
 
 TEST_F(SessionQuery, ShortCodeIsRefusedAfterTheTitle)
 {
-    page().Edit1->setText(QStringLiteral("123"));
+    page().sessionNumberEdit->setText(QStringLiteral("123"));
     answerCode(program, QStringLiteral("1234567"));
     program.ui.expectMessage(kShortCode);
-    page().BtnSessaoFiscal->click();
-    EXPECT_EQ(page().caption(), kTituloFiscal);
+    page().queryFiscalSessionButton->click();
+    EXPECT_EQ(page().caption(), kFiscalSessionTitle);
     EXPECT_EQ(program.device().callCount("ConsultarUltimaSessaoFiscal"), 0);
-    EXPECT_EQ(page().Edit1->text(), QStringLiteral("123"));
+    EXPECT_EQ(page().sessionNumberEdit->text(), QStringLiteral("123"));
 }
 
 TEST_F(SessionQuery, PromptClosedDoesNothingButClearTheMemo)
 {
-    page().MemoCFe->setPlainText(QStringLiteral("antes"));
+    page().resultMemo->setPlainText(QStringLiteral("antes"));
     program.ui.answerDialog(QStringLiteral("TFValida"), {});
-    page().BtnSessao->click();
+    page().querySessionButton->click();
     EXPECT_TRUE(memoLines(*w).isEmpty());
     EXPECT_EQ(page().caption(), QString());
     EXPECT_EQ(program.device().callCount("ConsultarNumeroSessao"), 0);
@@ -172,7 +172,7 @@ TEST_F(SessionQuery, RecordedFiscalSaleIsDecodedAndSaved)
     ASSERT_TRUE(answer.startsWith("123456|06000|"));
     program.device().forceNext("ConsultarUltimaSessaoFiscal", answer);
     answerCode(program);
-    page().BtnSessaoFiscal->click();
+    page().queryFiscalSessionButton->click();
 
     QByteArray expected = QByteArray::fromBase64(answer.split('|').at(6));
     ASSERT_TRUE(expected.endsWith("</CFe>\n"));
@@ -180,12 +180,12 @@ TEST_F(SessionQuery, RecordedFiscalSaleIsDecodedAndSaved)
     EXPECT_EQ(cfeFile(), expected);
     const QStringList memo = memoLines(*w);
     ASSERT_GE(memo.size(), 9);
-    EXPECT_EQ(memo.mid(0, 7), (QStringList{kRegua, QString::fromUtf8(answer), kRegua, QStringLiteral("Sessão: 123456"),
+    EXPECT_EQ(memo.mid(0, 7), (QStringList{kRulerLine, QString::fromUtf8(answer), kRulerLine, QStringLiteral("Sessão: 123456"),
                                           QStringLiteral("Chave: CFe35150711222333000181599000040190000215133404"),
-                                          kRegua, QStringLiteral("<?xml version=\"1.0\"?>")}));
+                                          kRulerLine, QStringLiteral("<?xml version=\"1.0\"?>")}));
     EXPECT_EQ(memo.at(7), QStringLiteral("<CFe>"));
     EXPECT_EQ(memo.at(memo.size() - 2), QStringLiteral("</CFe>"));
-    EXPECT_EQ(memo.last(), kRegua);
+    EXPECT_EQ(memo.last(), kRulerLine);
 }
 
 // On the simulated device itself: the answer of an earlier test is fetched by its number.
@@ -193,20 +193,20 @@ TEST_F(SessionQuery, EarlierTestFetchedFromTheDevice)
 {
     activateDevice(program);
     answerCode(program);
-    answerTestData(program, [](EndToEndDataDialog& f) { f.EdtCNPJContrib2->setValue(kCnpjContribuinte); });
+    answerTestData(program, [](EndToEndDataDialog& f) { f.taxpayerCnpjEdit->setValue(kTaxpayerCnpj); });
     program.ui.expectMessage(QStringLiteral("09000: Emitido com sucesso"));
-    page().BtnTesteAtivacao->click();
+    page().activationTestButton->click();
     const QString testSession = w->lastCall.sessionNumber;
     const QByteArray testAnswer = w->lastCall.answer;
     ASSERT_TRUE(testAnswer.startsWith(testSession.toLatin1() + "|09000|"));
 
-    page().Edit1->setText(testSession);
+    page().sessionNumberEdit->setText(testSession);
     answerCode(program);
-    page().BtnSessao->click();
+    page().querySessionButton->click();
     EXPECT_NE(w->lastCall.sessionNumber, testSession);
-    EXPECT_EQ(memoLines(*w), (QStringList{kRegua, QString::fromUtf8(testAnswer)}));
+    EXPECT_EQ(memoLines(*w), (QStringList{kRulerLine, QString::fromUtf8(testAnswer)}));
     EXPECT_EQ(cfeFile(), testAnswer.split('|').join("\r\n") + "\r\n");
-    EXPECT_TRUE(page().BtnNaveg->isEnabled()); // from the test; the query leaves it alone
+    EXPECT_TRUE(page().openInBrowserButton->isEnabled()); // from the test; the query leaves it alone
 }
 
 } // namespace

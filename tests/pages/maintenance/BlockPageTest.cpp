@@ -1,7 +1,7 @@
-#include "MaintenanceProgram.h"
-#include "BlockPage.h"
-#include "TestsPage.h"
-#include "SefazMessageDialog.h"
+#include "tests/pages/maintenance/MaintenanceProgram.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/endtoend/TestsPage.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,17 +46,17 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
     QString memo;
     m.expectBoxes(c.boxes, memo);
 
-    w.BtnBloquearSAT->click();
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabBloq);
-    w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(c.typed));
-    (c.command == Command::Block ? w.tabBloq->BitBloquSAT : w.tabBloq->BitBtn5)->click();
+    w.blockPageButton->click();
+    EXPECT_EQ(w.pageStack->currentWidget(), w.blockPage);
+    w.blockPage->activationCodeEdit->setText(QString::fromUtf8(c.typed));
+    (c.command == Command::Block ? w.blockPage->blockButton : w.blockPage->unblockButton)->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
     m.expectTitledMessages();
     if (c.sefazMemo) {
         EXPECT_EQ(memo, QString::fromUtf8(c.sefazMemo));
     }
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
+    EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString());
     EXPECT_EQ(m.device().callCount(other), 0);
     if (!c.sent) {
         EXPECT_EQ(m.device().callCount(called), 0);
@@ -67,8 +67,8 @@ TEST_P(BlockAndUnblock, ShowsTheDevicesAnswerAndEmptiesTheCode)
     ASSERT_EQ(m.device().argCount(called), 2);
     EXPECT_EQ(m.device().arg(called, 1), QByteArray(c.sent));
     EXPECT_EQ(QString::fromLatin1(m.device().arg(called, 0)).toInt(), w.lastCall.sessionNumber.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer));
     EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
@@ -101,23 +101,23 @@ const BlockCase kBlockCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockAndUnblock, ::testing::ValuesIn(kBlockCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(BlockPage, EnterInTheCodeFieldUnblocks)
 {
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    w.BtnBloquearSAT->click();
+    w.blockPageButton->click();
     QApplication::processEvents();
     m.device().forceNext("DesbloquearSAT", "123456|17000|Equipamento SAT desbloqueado com sucesso||");
     m.program.ui.expectMessage(QStringLiteral("17000: Equipamento SAT desbloqueado com sucesso"));
-    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
+    w.blockPage->activationCodeEdit->setText(kActivationCode);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.tabBloq->EdtCodAtiv6, &enter);
+    QApplication::sendEvent(w.blockPage->activationCodeEdit, &enter);
     EXPECT_EQ(m.device().callCount("DesbloquearSAT"), 1);
     EXPECT_EQ(m.device().arg("DesbloquearSAT", 1), QByteArray("12345678"));
     EXPECT_EQ(m.device().callCount("BloquearSAT"), 0);
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
+    EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString());
 }
 
 const QString kDeactivation = QStringLiteral(
@@ -148,9 +148,9 @@ TEST_P(KeyOnAFocusedButton, PressesThatButton)
     const KeyOnButtonCase& c = GetParam();
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    w.BtnBloquearSAT->click();
+    w.blockPageButton->click();
     QApplication::processEvents();
-    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
+    w.blockPage->activationCodeEdit->setText(kActivationCode);
     if (c.called) {
         m.device().forceNext(c.called, c.answer);
         m.program.ui.expectMessage(QString::fromUtf8(c.answer).section(QLatin1Char('|'), 1, 1) + QStringLiteral(": ")
@@ -158,7 +158,7 @@ TEST_P(KeyOnAFocusedButton, PressesThatButton)
     } else {
         m.program.ui.answerConfirm(false);
     }
-    QPushButton* button = w.tabBloq->*c.button;
+    QPushButton* button = w.blockPage->*c.button;
     button->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), button);
     QTest::keyClick(button, c.key);
@@ -178,39 +178,39 @@ const char* const kBlocked = "123456|16000|Equipamento SAT bloqueado com sucesso
 const char* const kUnblocked = "123456|17000|Equipamento SAT desbloqueado com sucesso||";
 
 const KeyOnButtonCase kKeyOnButtonCases[] = {
-    {"enter_on_block", &BlockPage::BitBloquSAT, Qt::Key_Return, "BloquearSAT", kBlocked},
-    {"keypad_enter_on_block", &BlockPage::BitBloquSAT, Qt::Key_Enter, "BloquearSAT", kBlocked},
-    {"space_on_block", &BlockPage::BitBloquSAT, Qt::Key_Space, "BloquearSAT", kBlocked},
-    {"enter_on_unblock", &BlockPage::BitBtn5, Qt::Key_Return, "DesbloquearSAT", kUnblocked},
-    {"space_on_unblock", &BlockPage::BitBtn5, Qt::Key_Space, "DesbloquearSAT", kUnblocked},
-    {"enter_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Return, nullptr, nullptr},
-    {"keypad_enter_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Enter, nullptr, nullptr},
-    {"space_on_deactivate", &BlockPage::BitDesatSAT, Qt::Key_Space, nullptr, nullptr},
+    {"enter_on_block", &BlockPage::blockButton, Qt::Key_Return, "BloquearSAT", kBlocked},
+    {"keypad_enter_on_block", &BlockPage::blockButton, Qt::Key_Enter, "BloquearSAT", kBlocked},
+    {"space_on_block", &BlockPage::blockButton, Qt::Key_Space, "BloquearSAT", kBlocked},
+    {"enter_on_unblock", &BlockPage::unblockButton, Qt::Key_Return, "DesbloquearSAT", kUnblocked},
+    {"space_on_unblock", &BlockPage::unblockButton, Qt::Key_Space, "DesbloquearSAT", kUnblocked},
+    {"enter_on_deactivate", &BlockPage::deactivateButton, Qt::Key_Return, nullptr, nullptr},
+    {"keypad_enter_on_deactivate", &BlockPage::deactivateButton, Qt::Key_Enter, nullptr, nullptr},
+    {"space_on_deactivate", &BlockPage::deactivateButton, Qt::Key_Space, nullptr, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyOnAFocusedButton, ::testing::ValuesIn(kKeyOnButtonCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(BlockPage, SideBarEmptiesTheCodeAndShowsTheButtonsInOrder)
 {
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(kCodigo);
-    w.BtnConfRede->click();
-    w.BtnBloquearSAT->click();
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString());
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->maxLength(), 32767); // no limit of its own
-    EXPECT_TRUE(w.tabBloq->BitBtn5->isDefault());
-    EXPECT_EQ(w.tabBloq->BitBtn5->text(), QStringLiteral("Desbloquear"));
-    EXPECT_EQ(w.tabBloq->BitBloquSAT->text(), QStringLiteral("Bloquear"));
-    EXPECT_EQ(w.tabBloq->BitDesatSAT->text(), QStringLiteral("Desativar"));
-    const int x5 = w.tabBloq->BitBtn5->geometry().x();
-    EXPECT_LT(x5, w.tabBloq->BitBloquSAT->geometry().x());
-    EXPECT_LT(w.tabBloq->BitBloquSAT->geometry().x(), w.tabBloq->BitDesatSAT->geometry().x());
-    EXPECT_EQ(w.tabBloq->caption(), QStringLiteral("BLOQUEAR/DESBLOQUEAR"));
-    EXPECT_EQ(w.tabBloq->notice()->toPlainText(),
+    w.blockPageButton->click();
+    w.blockPage->activationCodeEdit->setText(kActivationCode);
+    w.networkPageButton->click();
+    w.blockPageButton->click();
+    EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString());
+    EXPECT_EQ(w.blockPage->activationCodeEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.blockPage->activationCodeEdit->maxLength(), 32767); // no limit of its own
+    EXPECT_TRUE(w.blockPage->unblockButton->isDefault());
+    EXPECT_EQ(w.blockPage->unblockButton->text(), QStringLiteral("Desbloquear"));
+    EXPECT_EQ(w.blockPage->blockButton->text(), QStringLiteral("Bloquear"));
+    EXPECT_EQ(w.blockPage->deactivateButton->text(), QStringLiteral("Desativar"));
+    const int x5 = w.blockPage->unblockButton->geometry().x();
+    EXPECT_LT(x5, w.blockPage->blockButton->geometry().x());
+    EXPECT_LT(w.blockPage->blockButton->geometry().x(), w.blockPage->deactivateButton->geometry().x());
+    EXPECT_EQ(w.blockPage->caption(), QStringLiteral("BLOQUEAR/DESBLOQUEAR"));
+    EXPECT_EQ(w.blockPage->notice()->toPlainText(),
               QStringLiteral("\nATENÇÃO: \nESTAS OPÇÕES REFEREM-SE APENAS AO BLOQUEIO PELO CONTRIBUINTE. AS \nMESMAS "
                              "NÃO TEM  EFEITO PARA CASOS  DE BLOQUEIO PELA SEFAZ, OU \nBLOQUEIO AUTONOMO OU BLOQUEIO "
                              "DEVIDO A ERRO DO CÓDIGO DE \nATIVAÇÃO.\n\n"));
@@ -245,13 +245,13 @@ TEST_P(Deactivation, AsksFirstThenSendsExactlyTheBlockRequest)
         m.program.ui.expectMessage(QString::fromUtf8(c.message));
         expected << QStringLiteral("message: ") + QString::fromUtf8(c.message);
     }
-    w.BtnBloquearSAT->click();
-    w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(c.typed));
-    w.tabBloq->BitDesatSAT->click();
+    w.blockPageButton->click();
+    w.blockPage->activationCodeEdit->setText(QString::fromUtf8(c.typed));
+    w.blockPage->deactivateButton->click();
 
     EXPECT_EQ(m.seen(), expected);
     EXPECT_EQ(m.program.ui.shown.first().caption, kTitle);
-    EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString::fromUtf8(c.fieldAfter));
+    EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString::fromUtf8(c.fieldAfter));
     EXPECT_EQ(m.device().callCount("DesbloquearSAT"), 0);
     if (!c.answer) {
         EXPECT_EQ(m.device().callCount("BloquearSAT"), 0);
@@ -270,32 +270,32 @@ const DeactivationCase kDeactivationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Deactivation, ::testing::ValuesIn(kDeactivationCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The simulated device's own answers, one command after the other.
 TEST(BlockPage, BlocksAndUnblocksTheSimulatedDevice)
 {
     MaintenanceProgram m;
-    m.activate(kCodigo);
+    m.activate(kActivationCode);
     MainWindow& w = *m.w;
-    w.BtnBloquearSAT->click();
+    w.blockPageButton->click();
     struct Step {
         QPushButton* button;
         const char* code;
         const char* message;
     };
     const Step steps[] = {
-        {w.tabBloq->BitBloquSAT, "87654321", "16001: Código de ativação inválido"},
-        {w.tabBloq->BitBloquSAT, "12345678", "16000: Equipamento SAT bloqueado com sucesso"},
-        {w.tabBloq->BitBloquSAT, "12345678", "16002: Equipamento SAT já está bloqueado"},
-        {w.tabBloq->BitBtn5, "12345678", "17000: Equipamento SAT desbloqueado com sucesso"},
-        {w.tabBloq->BitBtn5, "12345678", "17005: SAT ja desbloqueado"},
+        {w.blockPage->blockButton, "87654321", "16001: Código de ativação inválido"},
+        {w.blockPage->blockButton, "12345678", "16000: Equipamento SAT bloqueado com sucesso"},
+        {w.blockPage->blockButton, "12345678", "16002: Equipamento SAT já está bloqueado"},
+        {w.blockPage->unblockButton, "12345678", "17000: Equipamento SAT desbloqueado com sucesso"},
+        {w.blockPage->unblockButton, "12345678", "17005: SAT ja desbloqueado"},
     };
     for (const Step& s : steps) {
         m.program.ui.expectMessage(QString::fromUtf8(s.message));
-        w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(s.code));
+        w.blockPage->activationCodeEdit->setText(QString::fromUtf8(s.code));
         s.button->click();
-        EXPECT_EQ(w.tabBloq->EdtCodAtiv6->text(), QString()) << s.message;
+        EXPECT_EQ(w.blockPage->activationCodeEdit->text(), QString()) << s.message;
     }
     EXPECT_EQ(m.program.ui.messages().size(), 5);
 }

@@ -1,7 +1,7 @@
-#include "MaintenanceProgram.h"
-#include "BlockPage.h"
-#include "CodeChangePage.h"
-#include "SefazMessageDialog.h"
+#include "tests/pages/maintenance/MaintenanceProgram.h"
+#include "pages/maintenance/BlockPage.h"
+#include "pages/maintenance/CodeChangePage.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,21 +22,21 @@ const QString kEmergencyLabel = QStringLiteral("Digite o Código de Ativação d
 // The five controls the first box unlocks, all in one state.
 void expectUnlocked(CodeChangePage* p, bool unlocked)
 {
-    EXPECT_EQ(p->CheckMudaCodigo->isChecked(), unlocked);
-    EXPECT_TRUE(p->CheckMudaCodigo->isEnabled());
-    EXPECT_EQ(p->EdtCodigo->isEnabled(), unlocked);
-    EXPECT_EQ(p->Checkemergencia->isEnabled(), unlocked);
-    EXPECT_EQ(p->EdtNovoCodigo->isEnabled(), unlocked);
-    EXPECT_EQ(p->EdtNovoCodigo2->isEnabled(), unlocked);
-    EXPECT_EQ(p->BtnTrocarCod->isEnabled(), unlocked);
+    EXPECT_EQ(p->changeCodeCheck->isChecked(), unlocked);
+    EXPECT_TRUE(p->changeCodeCheck->isEnabled());
+    EXPECT_EQ(p->currentCodeEdit->isEnabled(), unlocked);
+    EXPECT_EQ(p->emergencyCheck->isEnabled(), unlocked);
+    EXPECT_EQ(p->newCodeEdit->isEnabled(), unlocked);
+    EXPECT_EQ(p->newCodeConfirmEdit->isEnabled(), unlocked);
+    EXPECT_EQ(p->changeCodeButton->isEnabled(), unlocked);
 }
 
 struct ChangeCase {
     const char* name;
     bool emergency;
-    const char* codigo;
-    const char* novo;
-    const char* confirmacao;
+    const char* code;
+    const char* newCode;
+    const char* confirmation;
     const char* answer; // forced answer; nullptr: no call expected
     const char* sent[4]; // code, code type, new code, confirmation as the library receives them
     QStringList boxes;
@@ -57,37 +57,37 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
     const ChangeCase& c = GetParam();
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    CodeChangePage* p = w.tabCodAtiva;
+    CodeChangePage* p = w.codeChangePage;
     if (c.answer)
         m.device().forceNext("TrocarCodigoDeAtivacao", c.answer);
     QString memo;
     m.expectBoxes(c.boxes, memo);
 
-    w.BtnCodAtivacao->click();
-    p->CheckMudaCodigo->click();
+    w.codeChangePageButton->click();
+    p->changeCodeCheck->click();
     if (c.emergency)
-        p->Checkemergencia->click();
-    p->EdtCodigo->setText(QString::fromUtf8(c.codigo));
-    p->EdtNovoCodigo->setText(QString::fromUtf8(c.novo));
-    p->EdtNovoCodigo2->setText(QString::fromUtf8(c.confirmacao));
-    p->BtnTrocarCod->click();
+        p->emergencyCheck->click();
+    p->currentCodeEdit->setText(QString::fromUtf8(c.code));
+    p->newCodeEdit->setText(QString::fromUtf8(c.newCode));
+    p->newCodeConfirmEdit->setText(QString::fromUtf8(c.confirmation));
+    p->changeCodeButton->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
     m.expectTitledMessages();
     if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz"))) {
         EXPECT_EQ(memo, QStringLiteral("Código: 1234\n\nMensagem da SEFAZ"));
     }
-    EXPECT_EQ(p->EdtCodigo->text(), QString::fromUtf8(c.after[0]));
-    EXPECT_EQ(p->EdtNovoCodigo->text(), QString::fromUtf8(c.after[1]));
-    EXPECT_EQ(p->EdtNovoCodigo2->text(), QString::fromUtf8(c.after[2]));
+    EXPECT_EQ(p->currentCodeEdit->text(), QString::fromUtf8(c.after[0]));
+    EXPECT_EQ(p->newCodeEdit->text(), QString::fromUtf8(c.after[1]));
+    EXPECT_EQ(p->newCodeConfirmEdit->text(), QString::fromUtf8(c.after[2]));
     expectUnlocked(p, c.unlockedAfter);
     if (c.focusAfter >= 0) {
-        EXPECT_TRUE((c.focusAfter == 0 ? p->EdtCodigo : p->EdtNovoCodigo)->hasFocus());
+        EXPECT_TRUE((c.focusAfter == 0 ? p->currentCodeEdit : p->newCodeEdit)->hasFocus());
     }
     // A success unticks the emergency box too; anything else leaves it as it was.
     const bool emergencyAfter = c.emergency && c.unlockedAfter;
-    EXPECT_EQ(p->Checkemergencia->isChecked(), emergencyAfter);
-    EXPECT_EQ(p->lblEdtCodigo->text(), emergencyAfter ? kEmergencyLabel : kCurrentLabel);
+    EXPECT_EQ(p->emergencyCheck->isChecked(), emergencyAfter);
+    EXPECT_EQ(p->currentCodeLabel->text(), emergencyAfter ? kEmergencyLabel : kCurrentLabel);
     EXPECT_FALSE(w.lastCall.answerFields.has_value());
 
     if (!c.answer) {
@@ -98,14 +98,14 @@ TEST_P(CodeChange, ChecksSendsAndReacts)
         EXPECT_EQ(QString::fromLatin1(m.device().arg("TrocarCodigoDeAtivacao", 0)).toInt(), w.lastCall.sessionNumber.toInt());
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(m.device().arg("TrocarCodigoDeAtivacao", i + 1), QByteArray(c.sent[i])) << "argument " << i + 1;
-        EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+        EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer));
     }
 
     // Shown again, the page takes the state its first box says.
-    w.BtnConfRede->click();
-    w.BtnCodAtivacao->click();
+    w.networkPageButton->click();
+    w.codeChangePageButton->click();
     expectUnlocked(p, c.unlockedAfter);
-    EXPECT_EQ(p->BtnTrocarCod->text(), QStringLiteral("Trocar"));
+    EXPECT_EQ(p->changeCodeButton->text(), QStringLiteral("Trocar"));
 }
 
 const char* const kSuccess = "123456|18000|Código de ativação alterado com sucesso||";
@@ -142,39 +142,39 @@ const ChangeCase kChangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CodeChange, ::testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CodeChangePage, LockedUntilTheFirstBoxIsTickedAndKeepsItsState)
 {
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    CodeChangePage* p = w.tabCodAtiva;
-    w.BtnCodAtivacao->click();
-    EXPECT_EQ(w.PageControl->currentWidget(), p);
+    CodeChangePage* p = w.codeChangePage;
+    w.codeChangePageButton->click();
+    EXPECT_EQ(w.pageStack->currentWidget(), p);
     expectUnlocked(p, false);
-    EXPECT_EQ(p->BtnTrocarCod->text(), QStringLiteral("Trocar"));
-    EXPECT_TRUE(p->BtnTrocarCod->isDefault());
-    for (QLineEdit* e : {p->EdtCodigo, p->EdtNovoCodigo, p->EdtNovoCodigo2}) {
+    EXPECT_EQ(p->changeCodeButton->text(), QStringLiteral("Trocar"));
+    EXPECT_TRUE(p->changeCodeButton->isDefault());
+    for (QLineEdit* e : {p->currentCodeEdit, p->newCodeEdit, p->newCodeConfirmEdit}) {
         EXPECT_EQ(e->maxLength(), 32);
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
     }
 
-    p->CheckMudaCodigo->click();
+    p->changeCodeCheck->click();
     expectUnlocked(p, true);
-    EXPECT_TRUE(p->EdtCodigo->hasFocus());
-    p->EdtCodigo->setText(kCodigo);
-    p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
-    p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
+    EXPECT_TRUE(p->currentCodeEdit->hasFocus());
+    p->currentCodeEdit->setText(kActivationCode);
+    p->newCodeEdit->setText(QStringLiteral("abcdefgh"));
+    p->newCodeConfirmEdit->setText(QStringLiteral("abcdefgh"));
 
     // Another page and back: the side bar empties the fields, the box keeps the page unlocked.
-    w.BtnBloquearSAT->click();
-    w.BtnCodAtivacao->click();
+    w.blockPageButton->click();
+    w.codeChangePageButton->click();
     expectUnlocked(p, true);
-    EXPECT_EQ(p->EdtCodigo->text(), QString());
-    EXPECT_EQ(p->EdtNovoCodigo->text(), QString());
-    EXPECT_EQ(p->EdtNovoCodigo2->text(), QString());
+    EXPECT_EQ(p->currentCodeEdit->text(), QString());
+    EXPECT_EQ(p->newCodeEdit->text(), QString());
+    EXPECT_EQ(p->newCodeConfirmEdit->text(), QString());
 
-    p->CheckMudaCodigo->click();
+    p->changeCodeCheck->click();
     expectUnlocked(p, false);
     EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 0);
 }
@@ -183,38 +183,38 @@ TEST(CodeChangePage, EmergencyBoxTurnsTheLabelRedAndBack)
 {
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    CodeChangePage* p = w.tabCodAtiva;
-    w.BtnCodAtivacao->click();
-    p->CheckMudaCodigo->click();
-    const QColor normal = p->lblEdtCodigo->palette().color(QPalette::WindowText);
+    CodeChangePage* p = w.codeChangePage;
+    w.codeChangePageButton->click();
+    p->changeCodeCheck->click();
+    const QColor normal = p->currentCodeLabel->palette().color(QPalette::WindowText);
     ASSERT_NE(normal, kRed);
-    EXPECT_EQ(p->lblEdtCodigo->text(), kCurrentLabel);
+    EXPECT_EQ(p->currentCodeLabel->text(), kCurrentLabel);
 
-    p->Checkemergencia->click();
-    EXPECT_EQ(p->lblEdtCodigo->text(), kEmergencyLabel);
-    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), kRed);
-    EXPECT_TRUE(p->EdtCodigo->hasFocus());
+    p->emergencyCheck->click();
+    EXPECT_EQ(p->currentCodeLabel->text(), kEmergencyLabel);
+    EXPECT_EQ(p->currentCodeLabel->palette().color(QPalette::WindowText), kRed);
+    EXPECT_TRUE(p->currentCodeEdit->hasFocus());
 
-    p->Checkemergencia->click();
-    EXPECT_EQ(p->lblEdtCodigo->text(), kCurrentLabel);
-    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), normal);
-    EXPECT_EQ(p->lblEdtCodigo->palette().color(QPalette::WindowText), w.tabCodAtiva->palette().color(QPalette::WindowText));
+    p->emergencyCheck->click();
+    EXPECT_EQ(p->currentCodeLabel->text(), kCurrentLabel);
+    EXPECT_EQ(p->currentCodeLabel->palette().color(QPalette::WindowText), normal);
+    EXPECT_EQ(p->currentCodeLabel->palette().color(QPalette::WindowText), w.codeChangePage->palette().color(QPalette::WindowText));
 }
 
 TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
 {
     MaintenanceProgram m;
     MainWindow& w = *m.w;
-    CodeChangePage* p = w.tabCodAtiva;
-    w.BtnCodAtivacao->click();
-    p->CheckMudaCodigo->click();
-    p->EdtCodigo->setText(kCodigo);
-    p->EdtNovoCodigo->setText(QStringLiteral("abcdefgh"));
-    p->EdtNovoCodigo2->setText(QStringLiteral("abcdefgh"));
+    CodeChangePage* p = w.codeChangePage;
+    w.codeChangePageButton->click();
+    p->changeCodeCheck->click();
+    p->currentCodeEdit->setText(kActivationCode);
+    p->newCodeEdit->setText(QStringLiteral("abcdefgh"));
+    p->newCodeConfirmEdit->setText(QStringLiteral("abcdefgh"));
     m.device().forceNext("TrocarCodigoDeAtivacao", kSuccess);
     m.program.ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(p->EdtNovoCodigo2, &enter);
+    QApplication::sendEvent(p->newCodeConfirmEdit, &enter);
     EXPECT_EQ(m.device().callCount("TrocarCodigoDeAtivacao"), 1);
     expectUnlocked(p, false);
 }
@@ -223,14 +223,14 @@ TEST(CodeChangePage, EnterOnTheUnlockedPageRunsTheChange)
 TEST(CodeChangePage, TheNewCodeWorksOnTheDeviceAndTheOldOneIsRefused)
 {
     MaintenanceProgram m;
-    m.activate(kCodigo);
+    m.activate(kActivationCode);
     MainWindow& w = *m.w;
-    CodeChangePage* p = w.tabCodAtiva;
+    CodeChangePage* p = w.codeChangePage;
 
     struct Change {
         bool emergency;
         const char* authorising;
-        const char* novo;
+        const char* newCode;
     };
     struct Use {
         QPushButton* button;
@@ -240,27 +240,27 @@ TEST(CodeChangePage, TheNewCodeWorksOnTheDeviceAndTheOldOneIsRefused)
     // The current code, then the device's emergency code.
     const Change changes[] = {{false, "12345678", " novocod1 "}, {true, "emergencia", "outro123"}};
     const std::vector<Use> uses[] = {
-        {{w.tabBloq->BitBloquSAT, "12345678", "16001: Código de ativação inválido"},
-         {w.tabBloq->BitBloquSAT, "novocod1", "16000: Equipamento SAT bloqueado com sucesso"}},
-        {{w.tabBloq->BitBtn5, "novocod1", "17001: Código de ativação inválido"},
-         {w.tabBloq->BitBtn5, "outro123", "17000: Equipamento SAT desbloqueado com sucesso"}},
+        {{w.blockPage->blockButton, "12345678", "16001: Código de ativação inválido"},
+         {w.blockPage->blockButton, "novocod1", "16000: Equipamento SAT bloqueado com sucesso"}},
+        {{w.blockPage->unblockButton, "novocod1", "17001: Código de ativação inválido"},
+         {w.blockPage->unblockButton, "outro123", "17000: Equipamento SAT desbloqueado com sucesso"}},
     };
     for (int i = 0; i < 2; ++i) {
-        w.BtnCodAtivacao->click();
-        p->CheckMudaCodigo->click();
+        w.codeChangePageButton->click();
+        p->changeCodeCheck->click();
         if (changes[i].emergency)
-            p->Checkemergencia->click();
-        p->EdtCodigo->setText(QString::fromUtf8(changes[i].authorising));
-        p->EdtNovoCodigo->setText(QString::fromUtf8(changes[i].novo));
-        p->EdtNovoCodigo2->setText(QString::fromUtf8(changes[i].novo));
+            p->emergencyCheck->click();
+        p->currentCodeEdit->setText(QString::fromUtf8(changes[i].authorising));
+        p->newCodeEdit->setText(QString::fromUtf8(changes[i].newCode));
+        p->newCodeConfirmEdit->setText(QString::fromUtf8(changes[i].newCode));
         m.program.ui.expectMessage(QStringLiteral("18000: Código de ativação alterado com sucesso"));
-        p->BtnTrocarCod->click();
+        p->changeCodeButton->click();
         expectUnlocked(p, false);
 
-        w.BtnBloquearSAT->click();
+        w.blockPageButton->click();
         for (const Use& u : uses[i]) {
             m.program.ui.expectMessage(QString::fromUtf8(u.message));
-            w.tabBloq->EdtCodAtiv6->setText(QString::fromUtf8(u.code));
+            w.blockPage->activationCodeEdit->setText(QString::fromUtf8(u.code));
             u.button->click();
         }
     }

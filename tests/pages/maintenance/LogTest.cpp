@@ -1,5 +1,5 @@
-#include "PromptScript.h"
-#include "LogPage.h"
+#include "tests/pages/maintenance/PromptScript.h"
+#include "pages/maintenance/LogPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,28 +64,28 @@ std::vector<LogCase> logCases()
         {"prompt_closed_superlog", Entry::SuperLog, nullptr, logAnswer("x"), {QString()}, "", {}, false},
         {"short_code", Entry::Logs, " 1234567 ", logAnswer("x"), {QString()}, "",
          {kShortCode}, false},
-        {"empty_log_whole", Entry::Logs, "12345678", logAnswer(""), {kRegua}, kRegua.toLatin1() + "\r\n", {}, true},
+        {"empty_log_whole", Entry::Logs, "12345678", logAnswer(""), {kRulerLine}, kRulerLine.toLatin1() + "\r\n", {}, true},
         {"empty_log_superlog", Entry::SuperLog, "12345678", logAnswer(""),
          {QString(), QString(), kNotFound, QString(), QString()}, kNotFoundFile, {}, true},
         {"recorded_answer_whole_in_windows_1252", Entry::Logs, "12345678", kRealAnswer,
          {QStringLiteral("20190620125201|SAT-SEFAZ|erro|Erro ao transmitir lote para a SEFAZ"),
           QStringLiteral("20190620125210|AC-SAT|info|Recebida mensagem referente função TesteFimAFim"),
-          QStringLiteral("20190620125218|SAT|erro|Erro ao gerar certificado"), kRegua},
+          QStringLiteral("20190620125218|SAT|erro|Erro ao gerar certificado"), kRulerLine},
          "20190620125201|SAT-SEFAZ|erro|Erro ao transmitir lote para a SEFAZ\r\n"
          "20190620125210|AC-SAT|info|Recebida mensagem referente fun\xE7\xE3o TesteFimAFim\r\n"
-         "20190620125218|SAT|erro|Erro ao gerar certificado\r\n" + kRegua.toLatin1() + "\r\n",
+         "20190620125218|SAT|erro|Erro ao gerar certificado\r\n" + kRulerLine.toLatin1() + "\r\n",
          {}, true},
         {"final_line_feed_gives_an_empty_line", Entry::Logs, "12345678", logAnswer("a\nb\n"),
-         {QStringLiteral("a"), QStringLiteral("b"), QString(), kRegua}, "a\r\nb\r\n\r\n" + kRegua.toLatin1() + "\r\n", {},
+         {QStringLiteral("a"), QStringLiteral("b"), QString(), kRulerLine}, "a\r\nb\r\n\r\n" + kRulerLine.toLatin1() + "\r\n", {},
          true},
         {"outside_the_code_page_and_not_utf8", Entry::Logs, "12345678", logAnswer("\xE2\x82\xAC \xE2\x9C\x93 \xFF ok"),
-         {QStringLiteral("€ ✓ \uFFFD ok"), kRegua}, "\x80 ? ? ok\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("€ ✓ \uFFFD ok"), kRulerLine}, "\x80 ? ? ok\r\n" + kRulerLine.toLatin1() + "\r\n", {}, true},
         {"base64_skips_characters_outside_its_alphabet", Entry::Logs, "12345678",
          "1|15000|ok|||YWJj\r\nZGVm*=Z2hp\n",
-         {QStringLiteral("abcdefghi"), kRegua}, "abcdefghi\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("abcdefghi"), kRulerLine}, "abcdefghi\r\n" + kRulerLine.toLatin1() + "\r\n", {}, true},
         {"crlf_whole_keeps_the_carriage_return_in_the_file", Entry::Logs, "12345678",
          logAnswer(lines({"um", "dois"}, "\r\n")),
-         {QStringLiteral("um"), QStringLiteral("dois"), kRegua}, "um\r\r\ndois\r\n" + kRegua.toLatin1() + "\r\n", {},
+         {QStringLiteral("um"), QStringLiteral("dois"), kRulerLine}, "um\r\r\ndois\r\n" + kRulerLine.toLatin1() + "\r\n", {},
          true},
         {"two_blocks_only_the_later", Entry::SuperLog, "12345678",
          logAnswer(lines({kStamp + "SAT|info|antes", blockOne, kStamp + "SAT|info|entre", kStartB,
@@ -125,12 +125,12 @@ std::vector<LogCase> logCases()
         // text shows a space), a character beyond 16 bits is one "?" in the file, a paragraph
         // separator or a lone carriage return starts a memo line; the file keeps each as the log has it.
         {"no_break_space_is_kept_in_the_file", Entry::Logs, "12345678", logAnswer("a\xC2\xA0" "b \xF0\x9F\x98\x80\nc"),
-         {QStringLiteral("a b \U0001F600"), QStringLiteral("c"), kRegua}, "a\xA0" "b ?\r\nc\r\n" + kRegua.toLatin1() + "\r\n",
+         {QStringLiteral("a b \U0001F600"), QStringLiteral("c"), kRulerLine}, "a\xA0" "b ?\r\nc\r\n" + kRulerLine.toLatin1() + "\r\n",
          {}, true},
         {"paragraph_separator_and_lone_carriage_return", Entry::Logs, "12345678",
          logAnswer("a\xE2\x80\xA9" "b\rc\nd"),
-         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), kRegua},
-         "a?b\rc\r\nd\r\n" + kRegua.toLatin1() + "\r\n", {}, true},
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), kRulerLine},
+         "a?b\rc\r\nd\r\n" + kRulerLine.toLatin1() + "\r\n", {}, true},
         {"error_with_accents", Entry::Logs, "12345678", "123002|15002|Transferência em andamento||", {QString()}, "",
          {QStringLiteral("15002: Transferência em andamento")}, true},
         {"success_without_field_5_is_silent", Entry::SuperLog, "12345678", "123456|15000|Transferência completa||",
@@ -156,14 +156,14 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
     for (const QString& text : c.messages)
         program.ui.expectMessage(text);
 
-    (c.entry == Entry::Logs ? w.BitLogs : w.BitSuperLog)->click();
+    (c.entry == Entry::Logs ? w.extractLogsButton : w.superLogButton)->click();
 
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabLog);
-    EXPECT_EQ(w.tabLog->header()->text(), c.entry == Entry::Logs ? QStringLiteral("EXTRAÇÃO DOS LOGS")
+    EXPECT_EQ(w.pageStack->currentWidget(), w.logPage);
+    EXPECT_EQ(w.logPage->header()->text(), c.entry == Entry::Logs ? QStringLiteral("EXTRAÇÃO DOS LOGS")
                                                                  : QStringLiteral("SuperLog VORLA"));
-    EXPECT_EQ(w.tabLog->modo(), c.entry == Entry::Logs ? LogPage::LogCompleto : LogPage::SuperLog);
-    EXPECT_EQ(w.tabLog->MemoLogs->toPlainText().split(QLatin1Char('\n')), c.memo);
-    EXPECT_TRUE(w.tabLog->MemoLogs->textCursor().atEnd());
+    EXPECT_EQ(w.logPage->mode(), c.entry == Entry::Logs ? LogPage::WholeLog : LogPage::SuperLog);
+    EXPECT_EQ(w.logPage->logMemo->toPlainText().split(QLatin1Char('\n')), c.memo);
+    EXPECT_TRUE(w.logPage->logMemo->textCursor().atEnd());
     EXPECT_EQ(program.ui.messages(), c.messages);
     EXPECT_EQ(program.device().callCount("ExtrairLogs"), c.called ? 1 : 0);
     if (c.called) {
@@ -175,12 +175,12 @@ TEST_P(Logs, ShowsAndSavesTheExtraction)
 
     const QString path = program.path(QStringLiteral("log salvo.txt"));
     program.ui.expectMessage(QStringLiteral("Arquivo ") + path + QStringLiteral(" salvo com sucesso"));
-    w.tabLog->EdtLogs->setText(path);
-    w.tabLog->BtnLog2->click();
+    w.logPage->saveAsEdit->setText(path);
+    w.logPage->saveButton->click();
     EXPECT_EQ(program.fileBytes(QStringLiteral("log salvo.txt")), c.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Logs, ::testing::ValuesIn(logCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Logs, ::testing::ValuesIn(logCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // Once the log shows, the last answer keeps its fields up to the log, not one more copy of it;
 // an answer that showed no log stays as it came.
@@ -204,10 +204,10 @@ TEST(LogPage, TheLastAnswerKeepsItsFieldsUpToAShownLog)
         program.addEmulator();
         MainWindow& w = program.start();
         program.device().forceNext("ExtrairLogs", r.answer);
-        confirmCode(program, kCodigo);
+        confirmCode(program, kActivationCode);
         for (const QString& text : r.messages)
             program.ui.expectMessage(text);
-        (r.entry == Entry::Logs ? w.BitLogs : w.BitSuperLog)->click();
+        (r.entry == Entry::Logs ? w.extractLogsButton : w.superLogButton)->click();
         EXPECT_EQ(w.lastCall.answer, r.kept) << r.answer.left(40).toStdString();
     }
 }
@@ -218,10 +218,10 @@ TEST(LogPage, SimulatedDeviceSuperLog)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    confirmCode(program, kCodigo);
-    w.BitSuperLog->click();
+    confirmCode(program, kActivationCode);
+    w.superLogButton->click();
 
-    const QStringList memo = w.tabLog->MemoLogs->toPlainText().split(QLatin1Char('\n'));
+    const QStringList memo = w.logPage->logMemo->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(memo.size(), 9);
     EXPECT_EQ(memo[0], QString());
     EXPECT_EQ(memo[1], QStringLiteral("   SAT|info|==================== SuperLog ====================="));
@@ -239,14 +239,14 @@ TEST(LogPage, ALongLogScrollsToItsEnd)
     for (int i = 0; i < 2000; ++i)
         log << kStamp + "SAT|info|linha " + QByteArray::number(i);
     program.device().forceNext("ExtrairLogs", logAnswer(log.join('\n')));
-    confirmCode(program, kCodigo);
-    w.BitLogs->click();
+    confirmCode(program, kActivationCode);
+    w.extractLogsButton->click();
     QApplication::processEvents();
 
-    QScrollBar* bar = w.tabLog->MemoLogs->verticalScrollBar();
+    QScrollBar* bar = w.logPage->logMemo->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(w.tabLog->MemoLogs->document()->blockCount(), 2001);
+    EXPECT_EQ(w.logPage->logMemo->document()->blockCount(), 2001);
 }
 
 TEST(LogPage, OpeningAgainClearsTheMemoAndTheStatusLineBeforeThePrompt)
@@ -255,28 +255,28 @@ TEST(LogPage, OpeningAgainClearsTheMemoAndTheStatusLineBeforeThePrompt)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
-    confirmCode(program, kCodigo);
-    w.BitLogs->click();
-    ASSERT_EQ(w.tabLog->MemoLogs->toPlainText(), QStringLiteral("linha\n") + kRegua);
-    ASSERT_FALSE(w.StatusPanel0->text().isEmpty());
+    confirmCode(program, kActivationCode);
+    w.extractLogsButton->click();
+    ASSERT_EQ(w.logPage->logMemo->toPlainText(), QStringLiteral("linha\n") + kRulerLine);
+    ASSERT_FALSE(w.statusLineLabel->text().isEmpty());
 
     QString memoDuringPrompt = QStringLiteral("not asked");
     QString statusDuringPrompt = QStringLiteral("not asked");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        memoDuringPrompt = w.tabLog->MemoLogs->toPlainText();
-        statusDuringPrompt = w.StatusPanel0->text();
+        memoDuringPrompt = w.logPage->logMemo->toPlainText();
+        statusDuringPrompt = w.statusLineLabel->text();
         d.close();
     });
-    w.BitSuperLog->click();
+    w.superLogButton->click();
     EXPECT_EQ(memoDuringPrompt, QString());
     EXPECT_EQ(statusDuringPrompt, QString());
-    EXPECT_EQ(w.tabLog->header()->text(), QStringLiteral("SuperLog VORLA"));
+    EXPECT_EQ(w.logPage->header()->text(), QStringLiteral("SuperLog VORLA"));
 
     // Nothing extracted now: the file is empty.
     const QString path = program.path(QStringLiteral("vazio.log"));
     program.ui.expectMessage(QStringLiteral("Arquivo ") + path + QStringLiteral(" salvo com sucesso"));
-    w.tabLog->EdtLogs->setText(path);
-    w.tabLog->BtnLog2->click();
+    w.logPage->saveAsEdit->setText(path);
+    w.logPage->saveButton->click();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(program.fileBytes(QStringLiteral("vazio.log")), QByteArray());
 }
@@ -290,16 +290,16 @@ protected:
         w = &program.start();
         w->show();
         program.device().forceNext("ExtrairLogs", logAnswer("linha ação"));
-        confirmCode(program, kCodigo);
-        w->BitLogs->click();
+        confirmCode(program, kActivationCode);
+        w->extractLogsButton->click();
     }
     void save(const QString& path)
     {
-        w->tabLog->EdtLogs->setText(path);
-        w->tabLog->BtnLog2->click();
+        w->logPage->saveAsEdit->setText(path);
+        w->logPage->saveButton->click();
     }
 
-    const QByteArray expected = "linha a\xE7\xE3o\r\n" + kRegua.toLatin1() + "\r\n";
+    const QByteArray expected = "linha a\xE7\xE3o\r\n" + kRulerLine.toLatin1() + "\r\n";
     TestProgram program;
     MainWindow* w = nullptr;
 };
@@ -307,9 +307,9 @@ protected:
 TEST_F(LogSaving, EmptyPathAsksForANameAndFocusesTheChooser)
 {
     program.ui.expectMessage(QStringLiteral("O nome do arquivo não foi especificado"));
-    w->tabLog->EdtLogs->setFocus();
+    w->logPage->saveAsEdit->setFocus();
     save(QString());
-    EXPECT_EQ(w->focusWidget(), w->tabLog->BtnLog1);
+    EXPECT_EQ(w->focusWidget(), w->logPage->browseButton);
 }
 
 TEST_F(LogSaving, PathOfBlanksIsAName)
@@ -351,20 +351,20 @@ TEST_F(LogSaving, UnwritablePathsSayWhichAndLeaveNoFile)
 
 TEST_F(LogSaving, ChooserFillsThePathAndCancelKeepsIt)
 {
-    w->tabLog->EdtLogs->setText(QStringLiteral("anterior.log"));
+    w->logPage->saveAsEdit->setText(QStringLiteral("anterior.log"));
     program.ui.answerFile(QString()); // cancelled
-    w->tabLog->BtnLog1->click();
-    EXPECT_EQ(w->tabLog->EdtLogs->text(), QStringLiteral("anterior.log"));
+    w->logPage->browseButton->click();
+    EXPECT_EQ(w->logPage->saveAsEdit->text(), QStringLiteral("anterior.log"));
 
     const QString path = program.path(QStringLiteral("escolhido.log"));
     program.ui.answerFile(path);
-    w->tabLog->BtnLog1->click();
-    EXPECT_EQ(w->tabLog->EdtLogs->text(), path);
+    w->logPage->browseButton->click();
+    EXPECT_EQ(w->logPage->saveAsEdit->text(), path);
     ASSERT_EQ(program.ui.shown.last().kind, QStringLiteral("save"));
     EXPECT_EQ(program.ui.shown.last().caption, QString());
 
     program.ui.expectMessage(QStringLiteral("Arquivo ") + path + QStringLiteral(" salvo com sucesso"));
-    w->tabLog->BtnLog2->click();
+    w->logPage->saveButton->click();
     EXPECT_EQ(program.fileBytes(QStringLiteral("escolhido.log")), expected);
 }
 
@@ -374,12 +374,12 @@ TEST(LogPage, EnterDoesNotRunTheHiddenExtraction)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ExtrairLogs", logAnswer("linha"));
-    confirmCode(program, kCodigo);
-    w.BitLogs->click();
+    confirmCode(program, kActivationCode);
+    w.extractLogsButton->click();
     ASSERT_EQ(program.device().callCount("ExtrairLogs"), 1);
 
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.tabLog, &enter);
+    QApplication::sendEvent(w.logPage, &enter);
     EXPECT_EQ(program.device().callCount("ExtrairLogs"), 1);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ActivationPage.h"
-#include "TestProgram.h"
-#include "SefazMessageDialog.h"
-#include "Controls.h"
+#include "pages/activation/ActivationPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/SefazMessageDialog.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,14 +37,14 @@ public:
     // Puts the simulated device into service with `code`, through the activation page.
     void activate(const QString& code)
     {
-        w->BtnAtivacao->click();
-        w->tabAtivar->EdtCodAtiv2->setText(code);
-        w->tabAtivar->EdtCodAtiv2Conf->setText(code);
-        w->tabAtivar->EdtCNPJContrib->setValue(kCnpjContribuinte);
-        w->tabAtivar->cbo->setCurrentIndex(w->tabAtivar->cbo->findText(QStringLiteral("SP")));
+        w->activationPageButton->click();
+        w->activationPage->activationCodeEdit->setText(code);
+        w->activationPage->activationCodeConfirmEdit->setText(code);
+        w->activationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
+        w->activationPage->ufList->setCurrentIndex(w->activationPage->ufList->findText(QStringLiteral("SP")));
         program.ui.answerConfirm(true);
         program.ui.expectMessage(kActivated);
-        w->tabAtivar->BtnAtivar->click();
+        w->activationPage->activateButton->click();
         ASSERT_TRUE(program.ui.queueEmpty());
         program.ui.clearShown();
     }
@@ -57,7 +57,7 @@ public:
                 program.ui.expectMessage(box.mid(9));
             else
                 program.ui.answerDialog(QStringLiteral("TFMSefaz"),
-                                        [this, &memo](QDialog&) { memo = w->FMSefaz->MemoSefaz->toPlainText(); });
+                                        [this, &memo](QDialog&) { memo = w->sefazMessageDialog->messageMemo->toPlainText(); });
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestProgram.h"
-#include "CodePromptDialog.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/CodePromptDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +11,8 @@ inline void confirmCode(TestProgram& program, const QString& code)
 {
     program.ui.answerDialog(QStringLiteral("TFValida"), [code](QDialog& d) {
         auto& prompt = static_cast<CodePromptDialog&>(d);
-        prompt.EdtCodigo->setText(code);
-        prompt.BtnTrocarCod->click();
+        prompt.currentCodeEdit->setText(code);
+        prompt.validateButton->click();
     });
 }
 

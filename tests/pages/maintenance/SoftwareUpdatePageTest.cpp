@@ -1,7 +1,7 @@
-#include "MaintenanceProgram.h"
-#include "TestsPage.h"
-#include "SoftwareUpdatePage.h"
-#include "SefazMessageDialog.h"
+#include "tests/pages/maintenance/MaintenanceProgram.h"
+#include "pages/endtoend/TestsPage.h"
+#include "pages/maintenance/SoftwareUpdatePage.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,17 +36,17 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
     QString memo;
     m.expectBoxes(c.boxes, memo);
 
-    w.BitAtualizaSW->click();
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tavAtualizaSW);
-    w.tavAtualizaSW->EdtCodAtiv7->setText(QString::fromUtf8(c.typed));
-    w.tavAtualizaSW->BtnAtualizarSW->click();
+    w.softwareUpdatePageButton->click();
+    EXPECT_EQ(w.pageStack->currentWidget(), w.softwareUpdatePage);
+    w.softwareUpdatePage->activationCodeEdit->setText(QString::fromUtf8(c.typed));
+    w.softwareUpdatePage->updateButton->click();
 
     EXPECT_EQ(m.seen(), c.boxes);
     m.expectTitledMessages();
     if (c.boxes.contains(QStringLiteral("dialog: TFMSefaz"))) {
         EXPECT_EQ(memo, QStringLiteral("Código: 1234\n\nAtualização registrada"));
     }
-    EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString());
+    EXPECT_EQ(w.softwareUpdatePage->activationCodeEdit->text(), QString());
     if (!c.sent) {
         EXPECT_EQ(m.device().callCount("AtualizarSoftwareSAT"), 0);
         return;
@@ -55,8 +55,8 @@ TEST_P(SoftwareUpdate, ShowsTheDevicesAnswerAndEmptiesTheCode)
     ASSERT_EQ(m.device().argCount("AtualizarSoftwareSAT"), 2);
     EXPECT_EQ(m.device().arg("AtualizarSoftwareSAT", 1), QByteArray(c.sent));
     EXPECT_EQ(QString::fromLatin1(m.device().arg("AtualizarSoftwareSAT", 0)).toInt(), w.lastCall.sessionNumber.toInt());
-    EXPECT_EQ(w.tabTeste->Edit1->text(), w.lastCall.sessionNumber);
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(w.testsPage->sessionNumberEdit->text(), w.lastCall.sessionNumber);
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer));
     EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
@@ -74,24 +74,24 @@ const UpdateCase kUpdateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SoftwareUpdate, ::testing::ValuesIn(kUpdateCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(SoftwareUpdatePage, UpdatesTheSimulatedDevice)
 {
     MaintenanceProgram m;
-    m.activate(kCodigo);
+    m.activate(kActivationCode);
     MainWindow& w = *m.w;
-    w.BitAtualizaSW->click();
-    EXPECT_EQ(w.tavAtualizaSW->caption(), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"));
-    EXPECT_TRUE(w.tavAtualizaSW->BtnAtualizarSW->isDefault());
-    EXPECT_TRUE(w.tavAtualizaSW->EdtCodAtiv7->hasFocus());
+    w.softwareUpdatePageButton->click();
+    EXPECT_EQ(w.softwareUpdatePage->caption(), QStringLiteral("ATUALIZAR SOFTWARE BÁSICO"));
+    EXPECT_TRUE(w.softwareUpdatePage->updateButton->isDefault());
+    EXPECT_TRUE(w.softwareUpdatePage->activationCodeEdit->hasFocus());
     m.program.ui.expectMessage(QStringLiteral("14001: Código de ativação inválido"));
-    w.tavAtualizaSW->EdtCodAtiv7->setText(QStringLiteral("87654321"));
-    w.tavAtualizaSW->BtnAtualizarSW->click();
+    w.softwareUpdatePage->activationCodeEdit->setText(QStringLiteral("87654321"));
+    w.softwareUpdatePage->updateButton->click();
     m.program.ui.expectMessage(QStringLiteral("14000: Software atualizado com sucesso"));
-    w.tavAtualizaSW->EdtCodAtiv7->setText(kCodigo);
-    w.tavAtualizaSW->BtnAtualizarSW->click();
-    EXPECT_EQ(w.tavAtualizaSW->EdtCodAtiv7->text(), QString());
+    w.softwareUpdatePage->activationCodeEdit->setText(kActivationCode);
+    w.softwareUpdatePage->updateButton->click();
+    EXPECT_EQ(w.softwareUpdatePage->activationCodeEdit->text(), QString());
     EXPECT_EQ(m.device().callCount("AtualizarSoftwareSAT"), 2);
 }
 

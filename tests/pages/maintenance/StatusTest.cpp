@@ -1,6 +1,6 @@
-#include "PromptScript.h"
-#include "StatusPage.h"
-#include "TestsPage.h"
+#include "tests/pages/maintenance/PromptScript.h"
+#include "pages/maintenance/StatusPage.h"
+#include "pages/endtoend/TestsPage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,7 +37,7 @@ QByteArray successWith(int field, const QByteArray& value)
 }
 
 // The listing of statusFields(): every value starts at the 21st character.
-QStringList listing(const QString& estado = QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO"))
+QStringList listing(const QString& stateLine = QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO"))
 {
     QStringList lines = {
         QStringLiteral(" "),
@@ -64,8 +64,8 @@ QStringList listing(const QString& estado = QStringLiteral(" ESTADO_OPERACAO .. 
         QStringLiteral(" CERT_EMISSAO ..... 08/07/2015"),
         QStringLiteral(" CERT_VENCIMENTO .. 08/07/2020"),
     };
-    if (!estado.isEmpty())
-        lines << estado;
+    if (!stateLine.isEmpty())
+        lines << stateLine;
     return lines;
 }
 
@@ -130,10 +130,10 @@ TEST_P(Status, ListsTheAnswerOfTheDevice)
     for (const QString& text : c.messages)
         program.ui.expectMessage(text);
 
-    w.BitBtnStatus->click();
+    w.statusPageButton->click();
 
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabStatus);
-    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')), c.memo);
+    EXPECT_EQ(w.pageStack->currentWidget(), w.statusPage);
+    EXPECT_EQ(w.statusPage->statusMemo->toPlainText().split(QLatin1Char('\n')), c.memo);
     EXPECT_EQ(program.ui.messages(), c.messages);
     EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), c.called ? 1 : 0);
     if (c.called) {
@@ -143,13 +143,13 @@ TEST_P(Status, ListsTheAnswerOfTheDevice)
     } else {
         // No session number was taken.
         EXPECT_TRUE(w.lastCall.sessionNumber.isEmpty());
-        EXPECT_TRUE(w.tabTeste->Edit1->text().isEmpty());
+        EXPECT_TRUE(w.testsPage->sessionNumberEdit->text().isEmpty());
     }
     EXPECT_FALSE(w.lastCall.answerFields.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Status, ::testing::ValuesIn(statusCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(StatusPage, WorkedExampleLines)
 {
@@ -157,10 +157,10 @@ TEST(StatusPage, WorkedExampleLines)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, kCodigo);
-    w.BitBtnStatus->click();
+    confirmCode(program, kActivationCode);
+    w.statusPageButton->click();
 
-    const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = w.statusPage->statusMemo->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(lines[1], QStringLiteral(" NSERIE ........... 900004019"));
     EXPECT_EQ(lines[13], QStringLiteral(" DH_ATUAL ......... 12/09/2015 - 11:33:21"));
@@ -174,28 +174,28 @@ TEST(StatusPage, OpeningAgainClearsTheListingAndTheStatusLineBeforeThePrompt)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, kCodigo);
-    w.BitBtnStatus->click();
-    ASSERT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')).size(), 24);
-    ASSERT_FALSE(w.StatusPanel0->text().isEmpty());
+    confirmCode(program, kActivationCode);
+    w.statusPageButton->click();
+    ASSERT_EQ(w.statusPage->statusMemo->toPlainText().split(QLatin1Char('\n')).size(), 24);
+    ASSERT_FALSE(w.statusLineLabel->text().isEmpty());
 
     QString memoDuringPrompt = QStringLiteral("not asked");
     QString statusDuringPrompt = QStringLiteral("not asked");
     QString codeDuringPrompt = QStringLiteral("not asked");
     program.ui.answerDialog(QStringLiteral("TFValida"), [&](QDialog& d) {
-        memoDuringPrompt = w.tabStatus->MemoStatus->toPlainText();
-        statusDuringPrompt = w.StatusPanel0->text();
-        codeDuringPrompt = w.FValida->confirmedCode().value_or(QString());
+        memoDuringPrompt = w.statusPage->statusMemo->toPlainText();
+        statusDuringPrompt = w.statusLineLabel->text();
+        codeDuringPrompt = w.codePromptDialog->confirmedCode().value_or(QString());
         d.close();
     });
-    w.BtnConfRede->click();
-    w.BitBtnStatus->click();
+    w.networkPageButton->click();
+    w.statusPageButton->click();
 
     EXPECT_EQ(memoDuringPrompt, QString());
     EXPECT_EQ(statusDuringPrompt, QString());
     EXPECT_EQ(codeDuringPrompt, QString());
-    EXPECT_EQ(w.PageControl->currentWidget(), w.tabStatus);
-    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText(), QString());
+    EXPECT_EQ(w.pageStack->currentWidget(), w.statusPage);
+    EXPECT_EQ(w.statusPage->statusMemo->toPlainText(), QString());
     EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
 }
 
@@ -204,10 +204,10 @@ TEST(StatusPage, TheSimulatedDeviceItselfAnswersWithTheFullListing)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    confirmCode(program, kCodigo);
-    w.BitBtnStatus->click();
+    confirmCode(program, kActivationCode);
+    w.statusPageButton->click();
 
-    const QStringList lines = w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = w.statusPage->statusMemo->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(lines[1], QStringLiteral(" NSERIE ........... 900000001"));
     EXPECT_EQ(lines[23], QStringLiteral(" ESTADO_OPERACAO .. DESBLOQUEADO"));
@@ -220,15 +220,15 @@ TEST(StatusPage, EnterDoesNotRunTheHiddenRequest)
     program.addEmulator();
     MainWindow& w = program.start();
     program.device().forceNext("ConsultarStatusOperacional", success());
-    confirmCode(program, kCodigo);
-    w.BitBtnStatus->click();
+    confirmCode(program, kActivationCode);
+    w.statusPageButton->click();
     ASSERT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
 
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.tabStatus, &enter);
+    QApplication::sendEvent(w.statusPage, &enter);
 
     EXPECT_EQ(program.device().callCount("ConsultarStatusOperacional"), 1);
-    EXPECT_EQ(w.tabStatus->MemoStatus->toPlainText().split(QLatin1Char('\n')).size(), 24);
+    EXPECT_EQ(w.statusPage->statusMemo->toPlainText().split(QLatin1Char('\n')).size(), 24);
 }
 
 } // namespace

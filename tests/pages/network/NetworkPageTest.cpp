@@ -1,8 +1,8 @@
-#include "ParameterStore.h"
-#include "SatLibrary.h"
-#include "NetworkPage.h"
-#include "TestProgram.h"
-#include "SefazMessageDialog.h"
+#include "store/ParameterStore.h"
+#include "satlib/SatLibrary.h"
+#include "pages/network/NetworkPage.h"
+#include "tests/harness/TestProgram.h"
+#include "widgets/SefazMessageDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,23 +21,23 @@
 
 namespace {
 
-using Fields = std::vector<std::pair<Campo, const char*>>;
+using Fields = std::vector<std::pair<ParameterField, const char*>>;
 
 // Puts values into the store's record as a Parametros.xml of an earlier run would.
 void storeRecord(MainWindow& w, const Fields& fields)
 {
-    ParameterStore& cds = w.cds();
-    cds.Open();
-    cds.First();
-    cds.Edit();
+    ParameterStore& store = w.store();
+    store.open();
+    store.toFirstRecord();
+    store.beginEdit();
     for (const auto& [field, value] : fields)
-        cds.SetFieldAsString(field, QString::fromUtf8(value));
-    cds.Post();
+        store.setStringValue(field, QString::fromUtf8(value));
+    store.commitEdit();
 }
 
-QString stored(MainWindow& w, Campo field)
+QString stored(MainWindow& w, ParameterField field)
 {
-    return w.cds().FieldAsString(field);
+    return w.store().stringValue(field);
 }
 
 // 1 when every widget is enabled, 0 when none is, -1 when they differ.
@@ -51,17 +51,17 @@ int enabled(std::initializer_list<QWidget*> widgets)
 
 int addressState(NetworkPage& p)
 {
-    return enabled({p.EdtlanIP, p.EdtlanMask, p.EdtlanGW, p.EdtlanDNS1, p.EdtlanDNS2});
+    return enabled({p.ipEdit, p.netmaskEdit, p.gatewayEdit, p.primaryDnsEdit, p.secondaryDnsEdit});
 }
 
 int proxyState(NetworkPage& p)
 {
-    return enabled({p.Edtproxy_ip, p.Edtproxy_porta, p.Edtproxy_user, p.Edtproxy_senha});
+    return enabled({p.proxyIpEdit, p.proxyPortEdit, p.proxyUserEdit, p.proxyPasswordEdit});
 }
 
 int wifiState(NetworkPage& p)
 {
-    return enabled({p.EdtSSID, p.Cboseg, p.lblSeg});
+    return enabled({p.ssidEdit, p.securityList, p.securityLabel});
 }
 
 QLabel* labelOf(QWidget* field)
@@ -83,8 +83,8 @@ MainWindow& startShown(TestProgram& program)
 // The next opening of the page, coming from another page.
 void reopen(MainWindow& w)
 {
-    w.BtnAtivacao->click();
-    w.BtnConfRede->click();
+    w.activationPageButton->click();
+    w.networkPageButton->click();
 }
 
 // Chooses an item of a list by its text, as a user picking it.
@@ -100,37 +100,37 @@ TEST(NetworkPage, DefaultRecordOpensAsEthernetDhcpWithoutProxy)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    p.LblEdtCodRede->setText(QStringLiteral("typed before"));
+    NetworkPage& p = *w.networkPage;
+    p.activationCodeEdit->setText(QStringLiteral("typed before"));
 
-    w.BtnConfRede->click();
+    w.networkPageButton->click();
 
-    EXPECT_EQ(w.PageControl->currentWidget(), &p);
+    EXPECT_EQ(w.pageStack->currentWidget(), &p);
     EXPECT_EQ(p.caption(), QStringLiteral("CONFIGURAÇÕES DE REDE"));
-    EXPECT_EQ(p.CbotipoInter->currentText(), QStringLiteral("ETHERNET"));
-    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
-    EXPECT_EQ(p.cboProxy->currentText(), QStringLiteral("NENHUM"));
-    EXPECT_EQ(p.Cboseg->currentIndex(), -1); // the default record has no security value
+    EXPECT_EQ(p.networkTypeList->currentText(), QStringLiteral("ETHERNET"));
+    EXPECT_EQ(p.lanModeList->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.proxyModeList->currentText(), QStringLiteral("NENHUM"));
+    EXPECT_EQ(p.securityList->currentIndex(), -1); // the default record has no security value
     EXPECT_EQ(addressState(p), 0);
     EXPECT_EQ(proxyState(p), 0);
     EXPECT_EQ(wifiState(p), 0);
-    EXPECT_FALSE(p.Edtcod->isEnabled());
-    EXPECT_FALSE(p.Edtusuario->isEnabled());
-    EXPECT_FALSE(p.Edtsenha->isEnabled());
-    for (QLineEdit* edit : {p.EdtlanIP, p.EdtlanMask, p.EdtlanGW, p.EdtlanDNS1, p.EdtlanDNS2, p.Edtproxy_ip,
-                            p.Edtproxy_porta, p.Edtproxy_user, p.Edtproxy_senha, p.EdtSSID, p.Edtcod, p.Edtusuario,
-                            p.Edtsenha})
+    EXPECT_FALSE(p.wifiPasswordEdit->isEnabled());
+    EXPECT_FALSE(p.accessUserEdit->isEnabled());
+    EXPECT_FALSE(p.accessPasswordEdit->isEnabled());
+    for (QLineEdit* edit : {p.ipEdit, p.netmaskEdit, p.gatewayEdit, p.primaryDnsEdit, p.secondaryDnsEdit, p.proxyIpEdit,
+                            p.proxyPortEdit, p.proxyUserEdit, p.proxyPasswordEdit, p.ssidEdit, p.wifiPasswordEdit, p.accessUserEdit,
+                            p.accessPasswordEdit})
         EXPECT_EQ(edit->text(), QString()) << edit->objectName().toStdString();
     // Labelled edits grey their labels with them.
-    EXPECT_FALSE(labelOf(p.EdtlanIP)->isEnabled());
-    EXPECT_FALSE(labelOf(p.Edtproxy_senha)->isEnabled());
+    EXPECT_FALSE(labelOf(p.ipEdit)->isEnabled());
+    EXPECT_FALSE(labelOf(p.proxyPasswordEdit)->isEnabled());
     // The Wi-Fi and PPPoE controls stay out of sight.
-    for (QWidget* hidden : {static_cast<QWidget*>(p.EdtSSID), static_cast<QWidget*>(p.Cboseg),
-                            static_cast<QWidget*>(p.lblSeg), static_cast<QWidget*>(p.Edtcod),
-                            static_cast<QWidget*>(p.Edtusuario), static_cast<QWidget*>(p.Edtsenha)})
+    for (QWidget* hidden : {static_cast<QWidget*>(p.ssidEdit), static_cast<QWidget*>(p.securityList),
+                            static_cast<QWidget*>(p.securityLabel), static_cast<QWidget*>(p.wifiPasswordEdit),
+                            static_cast<QWidget*>(p.accessUserEdit), static_cast<QWidget*>(p.accessPasswordEdit)})
         EXPECT_FALSE(hidden->isVisibleTo(&p)) << hidden->objectName().toStdString();
     // Opening the page leaves the activation code alone.
-    EXPECT_EQ(p.LblEdtCodRede->text(), QStringLiteral("typed before"));
+    EXPECT_EQ(p.activationCodeEdit->text(), QStringLiteral("typed before"));
     EXPECT_TRUE(program.ui.shown.isEmpty());
 }
 
@@ -141,28 +141,28 @@ TEST(NetworkPage, UnsentEditsSurviveASecondPressAndARestore)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    w.BtnConfRede->click();
-    ASSERT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
-    choose(p.CbotipoLan, "IP FIXO");
-    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
+    NetworkPage& p = *w.networkPage;
+    w.networkPageButton->click();
+    ASSERT_EQ(p.lanModeList->currentText(), QStringLiteral("DHCP"));
+    choose(p.lanModeList, "IP FIXO");
+    p.ipEdit->setText(QStringLiteral("192.168.0.10"));
 
-    w.BtnConfRede->click();
-    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
-    EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
+    w.networkPageButton->click();
+    EXPECT_EQ(p.lanModeList->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(p.ipEdit->text(), QStringLiteral("192.168.0.10"));
     EXPECT_EQ(addressState(p), 1);
 
     w.setWindowState(Qt::WindowMinimized);
     QApplication::processEvents();
     w.setWindowState(Qt::WindowNoState);
     QApplication::processEvents();
-    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("IP FIXO"));
-    EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(p.lanModeList->currentText(), QStringLiteral("IP FIXO"));
+    EXPECT_EQ(p.ipEdit->text(), QStringLiteral("192.168.0.10"));
 
     // Opened again from another page: the stored settings, the edits not sent are gone.
     reopen(w);
-    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
-    EXPECT_EQ(p.EdtlanIP->text(), QString());
+    EXPECT_EQ(p.lanModeList->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.ipEdit->text(), QString());
     EXPECT_EQ(addressState(p), 0);
     EXPECT_TRUE(program.ui.shown.isEmpty());
 }
@@ -178,10 +178,10 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    w.BtnConfRede->click();
-    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
-    p.Edtproxy_ip->setText(QStringLiteral("10.0.0.5"));
+    NetworkPage& p = *w.networkPage;
+    w.networkPageButton->click();
+    p.ipEdit->setText(QStringLiteral("192.168.0.10"));
+    p.proxyIpEdit->setText(QStringLiteral("10.0.0.5"));
 
     const RuleStep steps[] = {
         {"CbotipoLan", "IP FIXO", 1, 0, 0, 0},
@@ -201,20 +201,20 @@ TEST(NetworkPage, EachListEnablesWhatItsModeUsesAndDisabledFieldsKeepTheirText)
         EXPECT_EQ(addressState(p), s.address);
         EXPECT_EQ(proxyState(p), s.proxy);
         EXPECT_EQ(wifiState(p), s.wifi);
-        EXPECT_EQ(p.Edtcod->isEnabled(), s.key == 1);
-        EXPECT_FALSE(p.Edtusuario->isEnabled());
-        EXPECT_FALSE(p.Edtsenha->isEnabled());
-        EXPECT_EQ(labelOf(p.EdtlanGW)->isEnabled(), s.address == 1);
-        EXPECT_EQ(p.EdtlanIP->text(), QStringLiteral("192.168.0.10"));
-        EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(p.wifiPasswordEdit->isEnabled(), s.key == 1);
+        EXPECT_FALSE(p.accessUserEdit->isEnabled());
+        EXPECT_FALSE(p.accessPasswordEdit->isEnabled());
+        EXPECT_EQ(labelOf(p.gatewayEdit)->isEnabled(), s.address == 1);
+        EXPECT_EQ(p.ipEdit->text(), QStringLiteral("192.168.0.10"));
+        EXPECT_EQ(p.proxyIpEdit->text(), QStringLiteral("10.0.0.5"));
     }
 
     // Nothing was sent: the next opening shows the stored settings again.
     reopen(w);
-    EXPECT_EQ(p.CbotipoLan->currentText(), QStringLiteral("DHCP"));
-    EXPECT_EQ(p.EdtlanIP->text(), QString());
+    EXPECT_EQ(p.lanModeList->currentText(), QStringLiteral("DHCP"));
+    EXPECT_EQ(p.ipEdit->text(), QString());
     EXPECT_EQ(addressState(p), 0);
-    EXPECT_EQ(stored(w, Campo::tipoLan), QStringLiteral("DHCP"));
+    EXPECT_EQ(stored(w, ParameterField::tipoLan), QStringLiteral("DHCP"));
     EXPECT_TRUE(program.ui.shown.isEmpty());
 }
 
@@ -223,49 +223,49 @@ TEST(NetworkPage, StoredWifiAndPppoeShowNoChoiceAndSurviveASend)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    storeRecord(w, {{Campo::tipoInter, "WIFI"}, {Campo::SSID, "Loja & Cia"}, {Campo::seg, "WEP"},
-                    {Campo::codigo, "chave01"}, {Campo::tipoLan, "PPPoE"}, {Campo::usuario, "cliente@isp"},
-                    {Campo::senha, "pw"}, {Campo::proxy, "0"}});
+    NetworkPage& p = *w.networkPage;
+    storeRecord(w, {{ParameterField::tipoInter, "WIFI"}, {ParameterField::SSID, "Loja & Cia"}, {ParameterField::seg, "WEP"},
+                    {ParameterField::codigo, "chave01"}, {ParameterField::tipoLan, "PPPoE"}, {ParameterField::usuario, "cliente@isp"},
+                    {ParameterField::senha, "pw"}, {ParameterField::proxy, "0"}});
 
-    w.BtnConfRede->click();
-    EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
-    EXPECT_EQ(p.CbotipoLan->currentIndex(), -1);
-    EXPECT_EQ(p.Cboseg->currentText(), QStringLiteral("WEP"));
-    EXPECT_EQ(p.cboProxy->currentText(), QStringLiteral("NENHUM"));
+    w.networkPageButton->click();
+    EXPECT_EQ(p.networkTypeList->currentIndex(), -1);
+    EXPECT_EQ(p.lanModeList->currentIndex(), -1);
+    EXPECT_EQ(p.securityList->currentText(), QStringLiteral("WEP"));
+    EXPECT_EQ(p.proxyModeList->currentText(), QStringLiteral("NENHUM"));
     EXPECT_EQ(wifiState(p), 1); // no interface chosen: the Wi-Fi fields are open
-    EXPECT_TRUE(p.Edtcod->isEnabled());
+    EXPECT_TRUE(p.wifiPasswordEdit->isEnabled());
     EXPECT_EQ(addressState(p), 1); // as built: no addressing rule applies
-    EXPECT_EQ(p.EdtSSID->text(), QStringLiteral("Loja & Cia"));
-    EXPECT_EQ(p.Edtcod->text(), QStringLiteral("chave01"));
-    EXPECT_EQ(p.Edtusuario->text(), QStringLiteral("cliente@isp"));
-    EXPECT_EQ(p.Edtsenha->text(), QStringLiteral("pw"));
+    EXPECT_EQ(p.ssidEdit->text(), QStringLiteral("Loja & Cia"));
+    EXPECT_EQ(p.wifiPasswordEdit->text(), QStringLiteral("chave01"));
+    EXPECT_EQ(p.accessUserEdit->text(), QStringLiteral("cliente@isp"));
+    EXPECT_EQ(p.accessPasswordEdit->text(), QStringLiteral("pw"));
 
     // Choosing the interface closes the Wi-Fi fields, the key included.
-    choose(p.CbotipoInter, "ETHERNET");
+    choose(p.networkTypeList, "ETHERNET");
     EXPECT_EQ(wifiState(p), 0);
-    EXPECT_FALSE(p.Edtcod->isEnabled());
+    EXPECT_FALSE(p.wifiPasswordEdit->isEnabled());
 
     // A choice made and not sent is gone at the next opening: the stored mode shows again.
-    choose(p.CbotipoLan, "DHCP");
+    choose(p.lanModeList, "DHCP");
     reopen(w);
-    EXPECT_EQ(p.CbotipoLan->currentIndex(), -1);
-    EXPECT_EQ(p.CbotipoInter->currentIndex(), -1);
+    EXPECT_EQ(p.lanModeList->currentIndex(), -1);
+    EXPECT_EQ(p.networkTypeList->currentIndex(), -1);
     EXPECT_EQ(wifiState(p), 1);
 
-    p.LblEdtCodRede->setText(kCodigo);
+    p.activationCodeEdit->setText(kActivationCode);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
-    p.BitBtn4->click();
+    p.sendButton->click();
 
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
               QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>WIFI</tipoInter>"
                          "<SSID>Loja &amp; Cia</SSID><seg>WEP</seg><codigo>chave01</codigo>"
                          "<tipoLan>PPPoE</tipoLan><usuario>cliente@isp</usuario><senha>pw</senha>"
                          "<proxy>0</proxy></config>"));
-    EXPECT_EQ(stored(w, Campo::tipoInter), QStringLiteral("WIFI"));
-    EXPECT_EQ(stored(w, Campo::tipoLan), QStringLiteral("PPPoE"));
-    EXPECT_EQ(stored(w, Campo::SSID), QStringLiteral("Loja & Cia"));
-    EXPECT_EQ(stored(w, Campo::senha), QStringLiteral("pw"));
+    EXPECT_EQ(stored(w, ParameterField::tipoInter), QStringLiteral("WIFI"));
+    EXPECT_EQ(stored(w, ParameterField::tipoLan), QStringLiteral("PPPoE"));
+    EXPECT_EQ(stored(w, ParameterField::SSID), QStringLiteral("Loja & Cia"));
+    EXPECT_EQ(stored(w, ParameterField::senha), QStringLiteral("pw"));
     EXPECT_TRUE(program.ui.queueEmpty());
 }
 
@@ -274,27 +274,27 @@ TEST(NetworkPage, OddStoredValuesShowNoChoiceAndAreKept)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
+    NetworkPage& p = *w.networkPage;
     for (const char* proxy : {"7", "x"}) {
         SCOPED_TRACE(proxy);
-        storeRecord(w, {{Campo::tipoInter, "ETHE"}, {Campo::seg, "WPA2"}, {Campo::tipoLan, "DHCP"},
-                        {Campo::proxy, proxy}, {Campo::proxy_ip, "10.0.0.5"}});
+        storeRecord(w, {{ParameterField::tipoInter, "ETHE"}, {ParameterField::seg, "WPA2"}, {ParameterField::tipoLan, "DHCP"},
+                        {ParameterField::proxy, proxy}, {ParameterField::proxy_ip, "10.0.0.5"}});
         reopen(w);
-        EXPECT_EQ(p.Cboseg->currentIndex(), -1);
-        EXPECT_EQ(p.cboProxy->currentIndex(), -1);
-        EXPECT_EQ(p.Edtproxy_ip->text(), QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(p.securityList->currentIndex(), -1);
+        EXPECT_EQ(p.proxyModeList->currentIndex(), -1);
+        EXPECT_EQ(p.proxyIpEdit->text(), QStringLiteral("10.0.0.5"));
 
         program.device().forceNext("ConfigurarInterfaceDeRede", "123002|12002|Dados fora do padrão a ser informado||");
-        p.LblEdtCodRede->setText(kCodigo);
+        p.activationCodeEdit->setText(kActivationCode);
         program.ui.expectMessage(QStringLiteral("12002: Dados fora do padrão a ser informado"));
-        p.BitBtn4->click();
+        p.sendButton->click();
 
         EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
                   QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                              "<tipoLan>DHCP</tipoLan><proxy>")
                       + proxy + "</proxy></config>");
-        EXPECT_EQ(stored(w, Campo::seg), QStringLiteral("WPA2"));
-        EXPECT_EQ(stored(w, Campo::proxy), QString::fromLatin1(proxy));
+        EXPECT_EQ(stored(w, ParameterField::seg), QStringLiteral("WPA2"));
+        EXPECT_EQ(stored(w, ParameterField::proxy), QString::fromLatin1(proxy));
     }
     EXPECT_TRUE(program.ui.queueEmpty());
 }
@@ -319,31 +319,31 @@ TEST_P(SendCode, OnlyACodeOfEightCharactersIsSentTrimmed)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    w.BtnConfRede->click();
-    choose(p.cboProxy, "TRANSPARENTE");
-    p.LblEdtCodRede->setText(QString::fromUtf8(c.typed));
+    NetworkPage& p = *w.networkPage;
+    w.networkPageButton->click();
+    choose(p.proxyModeList, "TRANSPARENTE");
+    p.activationCodeEdit->setText(QString::fromUtf8(c.typed));
     program.ui.expectMessage(c.sent ? QStringLiteral("12000: Rede configurada com sucesso") : kShortCode);
 
     if (c.byEnter) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(p.LblEdtCodRede, &enter);
+        QApplication::sendEvent(p.activationCodeEdit, &enter);
     } else {
-        p.BitBtn4->click();
+        p.sendButton->click();
     }
 
-    EXPECT_EQ(p.LblEdtCodRede->text(), QString());
+    EXPECT_EQ(p.activationCodeEdit->text(), QString());
     EXPECT_TRUE(program.ui.queueEmpty());
     if (!c.sent) {
         EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 0);
-        EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("0")); // nothing stored
+        EXPECT_EQ(stored(w, ParameterField::proxy), QStringLiteral("0")); // nothing stored
         return;
     }
     EXPECT_EQ(program.device().callCount("ConfigurarInterfaceDeRede"), 1);
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 1), QByteArray(c.sent));
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 0), w.lastCall.sessionNumber.toLatin1());
-    EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("2"));
-    EXPECT_EQ(w.StatusPanel0->text(), w.lastCall.sessionNumber + QStringLiteral("|12000|Rede configurada com sucesso||"));
+    EXPECT_EQ(stored(w, ParameterField::proxy), QStringLiteral("2"));
+    EXPECT_EQ(w.statusLineLabel->text(), w.lastCall.sessionNumber + QStringLiteral("|12000|Rede configurada com sucesso||"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SendCode,
@@ -351,29 +351,29 @@ INSTANTIATE_TEST_SUITE_P(Codes, SendCode,
                                            CodeCase{"Empty", "", false, nullptr},
                                            CodeCase{"EightBetweenBlanks", " \t12345678  ", false, "12345678"},
                                            CodeCase{"EnterOnThePage", "abcdefgh", true, "abcdefgh"}),
-                         [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CodeCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
 {
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    w.BtnConfRede->click();
-    choose(p.CbotipoLan, "IP FIXO");
-    p.EdtlanIP->setText(QStringLiteral("192.168.0.10"));
-    p.EdtlanMask->setText(QStringLiteral("255.255.255.0"));
-    p.EdtlanGW->setText(QStringLiteral("192.168.0.1"));
-    p.EdtlanDNS1->setText(QStringLiteral("8.8.8.8"));
-    p.EdtlanDNS2->setText(QStringLiteral("8.8.4.4"));
-    choose(p.cboProxy, "COM CONFIGURAÇÃO");
-    p.Edtproxy_ip->setText(QStringLiteral("10.0.0.5"));
-    p.Edtproxy_porta->setText(QStringLiteral("312899")); // the store keeps five characters
-    p.Edtproxy_user->setText(QStringLiteral("joão"));
-    p.Edtproxy_senha->setText(QStringLiteral("s3nh4"));
-    p.LblEdtCodRede->setText(kCodigo);
+    NetworkPage& p = *w.networkPage;
+    w.networkPageButton->click();
+    choose(p.lanModeList, "IP FIXO");
+    p.ipEdit->setText(QStringLiteral("192.168.0.10"));
+    p.netmaskEdit->setText(QStringLiteral("255.255.255.0"));
+    p.gatewayEdit->setText(QStringLiteral("192.168.0.1"));
+    p.primaryDnsEdit->setText(QStringLiteral("8.8.8.8"));
+    p.secondaryDnsEdit->setText(QStringLiteral("8.8.4.4"));
+    choose(p.proxyModeList, "COM CONFIGURAÇÃO");
+    p.proxyIpEdit->setText(QStringLiteral("10.0.0.5"));
+    p.proxyPortEdit->setText(QStringLiteral("312899")); // the store keeps five characters
+    p.proxyUserEdit->setText(QStringLiteral("joão"));
+    p.proxyPasswordEdit->setText(QStringLiteral("s3nh4"));
+    p.activationCodeEdit->setText(kActivationCode);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
-    p.BitBtn4->click();
+    p.sendButton->click();
 
     EXPECT_EQ(program.device().arg("ConfigurarInterfaceDeRede", 2),
               QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
@@ -381,8 +381,8 @@ TEST(NetworkPage, FixedIpWithProxyReachesTheDeviceAndItsStatus)
                          "<lanGW>192.168.0.1</lanGW><lanDNS1>8.8.8.8</lanDNS1><lanDNS2>8.8.4.4</lanDNS2>"
                          "<proxy>1</proxy><proxy_ip>10.0.0.5</proxy_ip><proxy_porta>31289</proxy_porta>"
                          "<proxy_user>jo\xC3\xA3o</proxy_user><proxy_senha>s3nh4</proxy_senha></config>"));
-    EXPECT_EQ(stored(w, Campo::proxy), QStringLiteral("1"));
-    EXPECT_EQ(stored(w, Campo::proxy_porta), QStringLiteral("31289"));
+    EXPECT_EQ(stored(w, ParameterField::proxy), QStringLiteral("1"));
+    EXPECT_EQ(stored(w, ParameterField::proxy_porta), QStringLiteral("31289"));
     EXPECT_TRUE(program.ui.queueEmpty());
 
     // The simulated device now reports the addresses it was given.
@@ -403,10 +403,10 @@ TEST(NetworkPage, DefaultSettingsSendTheDefaultConfRedeText)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    w.BtnConfRede->click();
-    w.tabConfRede->LblEdtCodRede->setText(kCodigo);
+    w.networkPageButton->click();
+    w.networkPage->activationCodeEdit->setText(kActivationCode);
     program.ui.expectMessage(QStringLiteral("12000: Rede configurada com sucesso"));
-    w.tabConfRede->BitBtn4->click();
+    w.networkPage->sendButton->click();
 
     const QByteArray sent = program.device().arg("ConfigurarInterfaceDeRede", 2);
     EXPECT_EQ(sent, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
@@ -434,19 +434,19 @@ TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = startShown(program);
-    NetworkPage& p = *w.tabConfRede;
-    w.BtnConfRede->click();
+    NetworkPage& p = *w.networkPage;
+    w.networkPageButton->click();
     program.device().forceNext("ConfigurarInterfaceDeRede", c.answer);
     if (c.message)
         program.ui.expectMessage(QString::fromUtf8(c.message));
     QString memo, statusDuringBox;
     if (c.sefaz)
         program.ui.answerDialog(QStringLiteral("TFMSefaz"), [&](QDialog&) {
-            memo = w.FMSefaz->MemoSefaz->toPlainText();
-            statusDuringBox = w.StatusPanel0->text();
+            memo = w.sefazMessageDialog->messageMemo->toPlainText();
+            statusDuringBox = w.statusLineLabel->text();
         });
-    p.LblEdtCodRede->setText(kCodigo);
-    p.BitBtn4->click();
+    p.activationCodeEdit->setText(kActivationCode);
+    p.sendButton->click();
 
     EXPECT_TRUE(program.ui.queueEmpty());
     EXPECT_EQ(program.ui.messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
@@ -457,8 +457,8 @@ TEST_P(SendAnswer, ShowsTheMessageThenTheTaxAuthorityThenTheStatusLine)
         EXPECT_EQ(program.ui.shown[0].kind, QStringLiteral("message"));
         EXPECT_EQ(program.ui.shown[1].kind, QStringLiteral("dialog"));
     }
-    EXPECT_EQ(w.StatusPanel0->text(), QString::fromUtf8(c.answer));
-    EXPECT_EQ(p.LblEdtCodRede->text(), QString());
+    EXPECT_EQ(w.statusLineLabel->text(), QString::fromUtf8(c.answer));
+    EXPECT_EQ(p.activationCodeEdit->text(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -476,6 +476,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "12099: Erro desconhecido", "Código: 1234\n\nFalha na SEFAZ"},
         AnswerCase{"NoSeparator", "Resposta sem nenhum separador", nullptr, nullptr},
         AnswerCase{"FourCharactersButNoField3", "123456|12000|0000", nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AnswerCase>& paramInfo) { return paramInfo.param.name; });
 
 } // namespace

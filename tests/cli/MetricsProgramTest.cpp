@@ -1,5 +1,5 @@
-#include "CliProgram.h"
-#include "TestProgram.h"
+#include "tests/cli/CliProgram.h"
+#include "tests/harness/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,28 +23,28 @@ namespace {
 
 // `metricas` as node_exporter's textfile collector meets it: the real program's output for
 // several states of the device, each judged by Prometheus's own checker. The figures themselves
-// are tested in-process (MetricasTest.cpp).
+// are tested in-process (MetricsTest.cpp).
 
-struct Estado {
+struct StateCase {
     std::string name;
     std::function<void(CliFolder&)> prepare; // forces the answers; nothing: no library at all
     int exit;
     const char* answered; // the value of brevant_sat_respondeu
 };
 
-void PrintTo(const Estado& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
-std::function<void(CliFolder&)> forced(const QMap<int, QByteArray>& changes, const QByteArray& consulta = {})
+std::function<void(CliFolder&)> forced(const QMap<int, QByteArray>& changes, const QByteArray& query = {})
 {
-    return [changes, consulta](CliFolder& f) {
+    return [changes, query](CliFolder& f) {
         f.addForcing();
-        f.force("ConsultarStatusOperacional", statusAgora(QDateTime::currentDateTime(), changes));
-        if (!consulta.isEmpty())
-            f.force("ConsultarSAT", consulta);
+        f.force("ConsultarStatusOperacional", statusAnswerAt(QDateTime::currentDateTime(), changes));
+        if (!query.isEmpty())
+            f.force("ConsultarSAT", query);
     };
 }
 
-std::vector<Estado> estados()
+std::vector<StateCase> stateCases()
 {
     return {
         {"healthy", forced({}), 0, "1"},
@@ -71,91 +71,91 @@ QString promtool()
     return QStandardPaths::findExecutable(QStringLiteral("promtool"));
 }
 
-class MetricasPromtool : public ::testing::TestWithParam<Estado> {};
+class MetricsPromtool : public ::testing::TestWithParam<StateCase> {};
 
-TEST_P(MetricasPromtool, PassesPrometheusLint)
+TEST_P(MetricsPromtool, PassesPrometheusLint)
 {
-    const Estado& c = GetParam();
+    const StateCase& c = GetParam();
     ASSERT_FALSE(promtool().isEmpty()) << "promtool (Debian's prometheus package) is needed";
     CliFolder folder;
     c.prepare(folder);
-    const Execucao e = folder.run({QStringLiteral("metricas")});
-    ASSERT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, c.exit) << e.erro.toStdString();
+    const ProgramRun e = folder.run({QStringLiteral("metricas")});
+    ASSERT_TRUE(e.exited);
+    EXPECT_EQ(e.code, c.exit) << e.err.toStdString();
     // A failure has its reason on standard error; the figures go out either way.
-    EXPECT_EQ(e.erro.isEmpty(), c.exit == 0) << e.erro.toStdString();
+    EXPECT_EQ(e.err.isEmpty(), c.exit == 0) << e.err.toStdString();
     const QRegularExpression answered(QStringLiteral("^brevant_sat_respondeu(\\{numero_serie=\"[^\n]*\"\\})? %1$")
                                           .arg(QLatin1String(c.answered)),
                                       QRegularExpression::MultilineOption);
-    EXPECT_TRUE(answered.match(e.texto()).hasMatch()) << e.saida.toStdString();
-    EXPECT_TRUE(e.texto().contains(QStringLiteral("\nbrevant_sat_verificacao_duracao_seconds"))) << e.saida.toStdString();
+    EXPECT_TRUE(answered.match(e.outText()).hasMatch()) << e.out.toStdString();
+    EXPECT_TRUE(e.outText().contains(QStringLiteral("\nbrevant_sat_verificacao_duracao_seconds"))) << e.out.toStdString();
 
     QProcess check;
     check.start(promtool(), {QStringLiteral("check"), QStringLiteral("metrics")});
     ASSERT_TRUE(check.waitForStarted());
-    check.write(e.saida);
+    check.write(e.out);
     check.closeWriteChannel();
     ASSERT_TRUE(check.waitForFinished(60000));
     const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
-    EXPECT_EQ(check.exitCode(), 0) << said.toStdString() << "\n" << e.saida.toStdString();
+    EXPECT_EQ(check.exitCode(), 0) << said.toStdString() << "\n" << e.out.toStdString();
     EXPECT_TRUE(said.isEmpty()) << said.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(States, MetricasPromtool, ::testing::ValuesIn(estados()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(States, MetricsPromtool, ::testing::ValuesIn(stateCases()),
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // `metricas --json` as a Zabbix agent meets it: standard error and output read together, so
 // everything is in the one JSON object, a failure's reason too, and standard error stays empty.
-class MetricasJsonProgram : public ::testing::TestWithParam<Estado> {};
+class MetricsJsonProgram : public ::testing::TestWithParam<StateCase> {};
 
-TEST_P(MetricasJsonProgram, AllInOneObjectAndNothingOnStandardError)
+TEST_P(MetricsJsonProgram, AllInOneObjectAndNothingOnStandardError)
 {
-    const Estado& c = GetParam();
+    const StateCase& c = GetParam();
     CliFolder folder;
     c.prepare(folder);
-    const Execucao e = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")});
-    ASSERT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, c.exit);
-    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    const ProgramRun e = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")});
+    ASSERT_TRUE(e.exited);
+    EXPECT_EQ(e.code, c.exit);
+    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
     QJsonParseError parsed{};
-    const QJsonDocument document = QJsonDocument::fromJson(e.saida, &parsed);
-    ASSERT_EQ(parsed.error, QJsonParseError::NoError) << e.saida.toStdString();
+    const QJsonDocument document = QJsonDocument::fromJson(e.out, &parsed);
+    ASSERT_EQ(parsed.error, QJsonParseError::NoError) << e.out.toStdString();
     ASSERT_TRUE(document.isObject());
     const QJsonObject o = document.object();
-    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), QByteArray(c.answered).toInt()) << e.saida.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), QByteArray(c.answered).toInt()) << e.out.toStdString();
     // The reason is there exactly when the check failed, and nothing but the figures' names.
-    EXPECT_EQ(o.contains(QStringLiteral("motivo")), c.exit != 0) << e.saida.toStdString();
+    EXPECT_EQ(o.contains(QStringLiteral("motivo")), c.exit != 0) << e.out.toStdString();
     EXPECT_TRUE(o.value(QStringLiteral("verificacao_duracao_seconds")).isDouble());
     for (const QString& key : o.keys())
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z_]+$")).match(key).hasMatch()) << key.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(States, MetricasJsonProgram, ::testing::ValuesIn(estados()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(States, MetricsJsonProgram, ::testing::ValuesIn(stateCases()),
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // A failure before the device (here no activation code) is in the object too; a file name that
 // is missing is the command line's own mistake: a message, and the object every command's --json
 // gives for a failure without an answer.
-TEST(MetricasJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
+TEST(MetricsJson, FailuresBeforeTheDeviceAndMistakesInTheCommand)
 {
     CliFolder folder;
     folder.addEmulator();
-    const Execucao noCode = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")}, std::nullopt);
-    EXPECT_EQ(noCode.codigo, 3);
-    EXPECT_TRUE(noCode.erro.isEmpty()) << noCode.erro.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(noCode.saida).object();
-    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), 0) << noCode.saida.toStdString();
+    const ProgramRun noCode = folder.run({QStringLiteral("metricas"), QStringLiteral("--json")}, std::nullopt);
+    EXPECT_EQ(noCode.code, 3);
+    EXPECT_TRUE(noCode.err.isEmpty()) << noCode.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(noCode.out).object();
+    EXPECT_EQ(o.value(QStringLiteral("respondeu")).toInt(-1), 0) << noCode.out.toStdString();
     EXPECT_TRUE(o.value(QStringLiteral("motivo")).toString().contains(QStringLiteral("BREVANT_CODIGO_ATIVACAO")))
-        << noCode.saida.toStdString();
+        << noCode.out.toStdString();
 
-    const Execucao noName = folder.run({QStringLiteral("metricas"), QStringLiteral("--json"), QStringLiteral("-o"), QString()});
-    EXPECT_EQ(noName.codigo, 3);
-    const QJsonObject mistake = QJsonDocument::fromJson(noName.saida).object();
-    EXPECT_EQ(mistake.value(QStringLiteral("saida")).toInt(-1), 3) << noName.saida.toStdString();
+    const ProgramRun noName = folder.run({QStringLiteral("metricas"), QStringLiteral("--json"), QStringLiteral("-o"), QString()});
+    EXPECT_EQ(noName.code, 3);
+    const QJsonObject mistake = QJsonDocument::fromJson(noName.out).object();
+    EXPECT_EQ(mistake.value(QStringLiteral("saida")).toInt(-1), 3) << noName.out.toStdString();
     EXPECT_EQ(mistake.value(QStringLiteral("erro")).toString(), QStringLiteral("O nome do arquivo não foi especificado"))
-        << noName.saida.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(noName.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
-        << noName.erro.toStdString();
+        << noName.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(noName.err).contains(QStringLiteral("O nome do arquivo não foi especificado")))
+        << noName.err.toStdString();
 }
 
 ino_t inodeOf(const QString& path)
@@ -178,7 +178,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 // A run of the program with the umask node_exporter's hosts usually have; as root, without the
 // capabilities that would let it write in a read-only folder.
-Execucao runAsUser(const CliFolder& folder, const QStringList& args)
+ProgramRun runAsUser(const CliFolder& folder, const QStringList& args)
 {
     const mode_t before = ::umask(022);
     QProcess process;
@@ -196,14 +196,14 @@ Execucao runAsUser(const CliFolder& folder, const QStringList& args)
     else
         process.start(first, command + args);
     process.closeWriteChannel();
-    Execucao e = CliFolder::wait(process);
+    ProgramRun e = CliFolder::wait(process);
     ::umask(before);
     return e;
 }
 
 // With -o the collector never reads half a file: a new file, readable by the collector's user,
 // renamed over the old one, and nothing else left in the folder.
-TEST(MetricasArquivo, IsReplacedWholeAndReadableByOthers)
+TEST(MetricsFile, IsReplacedWholeAndReadableByOthers)
 {
     for (const bool old : {false, true}) {
         CliFolder folder;
@@ -215,10 +215,10 @@ TEST(MetricasArquivo, IsReplacedWholeAndReadableByOthers)
             ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
         }
         const ino_t before = inodeOf(target);
-        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), old ? QStringLiteral("--saida") : QStringLiteral("-o"),
+        const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), old ? QStringLiteral("--saida") : QStringLiteral("-o"),
                                               QStringLiteral("textfile/brevant.prom")});
-        EXPECT_EQ(e.codigo, 0) << e.erro.toStdString();
-        EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
+        EXPECT_EQ(e.code, 0) << e.err.toStdString();
+        EXPECT_TRUE(e.out.isEmpty()) << e.out.toStdString();
         const QByteArray written = contentOf(target);
         EXPECT_TRUE(written.startsWith("# HELP brevant_sat_respondeu ")) << written.toStdString();
         EXPECT_TRUE(written.contains("\nbrevant_sat_respondeu{numero_serie=\"900004019\"} 1\n")) << written.toStdString();
@@ -237,23 +237,23 @@ TEST(MetricasArquivo, IsReplacedWholeAndReadableByOthers)
 
 // A failed check still reaches the file; a file that cannot be written leaves the old one as it
 // was and ends with 3.
-TEST(MetricasArquivo, FailuresAndFoldersThatCannotBeWritten)
+TEST(MetricsFile, FailuresAndFoldersThatCannotBeWritten)
 {
     {
         CliFolder folder;
-        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("brevant.prom")});
-        EXPECT_EQ(e.codigo, 3);
-        EXPECT_TRUE(e.erro.contains("Biblioteca do SAT não encontrada")) << e.erro.toStdString();
+        const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("brevant.prom")});
+        EXPECT_EQ(e.code, 3);
+        EXPECT_TRUE(e.err.contains("Biblioteca do SAT não encontrada")) << e.err.toStdString();
         EXPECT_TRUE(contentOf(folder.path(QStringLiteral("brevant.prom"))).contains("\nbrevant_sat_respondeu 0\n"));
     }
     {
         CliFolder folder;
         forced({})(folder);
-        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QString()});
-        EXPECT_EQ(e.codigo, 3);
-        EXPECT_TRUE(QString::fromUtf8(e.erro).contains(QStringLiteral("O nome do arquivo não foi especificado")))
-            << e.erro.toStdString();
-        EXPECT_TRUE(e.saida.isEmpty());
+        const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QString()});
+        EXPECT_EQ(e.code, 3);
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(QStringLiteral("O nome do arquivo não foi especificado")))
+            << e.err.toStdString();
+        EXPECT_TRUE(e.out.isEmpty());
     }
     CliFolder folder;
     forced({})(folder);
@@ -261,20 +261,20 @@ TEST(MetricasArquivo, FailuresAndFoldersThatCannotBeWritten)
     const QString target = folder.path(QStringLiteral("textfile/brevant.prom"));
     ASSERT_TRUE(writeFile(target, "velho\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path(QStringLiteral("textfile"))).constData(), 0555), 0);
-    const Execucao probe = runAsUser(folder, {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(": > textfile/x")});
-    if (probe.codigo == 0)
+    const ProgramRun probe = runAsUser(folder, {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral(": > textfile/x")});
+    if (probe.code == 0)
         GTEST_SKIP() << "a read-only folder cannot be enforced here";
-    const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("textfile/brevant.prom")});
+    const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), QStringLiteral("textfile/brevant.prom")});
     ::chmod(QFile::encodeName(folder.path(QStringLiteral("textfile"))).constData(), 0755);
-    EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(e.erro.contains("Erro ao tentar salvar o arquivo: textfile/brevant.prom")) << e.erro.toStdString();
-    EXPECT_TRUE(e.saida.isEmpty()) << e.saida.toStdString();
+    EXPECT_EQ(e.code, 3);
+    EXPECT_TRUE(e.err.contains("Erro ao tentar salvar o arquivo: textfile/brevant.prom")) << e.err.toStdString();
+    EXPECT_TRUE(e.out.isEmpty()) << e.out.toStdString();
     EXPECT_EQ(contentOf(target), "velho\n");
 }
 
 // -o onto a FIFO or a device node (brevant metricas -o /dev/null as root) refuses it with a
 // clear message and leaves the node as it was, without waiting on a FIFO's reader.
-TEST(MetricasArquivo, ANodeOrAFifoIsRefusedAndLeftAsItIs)
+TEST(MetricsFile, ANodeOrAFifoIsRefusedAndLeftAsItIs)
 {
     CliFolder folder;
     forced({})(folder);
@@ -286,9 +286,9 @@ TEST(MetricasArquivo, ANodeOrAFifoIsRefusedAndLeftAsItIs)
     for (const QString& name : targets) {
         struct stat before {};
         ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &before), 0);
-        const Execucao e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), name});
-        EXPECT_EQ(e.codigo, 3) << name.toStdString();
-        EXPECT_EQ(QString::fromUtf8(e.erro), QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%1 não é um arquivo "
+        const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), name});
+        EXPECT_EQ(e.code, 3) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(e.err), QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%1 não é um arquivo "
                                                              "comum: não foi substituído)\n")
                                                  .arg(name));
         struct stat after {};

@@ -1,7 +1,7 @@
-#include "ParameterStore.h"
-#include "ParametrosFormat.h"
+#include "store/ParameterStore.h"
+#include "store/ParameterFileFormat.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace ParametrosFormat {
+namespace ParameterFileFormat {
 
 int fieldIndex(QStringView name)
 {

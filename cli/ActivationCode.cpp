@@ -1,9 +1,9 @@
-#include "CodigoAtivacao.h"
+#include "cli/ActivationCode.h"
 
-#include "DeviceRules.h"
-#include "ProcessGuard.h"
-#include "Terminal.h"
-#include "Text.h"
+#include "device/DeviceRules.h"
+#include "platform/ProcessGuard.h"
+#include "platform/Terminal.h"
+#include "device/Text.h"
 
 #include <QFile>
 
@@ -15,54 +15,54 @@
 
 namespace {
 
-CodigoAtivacao falta(const QString& erro)
+ActivationCode withoutCode(const QString& error)
 {
-    return {std::nullopt, erro};
+    return {std::nullopt, error};
 }
 
 // Why the file cannot hold the code, as ssh judges a key file: it must be a plain file of the
 // user's own that nobody else may read or change. Empty when it may.
-QString recusaDoArquivo(const QString& caminho, const struct stat& st)
+QString fileRefusal(const QString& path, const struct stat& st)
 {
     if (S_ISDIR(st.st_mode))
-        return QStringLiteral("%1 é uma pasta, não um arquivo com o código de ativação.").arg(caminho);
+        return QStringLiteral("%1 é uma pasta, não um arquivo com o código de ativação.").arg(path);
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("%1 não é um arquivo comum (FIFO, dispositivo ou socket): o código de ativação "
                               "deve vir de um arquivo.")
-            .arg(caminho);
+            .arg(path);
     if (st.st_uid != ::geteuid())
         return QStringLiteral("O arquivo %1 pertence a outro usuário: o código de ativação deve estar num arquivo "
                               "do próprio usuário (chmod 600).")
-            .arg(caminho);
+            .arg(path);
     if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
         return QStringLiteral("O arquivo %1 pode ser lido por outros usuários: proteja-o com \"chmod 600\" "
                               "antes de usá-lo para o código de ativação.")
-            .arg(caminho);
+            .arg(path);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("O arquivo %1 pode ser alterado por outros usuários: proteja-o com \"chmod 600\" "
                               "antes de usá-lo para o código de ativação.")
-            .arg(caminho);
+            .arg(path);
     return QString();
 }
 
 // The first line of the file, read through the descriptor whose permissions were checked.
-CodigoAtivacao doArquivo(const QString& caminho)
+ActivationCode readCodeFile(const QString& path)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer before anything is checked.
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return falta(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                         .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+        return withoutCode(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const int erro = errno;
+        const int error = errno;
         ::close(fd);
-        return falta(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                         .arg(caminho, QString::fromLocal8Bit(std::strerror(erro))));
+        return withoutCode(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
-    if (const QString recusa = recusaDoArquivo(caminho, st); !recusa.isEmpty()) {
+    if (const QString refusal = fileRefusal(path, st); !refusal.isEmpty()) {
         ::close(fd);
-        return falta(recusa);
+        return withoutCode(refusal);
     }
     QByteArray bytes;
     char buffer[4096];
@@ -77,8 +77,8 @@ CodigoAtivacao doArquivo(const QString& caminho)
             break;
     }
     ::close(fd);
-    const qsizetype fim = bytes.indexOf('\n');
-    return {QString::fromUtf8(fim >= 0 ? bytes.left(fim) : bytes), QString()};
+    const qsizetype end = bytes.indexOf('\n');
+    return {QString::fromUtf8(end >= 0 ? bytes.left(end) : bytes), QString()};
 }
 
 } // namespace
@@ -93,9 +93,9 @@ Secret readSecret(const SecretSource& source)
         // Nor left where the library, a child or /proc/PID/environ would find it.
         ProcessGuard::eraseEnvironmentVariable(source.variable);
     } else if (source.file) {
-        const CodigoAtivacao fromFile = doArquivo(*source.file);
-        read.text = fromFile.codigo;
-        read.error = fromFile.erro;
+        const ActivationCode fromFile = readCodeFile(*source.file);
+        read.text = fromFile.code;
+        read.error = fromFile.error;
     } else if (Terminal::standardInputIsTerminal()) {
         if (const std::optional<QByteArray> line = Terminal::readSecretLine(source.prompt)) {
             read.text = QString::fromUtf8(*line);
@@ -114,14 +114,14 @@ Secret readSecret(const SecretSource& source)
     return read;
 }
 
-CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo)
+ActivationCode readActivationCode(const std::optional<QString>& path)
 {
-    const Secret read = readSecret({kVariavelCodigo, arquivo, QStringLiteral("codigo-arquivo"),
+    const Secret read = readSecret({kActivationCodeVariable, path, QStringLiteral("codigo-arquivo"),
                                     QStringLiteral("Código de ativação não informado"), "Código de ativação do SAT: ", {}});
     if (!read.text)
-        return falta(read.error);
-    const std::optional<QString> codigo = activationCode(*read.text);
-    if (!codigo)
-        return falta(kCodigoCurto);
-    return {codigo, QString()};
+        return withoutCode(read.error);
+    const std::optional<QString> code = activationCode(*read.text);
+    if (!code)
+        return withoutCode(kShortCodeMessage);
+    return {code, QString()};
 }

@@ -1,4 +1,4 @@
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ struct Case {
     std::string name;
     // The forced status answer at the time of the run; none: no library at all.
     std::function<QByteArray(const QDateTime&)> status;
-    std::optional<QByteArray> consulta; // forced ConsultarSAT answer; nothing: the simulated device's
+    std::optional<QByteArray> query; // forced ConsultarSAT answer; nothing: the simulated device's
     QStringList options;
     int exit;
     QString pattern; // the whole line, a regular expression
@@ -33,7 +33,7 @@ const QString kOkData = QStringLiteral(" \\| certificado_dias=400;30:;0: comunic
                                        "memoria=6\\.3%;80;95;0;100 relogio=-?[0-5]s;-300:300\n");
 
 // `verificar` as a monitoring system runs it: the line, the exit code of each state, an option
-// and a missing library. What the evaluation decides is tested in-process (VerificarTest.cpp).
+// and a missing library. What the evaluation decides is tested in-process (CheckTest.cpp).
 std::vector<Case> cases()
 {
     using Changes = QMap<int, std::function<QByteArray(const QDateTime&)>>;
@@ -43,7 +43,7 @@ std::vector<Case> cases()
             QMap<int, QByteArray> values;
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 values.insert(it.key(), it.value()(now));
-            return statusAgora(now, values);
+            return statusAnswerAt(now, values);
         };
     };
     const auto fixed = [](const QByteArray& value) { return [value](const QDateTime&) { return value; }; };
@@ -74,30 +74,30 @@ std::vector<Case> cases()
     };
 }
 
-class Verificar : public ::testing::TestWithParam<Case> {};
+class CheckCommand : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Verificar, GivesTheStateTheLineAndTheExitCode)
+TEST_P(CheckCommand, GivesTheStateTheLineAndTheExitCode)
 {
     const Case& c = GetParam();
     CliFolder folder;
     if (c.status) {
         folder.addForcing();
         folder.force("ConsultarStatusOperacional", c.status(QDateTime::currentDateTime()));
-        if (c.consulta)
-            folder.force("ConsultarSAT", *c.consulta);
+        if (c.query)
+            folder.force("ConsultarSAT", *c.query);
     }
-    const Execucao e = folder.run(QStringList{QStringLiteral("verificar")} + c.options);
-    EXPECT_TRUE(e.terminou);
-    EXPECT_EQ(e.codigo, c.exit) << e.saida.toStdString();
+    const ProgramRun e = folder.run(QStringList{QStringLiteral("verificar")} + c.options);
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, c.exit) << e.out.toStdString();
     // One line, and only the one line.
-    EXPECT_EQ(e.saida.count('\n'), 1) << e.saida.toStdString();
-    EXPECT_TRUE(e.saida.endsWith('\n'));
-    EXPECT_TRUE(QRegularExpression(c.pattern).match(e.texto()).hasMatch())
-        << e.saida.toStdString() << "\ndoes not match\n" << c.pattern.toStdString();
-    EXPECT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+    EXPECT_EQ(e.out.count('\n'), 1) << e.out.toStdString();
+    EXPECT_TRUE(e.out.endsWith('\n'));
+    EXPECT_TRUE(QRegularExpression(c.pattern).match(e.outText()).hasMatch())
+        << e.out.toStdString() << "\ndoes not match\n" << c.pattern.toStdString();
+    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Verificar, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, CheckCommand, ::testing::ValuesIn(cases()),
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 } // namespace

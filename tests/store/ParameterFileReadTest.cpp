@@ -1,9 +1,9 @@
 // Reading Parametros.xml as earlier versions and other hands left it.
-#include "ParameterStore.h"
+#include "store/ParameterStore.h"
 
-#include "PasswordVault.h"
+#include "platform/PasswordVault.h"
 
-#include "StoreTestSupport.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <QFileInfo>
 
@@ -20,41 +20,41 @@ QByteArray packet(const QByteArray& changeLog, const QByteArray& rows)
     return kPacketHead + params + "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>\r\n";
 }
 
-class ParametrosReadTest : public ::testing::Test {
+class ParameterFileReadTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     SodiumPasswordVault vault{dir.filePath(QStringLiteral("key/password.key"))};
     QString path() const { return dir.filePath(QStringLiteral("Parametros.xml")); }
 };
 
-TEST_F(ParametrosReadTest, ChangeLogOfAnEarlierVersionGivesTheLiveRecord)
+TEST_F(ParameterFileReadTest, ChangeLogOfAnEarlierVersionGivesTheLiveRecord)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_FIXTURES "/parametros-changelog.xml"), path()));
-    ParameterStore cds(path(), vault);
-    cds.Open();
-    ASSERT_TRUE(cds.HasRecord());
+    ParameterStore store(path(), vault);
+    store.open();
+    ASSERT_TRUE(store.hasRecord());
     // The deleted record is gone; the inserted one carries both modifications.
-    EXPECT_EQ(cds.FieldAsString(Campo::usuario), QStringLiteral("inserido"));
-    EXPECT_EQ(cds.FieldAsString(Campo::tipoInter), QStringLiteral("ETHE"));
-    EXPECT_EQ(cds.FieldAsString(Campo::tipoLan), QStringLiteral("IPFIX"));
-    EXPECT_EQ(cds.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.3"));
-    EXPECT_EQ(cds.FieldAsString(Campo::lanMask), QStringLiteral("255.0.0.0"));
-    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("25"));
-    EXPECT_EQ(cds.FieldAsString(Campo::CNPJSH), QStringLiteral("11222333000181"));
-    EXPECT_EQ(cds.FieldAsString(Campo::proxy), QStringLiteral("0"));
+    EXPECT_EQ(store.stringValue(ParameterField::usuario), QStringLiteral("inserido"));
+    EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QStringLiteral("ETHE"));
+    EXPECT_EQ(store.stringValue(ParameterField::tipoLan), QStringLiteral("IPFIX"));
+    EXPECT_EQ(store.stringValue(ParameterField::lanIP), QStringLiteral("10.0.0.3"));
+    EXPECT_EQ(store.stringValue(ParameterField::lanMask), QStringLiteral("255.0.0.0"));
+    EXPECT_EQ(store.stringValue(ParameterField::uf), QStringLiteral("25"));
+    EXPECT_EQ(store.stringValue(ParameterField::CNPJSH), QStringLiteral("11222333000181"));
+    EXPECT_EQ(store.stringValue(ParameterField::proxy), QStringLiteral("0"));
 
     // Written back, the file holds that one record and no log beyond its insertion.
-    cds.Edit();
-    cds.Post();
-    ASSERT_TRUE(cds.SaveIfNeeded().empty());
+    store.beginEdit();
+    store.commitEdit();
+    ASSERT_TRUE(store.saveIfNeeded().empty());
     const QByteArray bytes = readBytes(path());
     EXPECT_EQ(bytes.count("<ROW "), 1);
     EXPECT_TRUE(bytes.contains("<PARAMS CHANGE_LOG=\"1 0 4\"/>"));
     EXPECT_FALSE(bytes.contains("apagado"));
     ParameterStore again(path(), vault);
-    again.Open();
-    EXPECT_EQ(again.FieldAsString(Campo::lanIP), QStringLiteral("10.0.0.3"));
-    EXPECT_EQ(again.FieldAsString(Campo::usuario), QStringLiteral("inserido"));
+    again.open();
+    EXPECT_EQ(again.stringValue(ParameterField::lanIP), QStringLiteral("10.0.0.3"));
+    EXPECT_EQ(again.stringValue(ParameterField::usuario), QStringLiteral("inserido"));
 }
 
 struct LogCase {
@@ -69,16 +69,16 @@ void PrintTo(const LogCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class ChangeLogTest : public ParametrosReadTest, public ::testing::WithParamInterface<LogCase> {};
+class ChangeLogTest : public ParameterFileReadTest, public ::testing::WithParamInterface<LogCase> {};
 
 TEST_P(ChangeLogTest, ResolvesToTheFirstLiveRecord)
 {
     const LogCase& c = GetParam();
     ASSERT_TRUE(writeBytes(path(), packet(c.changeLog, c.rows)));
-    ParameterStore cds(path(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.HasRecord(), c.uf != nullptr);
-    EXPECT_EQ(cds.FieldAsString(Campo::uf), QString::fromLatin1(c.uf ? c.uf : ""));
+    ParameterStore store(path(), vault);
+    store.open();
+    EXPECT_EQ(store.hasRecord(), c.uf != nullptr);
+    EXPECT_EQ(store.stringValue(ParameterField::uf), QString::fromLatin1(c.uf ? c.uf : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"no rows at all", QByteArray(), "", nullptr},
         LogCase{"spaces and line breaks in the log", "  1 0\n4\t2 1 8 ",
                 "<ROW RowState=\"4\" uf=\"15\"/><ROW RowState=\"8\" uf=\"16\"/>", "16"}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<LogCase>& paramInfo) { return "case" + std::to_string(paramInfo.index); });
 
 // A file that is not a readable data packet: the reason is given, the store stays closed and
 // the file keeps its bytes even when the window asks to save on its way out.
-TEST_F(ParametrosReadTest, DamagedFileIsRefusedAndLeftUntouched)
+TEST_F(ParameterFileReadTest, DamagedFileIsRefusedAndLeftUntouched)
 {
     const QByteArray valid = packet("1 0 4", "<ROW RowState=\"4\" uf=\"1\"/>");
     const QByteArray damaged[] = {
@@ -123,33 +123,33 @@ TEST_F(ParametrosReadTest, DamagedFileIsRefusedAndLeftUntouched)
     for (const QByteArray& bytes : damaged) {
         ASSERT_TRUE(writeBytes(path(), bytes));
         const ino_t inode = inodeOf(path());
-        ParameterStore cds(path(), vault);
+        ParameterStore store(path(), vault);
         try {
-            cds.Open();
+            store.open();
             ADD_FAILURE() << "accepted: " << bytes.toStdString();
         } catch (const StoreReadError& e) {
             EXPECT_GT(std::strlen(e.what()), 10u) << bytes.toStdString();
         }
-        EXPECT_FALSE(cds.Active());
-        EXPECT_TRUE(cds.SaveIfNeeded().empty());
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_TRUE(store.saveIfNeeded().empty());
         EXPECT_EQ(readBytes(path()), bytes);
         EXPECT_EQ(inodeOf(path()), inode);
     }
 }
 
-TEST_F(ParametrosReadTest, FileThatCannotBeOpenedIsRefused)
+TEST_F(ParameterFileReadTest, FileThatCannotBeOpenedIsRefused)
 {
     ASSERT_TRUE(QDir().mkpath(path())); // a folder where the file should be
-    ParameterStore cds(path(), vault);
-    EXPECT_THROW(cds.Open(), StoreReadError);
-    EXPECT_TRUE(cds.SaveIfNeeded().empty());
+    ParameterStore store(path(), vault);
+    EXPECT_THROW(store.open(), StoreReadError);
+    EXPECT_TRUE(store.saveIfNeeded().empty());
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
 struct EncodingCase {
     const char* what;
     QByteArray bytes;
-    const char* usuarioUtf8;
+    const char* userUtf8;
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os)
@@ -157,14 +157,14 @@ void PrintTo(const EncodingCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class ReadEncodingTest : public ParametrosReadTest, public ::testing::WithParamInterface<EncodingCase> {};
+class ReadEncodingTest : public ParameterFileReadTest, public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(ReadEncodingTest, ReadsTheTextAsWritten)
 {
     ASSERT_TRUE(writeBytes(path(), GetParam().bytes));
-    ParameterStore cds(path(), vault);
-    cds.Open();
-    EXPECT_EQ(cds.FieldAsString(Campo::usuario), QString::fromUtf8(GetParam().usuarioUtf8));
+    ParameterStore store(path(), vault);
+    store.open();
+    EXPECT_EQ(store.stringValue(ParameterField::usuario), QString::fromUtf8(GetParam().userUtf8));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,19 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"longer than the width", packet("1 0 4", "<ROW usuario=\"" + QByteArray(70, 'u') + "\"/>"),
                      "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"},
         EncodingCase{"attribute name in capitals, unknown attributes", packet("1 0 4", "<ROW USUARIO=\"x\" extra=\"y\"/>"), "x"}),
-    [](const ::testing::TestParamInfo<EncodingCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EncodingCase>& paramInfo) { return "case" + std::to_string(paramInfo.index); });
 
 // A hand-edited file with no decimal text in `uf` and `proxy`: read as no choice, never a crash.
-TEST_F(ParametrosReadTest, NonDecimalChoicesReadAsNoChoice)
+TEST_F(ParameterFileReadTest, NonDecimalChoicesReadAsNoChoice)
 {
     ASSERT_TRUE(writeBytes(path(), packet("1 0 4", "<ROW uf=\"SP\" proxy=\"\" TipoCert=\"abc\"/>")));
-    ParameterStore cds(path(), vault);
-    cds.Open();
-    EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::uf).has_value());
-    EXPECT_FALSE(cds.FieldAsOptionalInteger(Campo::proxy).has_value());
-    EXPECT_THROW(cds.FieldAsInteger(Campo::uf), std::invalid_argument);
-    EXPECT_EQ(cds.FieldAsString(Campo::uf), QStringLiteral("SP"));
-    EXPECT_EQ(cds.FieldAsInteger(Campo::TipoCert), 0);
+    ParameterStore store(path(), vault);
+    store.open();
+    EXPECT_FALSE(store.optionalIntValue(ParameterField::uf).has_value());
+    EXPECT_FALSE(store.optionalIntValue(ParameterField::proxy).has_value());
+    EXPECT_THROW(store.intValue(ParameterField::uf), std::invalid_argument);
+    EXPECT_EQ(store.stringValue(ParameterField::uf), QStringLiteral("SP"));
+    EXPECT_EQ(store.intValue(ParameterField::TipoCert), 0);
 }
 
 } // namespace

@@ -9,14 +9,14 @@
 // BREVANT_CODIGO_ATIVACAO; the file given with --codigo-arquivo, refused when its group or
 // others may read it; a prompt without echo when standard input is a terminal. The code is
 // trimmed and must keep at least 8 characters. It is never printed, logged or stored.
-struct CodigoAtivacao {
-    std::optional<QString> codigo;
-    QString erro; // why there is none
+struct ActivationCode {
+    std::optional<QString> code;
+    QString error; // why there is none
 };
 
-CodigoAtivacao obterCodigoAtivacao(const std::optional<QString>& arquivo);
+ActivationCode readActivationCode(const std::optional<QString>& path);
 
-inline const char kVariavelCodigo[] = "BREVANT_CODIGO_ATIVACAO";
+inline const char kActivationCodeVariable[] = "BREVANT_CODIGO_ATIVACAO";
 
 // Where one secret may come from, in this order: the variable, the private file, the prompt.
 struct SecretSource {

@@ -6,7 +6,7 @@
 #include <array>
 
 // The fields of the parameter store and the fixed pieces of Parametros.xml and ConfRede.xml.
-namespace ParametrosFormat {
+namespace ParameterFileFormat {
 
 enum class FieldKind {
     Ansi,    // 8-bit text in the system code page, cut to its width
@@ -24,9 +24,9 @@ struct FieldDef {
 
 // The fields in file order: kFields[int(Campo::x)] is field x.
 inline constexpr auto kFields = std::to_array<FieldDef>({
-#define PARAMETROS_CAMPO(name, kind, width, password) {#name, FieldKind::kind, width, password},
-#include "Campos.def"
-#undef PARAMETROS_CAMPO
+#define PARAMETER_FIELD(name, kind, width, password) {#name, FieldKind::kind, width, password},
+#include "store/ParameterFields.def"
+#undef PARAMETER_FIELD
 });
 inline constexpr int kFieldCount = int(kFields.size());
 
@@ -41,7 +41,7 @@ QByteArray metadataTail();
 QByteArray packetTail();
 
 // The exact bytes CheckConfigs writes.
-QByteArray defaultParametros();
+QByteArray defaultParameterFile();
 QByteArray defaultConfRede();
 
 // A value as XML attribute text in an ASCII file: "&", "<", ">" and the double quote as
@@ -53,7 +53,7 @@ QByteArray escapeAttribute(const QString& value);
 
 #include <optional>
 
-namespace ParametrosFormat {
+namespace ParameterFileFormat {
 
 // The values of one record, by field position; an empty optional is a field without value.
 using RawRecord = std::array<std::optional<QString>, kFieldCount>;
@@ -65,7 +65,7 @@ std::optional<RawRecord> readPacket(const QByteArray& bytes);
 
 // Position in kFields of the field a file names, compared without regard to case as files have
 // always been read; -1 when there is none. Only for reading files: the program names a field by
-// its `Campo`.
+// its `ParameterField`.
 int fieldIndex(QStringView name);
 
 } // namespace ParametrosFormat

@@ -1,8 +1,8 @@
-#include "ParametrosFormat.h"
+#include "store/ParameterFileFormat.h"
 
 #include <QList>
 
-namespace ParametrosFormat {
+namespace ParameterFileFormat {
 
 QByteArray packetHead()
 {
@@ -51,7 +51,7 @@ QByteArray fieldDeclarations(int passwordWidth)
     return out;
 }
 
-QByteArray defaultParametros()
+QByteArray defaultParameterFile()
 {
     return packetHead() + fieldDeclarations(64) + metadataTail()
         + "<ROW RowState=\"4\" tipoInter=\"ETHE\" SSID=\"\" codigo=\"\" tipoLan=\"DHCP\" "
