@@ -1,8 +1,8 @@
 // Inner pieces against their floor, as ratios of medians (the formatting in the thread's processor
 // time, which other work on a shared machine disturbs less than the wall clock, and in wall time):
-//  - FormatXMLString on a CF-e of 1 and of 500 items against QXmlStreamReader merely reading
+//  - formatXml on a CF-e of 1 and of 500 items against QXmlStreamReader merely reading
 //    the same text (goal: at most 2);
-//  - geranumsessao called back to back: the time each call waits for a new clock tick, against
+//  - SessionNumbers::draw called back to back: the time each call waits for a new clock tick, against
 //    one tick of the clock, a millisecond (goal: at most 1).
 // Run: build/64/bench/bench_inner
 

@@ -73,7 +73,7 @@ extern const CommandOption kShowDocument;
 inline const char kNewCodeVariable[] = "BREVANT_NOVO_CODIGO";
 inline const char kProxyPasswordVariable[] = "BREVANT_SENHA_PROXY";
 extern const CommandOption kJsonMetrics;
-// verificar's limits: each option sets one of Limites' values.
+// verificar's limits: each option sets one of CheckLimits' values.
 struct LimitOption {
     CommandOption option;
     double CheckLimits::*value;

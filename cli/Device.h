@@ -20,8 +20,8 @@ public:
     // Loads the library at `path` and binds its functions; false with the reason.
     bool loadLibrary(const QString& path, QString* reason);
 
-    // One call of F: call(fn, sessao) with the function's own pointer type. `longField`: a
-    // field of the answer left uncopied (Resposta::longField()).
+    // One call of F: call(fn, session) with the function's own pointer type. `longField`: a
+    // field of the answer left uncopied (Answer::longField()).
     template <SatFunction F, typename Fn>
     Answer invoke(const Fn& call, int longField = -1)
     {

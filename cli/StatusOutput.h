@@ -11,7 +11,7 @@
 // A success answer of ConsultarStatusOperacional as the command line prints it.
 
 // The status page's listing, one line per field from field 5 on. A value that cannot be shown
-// ends it: the lines before it, and the reason in *motivo (left empty otherwise).
+// ends it: the lines before it, and the reason in *reason (left empty otherwise).
 QStringList statusLines(const AnswerFields& fields, QString* reason);
 
 // The listing's labels as keys: dates in ISO 8601, memory sizes as numbers of bytes, the state

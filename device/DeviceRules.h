@@ -14,11 +14,11 @@ inline const QString kShortCodeMessage = QStringLiteral("Código de Ativação d
 inline const QString kShortNewCodeMessage = QStringLiteral("Novo código de ativação deve ter no mínimo 8 caracteres.");
 
 // An activation code as typed: trimmed, then at least kMinCodeLength characters; nothing when
-// it is shorter (the caller says kCodigoCurto).
+// it is shorter (the caller says kShortCodeMessage).
 std::optional<QString> activationCode(const QString& typed);
 
 // An activation: the code the device is to accept from now on and its second typing, each
-// trimmed and at least kMinCodeLength characters (kCodigoCurto), then the same. The refusal's
+// trimmed and at least kMinCodeLength characters (kShortCodeMessage), then the same. The refusal's
 // message, or nothing.
 inline const QString kCodeConfirmationMessage = QStringLiteral("Erro na confirmação do Código de Ativação.");
 std::optional<QString> activationCodeRefusal(const QString& typed, const QString& typedConfirmation);
@@ -66,7 +66,7 @@ std::optional<int> sessionToQuery(const QString& typed);
 bool answeredAboutQuery(const AnswerFields& fields, const QString& sessionNumber);
 
 // The code change: the new code as typed must keep kMinCodeLength characters once trimmed
-// (kNovoCodigoCurto), and its confirmation, trimmed, must be the same. The refusal's message,
+// (kShortNewCodeMessage), and its confirmation, trimmed, must be the same. The refusal's message,
 // or nothing. The authorising code (current or emergency) has no length rule of its own.
 inline const QString kNewCodeConfirmationMessage = QStringLiteral("Erro na confirmação do novo Código de Ativação.");
 std::optional<QString> newCodeRefusal(const QString& typedNew, const QString& typedConfirmation);

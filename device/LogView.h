@@ -32,7 +32,7 @@ QByteArray logFileFromMemo(QStringView rawText);
 QByteArray decodeBase64(QByteArrayView text);
 
 // The log of an answer: field 5 decoded from Base64 and split at every line feed with
-// ExtractStrings2 (as views). A carriage return before a line feed stays at the end of its piece, a final
+// splitDelimited (as views). A carriage return before a line feed stays at the end of its piece, a final
 // line feed gives a final empty piece, an empty log gives no pieces.
 struct LogPieces {
     explicit LogPieces(QByteArrayView base64);

@@ -20,7 +20,7 @@ constexpr int LastContactTime = 24;
 constexpr int CertIssued = 25;
 constexpr int CertExpiry = 26;
 constexpr int OperationState = 27;
-} // namespace StatusCampo
+} // namespace StatusField
 
 enum class StatusFieldKind { Plain, DateTime, Date, MemorySize, State };
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-// The text given to FormatXMLString is not well-formed XML; what() says where and why.
+// The text given to formatXml is not well-formed XML; what() says where and why.
 class XMLFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

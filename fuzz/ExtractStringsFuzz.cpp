@@ -1,4 +1,4 @@
-// ExtractStrings2 on any text, with the separator sets its callers use and with quotes.
+// splitDelimited on any text, with the separator sets its callers use and with quotes.
 #include "device/ExtractStrings.h"
 
 #include <cstddef>

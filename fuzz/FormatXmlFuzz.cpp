@@ -1,4 +1,4 @@
-// FormatXMLString on any text (a CF-e the device sent): the indented document or its error.
+// formatXml on any text (a CF-e the device sent): the indented document or its error.
 #include "device/XmlFormatter.h"
 
 #include <cstddef>

@@ -88,4 +88,4 @@ QByteArray escapeAttribute(const QString& value)
     return out;
 }
 
-} // namespace ParametrosFormat
+} // namespace ParameterFileFormat

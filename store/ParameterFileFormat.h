@@ -22,7 +22,7 @@ struct FieldDef {
     bool password; // kept in the file only in protected form
 };
 
-// The fields in file order: kFields[int(Campo::x)] is field x.
+// The fields in file order: kFields[int(ParameterField::x)] is field x.
 inline constexpr auto kFields = std::to_array<FieldDef>({
 #define PARAMETER_FIELD(name, kind, width, password) {#name, FieldKind::kind, width, password},
 #include "store/ParameterFields.def"
@@ -40,7 +40,7 @@ QByteArray metadataTail();
 // Piece 7, before the final CR LF.
 QByteArray packetTail();
 
-// The exact bytes CheckConfigs writes.
+// The exact bytes createMissingConfigFiles writes.
 QByteArray defaultParameterFile();
 QByteArray defaultConfRede();
 
@@ -49,7 +49,7 @@ QByteArray defaultConfRede();
 // character references, so that reading gives back exactly the value.
 QByteArray escapeAttribute(const QString& value);
 
-} // namespace ParametrosFormat
+} // namespace ParameterFileFormat
 
 #include <optional>
 
@@ -68,4 +68,4 @@ std::optional<RawRecord> readPacket(const QByteArray& bytes);
 // its `ParameterField`.
 int fieldIndex(QStringView name);
 
-} // namespace ParametrosFormat
+} // namespace ParameterFileFormat

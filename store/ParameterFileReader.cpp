@@ -251,4 +251,4 @@ std::optional<RawRecord> readPacket(const QByteArray& bytes)
     return resolve(rows, parseChangeLog(changeLog, int(rows.size())));
 }
 
-} // namespace ParametrosFormat
+} // namespace ParameterFileFormat

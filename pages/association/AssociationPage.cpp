@@ -26,6 +26,7 @@ AssociationPage::AssociationPage(const PageContext& context, QWidget* parent)
                 parent)
 {
     header()->setObjectName(QStringLiteral("Panel5"));
+    notice()->setObjectName(QStringLiteral("Memo4"));
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(16, 8, 16, 8);
     activationCodeEdit = makePasswordEdit(QStringLiteral("EdtCodAtiv3"), 0, body());

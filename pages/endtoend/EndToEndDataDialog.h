@@ -29,7 +29,7 @@ public:
     QPushButton* browseSignatureButton;
     QPushButton* okButton;
 
-    // True when "Arquivo" is chosen: EdtAssinatura then holds a file's path.
+    // True when "Arquivo" is chosen: signatureEdit then holds a file's path.
     bool signatureFromFile() const;
     // True only after "Ok" closed the dialog this time it was opened.
     bool confirmed() const { return confirmed_; }

@@ -335,7 +335,7 @@ TEST(MainWindow, WindowPreparationPreparesThePages)
     EXPECT_FALSE(w.homePage->deviceStateLabel->isVisibleTo(w.homePage));
 }
 
-// FormResize: the picture and the button follow page 0's size, negative offsets included,
+// On resizing: the picture and the button follow page 0's size, negative offsets included,
 // with divisions truncated toward zero.
 TEST(MainWindow, ResizeCentresPictureAndButton)
 {

@@ -61,7 +61,7 @@ brevant_sat_respondeu 0
 brevant_sat_verificacao_duracao_seconds 1.234
 )");
 
-// kSaudavel with the sample line of `family` replaced by `sample`.
+// kHealthyFigures with the sample line of `family` replaced by `sample`.
 QString with(QString text, const char* family, const QString& sample)
 {
     const QString name = QStringLiteral("brevant_sat_") + QLatin1String(family);
@@ -90,7 +90,7 @@ QString without(const QString& text, const QStringList& families)
     return kept.join(QLatin1Char('\n'));
 }
 
-// kSaudavel with another serial number label.
+// kHealthyFigures with another serial number label.
 QString serial(const QString& label)
 {
     QString text = kHealthyFigures;

@@ -8,7 +8,7 @@ namespace {
 struct CodeCase {
     std::string name;
     QString typed;
-    std::optional<QString> code; // nothing: refused as kCodigoCurto
+    std::optional<QString> code; // nothing: refused as kShortCodeMessage
 };
 
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SessionCase {
     std::string name;
     QString typed;
-    std::optional<int> number; // nothing: refused as kSessaoInvalida
+    std::optional<int> number; // nothing: refused as kInvalidSessionMessage
 };
 
 void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }

@@ -152,7 +152,7 @@ TEST_F(ParameterStoreTest, MissingFileOpensEmptyAndGainsItsRecordAtTheFirstEdit)
     EXPECT_EQ(store.stringValue(ParameterField::tipoInter), QString());
 }
 
-// The file is missing at the end of a run without edits (CheckConfigs could not write it): the
+// The file is missing at the end of a run without edits (createMissingConfigFiles could not write it): the
 // store writes it anyway, an empty store as a packet without rows that reads back empty.
 TEST_F(ParameterStoreTest, MissingFileIsWrittenEvenWithoutEdits)
 {

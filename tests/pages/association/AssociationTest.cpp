@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -56,6 +57,16 @@ struct AssociationFixture {
     QString stored(ParameterField field) { return w->store().stringValue(field); }
     int calls() { return program.device().callCount("AssociarAssinatura"); }
 };
+
+// The notice under the form is found by its own name, as the accessibility bus finds it.
+TEST(Association, NoticeKeepsItsObjectName)
+{
+    AssociationFixture a;
+    auto* memo = a.page->findChild<QPlainTextEdit*>(QStringLiteral("Memo4"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo, a.page->notice());
+    EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("APÓS O SAT ESTAR ATIVADO")));
+}
 
 TEST(Association, BothCnpjsInvalidShowsOnlyTheTaxpayersMessage)
 {

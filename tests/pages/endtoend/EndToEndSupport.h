@@ -13,7 +13,7 @@ class EndToEndDataDialog;
 
 // Starts the program on a fresh simulated device without its simulated waits.
 MainWindow& startWithDevice(TestProgram& program);
-// Activates the device for kCnpjContribuinte with kCodigo, straight through the library.
+// Activates the device for kTaxpayerCnpj with kActivationCode, straight through the library.
 void activateDevice(TestProgram& program);
 
 // The activation code prompt, answered with `code` and "Validar".

@@ -27,7 +27,7 @@ public:
                         "atrasoAtivacaoMs=0\natrasoAtualizacaoMs=0\n");
         w = &program.start();
         w->show();
-        // Active, so that the focus a page gives can be seen.
+        // isOpen, so that the focus a page gives can be seen.
         w->activateWindow();
         QApplication::processEvents();
     }
