@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ModalInteraction.h"
 #include "satlib/BuildFlavor.h"
 
 #include <QString>
 #include <QStringList>
 
 class Clock;
-class ModalInteraction;
 class PasswordVault;
 
 // Where the package puts the guide; empty in a build that is not packaged.
@@ -18,6 +18,8 @@ inline QString installedGuidePlace()
     return QString();
 #endif
 }
+
+inline const QString kApplicationTitle = QStringLiteral("Vorla - Programa de Ativação S@T");
 
 // What the program hands the main window when it builds it; tests hand their own.
 struct AppContext {
@@ -31,6 +33,11 @@ struct AppContext {
     ModalInteraction* ui = nullptr;
     Clock* clock = nullptr;
     PasswordVault* vault = nullptr;
+
+    // A box with the application title as its caption.
+    void message(const QString& text, ModalInteraction::Icon icon = ModalInteraction::Icon::None) const
+    {
+        ui->message(kApplicationTitle, text, icon);
+    }
 };
 
-inline const QString kApplicationTitle = QStringLiteral("Vorla - Programa de Ativação S@T");

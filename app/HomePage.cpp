@@ -14,8 +14,8 @@
 HomePage::HomePage(QWidget* parent)
     : PageFrame(QStringLiteral("TabVorla"), QStringLiteral("SAT VORLA"), {}, parent)
 {
-    // Positioned by hand on the page itself: the window's resize handler centres the picture
-    // and the button on the page's own width and height.
+    // Positioned by hand on the page itself: on resizing, the picture and the button are
+    // centred on the page's own width and height.
     QWidget* area = this;
 
     statusCaptionLabel = new QLabel(QStringLiteral("Status:"), area);
@@ -57,6 +57,31 @@ HomePage::HomePage(QWidget* parent)
     layout()->addWidget(bottom);
 
     devicePicture->lower();
+}
+
+void HomePage::prepare()
+{
+    companyLabel->setText(QStringLiteral("Vorla Informática"));
+    libraryVersionLabel->setText(QStringLiteral("Versão da DLL: "));
+}
+
+void HomePage::setLibraryVersion(const QString& fileName, const QString& bitsCaption, const QString& version)
+{
+    libraryVersionLabel->setText(QStringLiteral("DLL: ") + fileName + bitsCaption + QStringLiteral(" - Versão: ") + version);
+}
+
+void HomePage::centreContents()
+{
+    const int pageWidth = width();
+    const int pageHeight = height();
+    devicePicture->move((pageWidth - devicePicture->width()) / 2, ((pageHeight - devicePicture->height()) * 2) / 3);
+    queryButton->move((pageWidth - queryButton->width()) / 2, queryButton->y());
+}
+
+void HomePage::resizeEvent(QResizeEvent* event)
+{
+    PageFrame::resizeEvent(event);
+    centreContents();
 }
 
 void HomePage::queryDevice(CallSequence& calls, const std::function<void(bool)>& stateShown)

@@ -1,10 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Artwork.h"
-#include "store/CheckConfigs.h"
-#include "satlib/LibraryLocation.h"
-#include "store/ProgramFolders.h"
-#include "store/StartOptions.h"
+#include "app/WindowStartup.h"
 #include "widgets/Fonts.h"
 #include "pages/maintenance/BlockPage.h"
 #include "pages/maintenance/CodeChangePage.h"
@@ -16,18 +13,15 @@
 #include "platform/ModalInteraction.h"
 #include "store/ParameterStore.h"
 #include "device/StatusLine.h"
-#include "platform/SystemError.h"
 #include "pages/association/AssociationPage.h"
 #include "pages/activation/ActivationPage.h"
 #include "pages/network/NetworkPage.h"
 #include "pages/endtoend/TestsPage.h"
 #include "app/HomePage.h"
-#include "store/UfTable.h"
 #include "device/Text.h"
 #include "widgets/SefazMessageDialog.h"
 #include "platform/VersionInfo.h"
 #include "widgets/Controls.h"
-#include "platform/DynamicLibrary.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,24 +39,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// A context that names only the exe folder keeps everything there.
-AppContext completed(AppContext context)
-{
-    if (context.filesDir.isEmpty())
-        context.filesDir = context.exeDir;
-    if (context.libraryDirs.isEmpty())
-        context.libraryDirs = {context.exeDir};
-    return context;
-}
-
-} // namespace
-
 // Page indices: the stack's order, which the side bar and the tests rely on.
 enum PageIndex { kHomePage, kCodeChangePage, kActivationPage, kAssociationPage, kBlockPage, kTestsPage, kNetworkPage, kStatusPage, kLogPage, kSoftwareUpdatePage };
 
-MainWindow::MainWindow(const AppContext& context)
+MainWindow::MainWindow(const AppContext& context, std::unique_ptr<ParameterStore> store)
     : QMainWindow(nullptr),
       codeChangePage([this] { return pageAt<CodeChangePage>(kCodeChangePage); }),
       activationPage([this] { return pageAt<ActivationPage>(kActivationPage); }),
@@ -86,38 +66,24 @@ MainWindow::MainWindow(const AppContext& context)
           sefazDialog_ = std::make_unique<SefazMessageDialog>();
           return sefazDialog_.get();
       }),
-      context_(completed(context))
+      context_(context),
+      // The store exists before the pages that use it; the dialogs and the call sequence are
+      // made with the first page or operation that needs them.
+      store_(std::move(store))
 {
     setObjectName(QStringLiteral("TFAtivacao"));
-    // The store exists before the pages that use it; the dialogs and the call sequence are made
-    // with the first page or operation that needs them.
-    store_ = std::make_unique<ParameterStore>(QDir(context_.filesDir).filePath(QStringLiteral("Parametros.xml")),
-                                            *context_.vault);
-    // Read before anything else: a file that cannot be read ends the run before the device
-    // library is touched.
-    openParameters();
-    library_ = locateLibrary(context_.libraryFile, context_.libraryDirs, context_.flavor.libraryFiles);
-    // The library and what it depends on load on a thread of their own while the window is built.
-    if (!terminateRequested_ && !library_.path.isEmpty())
-        preload_.start(library_.path);
     buildWindow();
-
-    if (!terminateRequested_) {
-        try {
-            prepareWindow();
-        } catch (const std::exception& e) {
-            // The standard error box; the rest of the creation is skipped.
-            context_.ui->message(kApplicationTitle, QString::fromUtf8(e.what()), ModalInteraction::Icon::Error);
-        }
-    }
 }
 
 MainWindow::~MainWindow()
 {
-    if (store_) {
-        for (const QString& text : store_->saveIfNeeded())
-            context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
-    }
+    saveSettings();
+}
+
+void MainWindow::saveSettings()
+{
+    for (const QString& text : store_->saveIfNeeded())
+        context_.message(text, ModalInteraction::Icon::Warning);
 }
 
 CallSequence& MainWindow::calls()
@@ -130,37 +96,22 @@ CallSequence& MainWindow::calls()
                       // A tests page not built yet takes the number when it is built.
                       [this](const QString& session) {
                           if (testsPage.built())
-                              testsPage->sessionNumberEdit->setText(session);
+                              testsPage->showSessionNumber(session);
                       },
-                      [this] {
-                          for (const QString& text : store_->saveIfNeeded())
-                              context_.ui->message(kApplicationTitle, text, ModalInteraction::Icon::Warning);
-                      }});
+                      [this] { saveSettings(); }});
     }
     return *calls_;
 }
 
 void MainWindow::message(const QString& text)
 {
-    context_.ui->message(kApplicationTitle, text);
+    context_.message(text);
 }
 
 void MainWindow::requestTerminate()
 {
     terminateRequested_ = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-void MainWindow::openParameters()
-{
-    try {
-        store_->open();
-    } catch (const StoreReadError& e) {
-        // Never written back: the user's file stays as it is.
-        message(QStringLiteral("Não foi possível ler o arquivo de configuração \"Parametros.xml\".\n")
-                + QString::fromUtf8(e.what()));
-        requestTerminate();
-    }
 }
 
 QPushButton* MainWindow::addSideButton(const QString& name, const QString& caption)
@@ -223,39 +174,16 @@ void MainWindow::buildWindow()
     pageStack->addPage(homePage);
     // In the order of PageIndex. What the form's creation did to the pages is done as each is
     // built, once the creation has come that far (an error before it leaves them as they are).
-    pageStack->addPageOnDemand([this] { return new CodeChangePage(pageContext()); });
-    pageStack->addPageOnDemand([this] {
-        auto* page = new ActivationPage(pageContext());
-        if (pagesPrepared_) {
-            for (const UF& uf : kUfTable)
-                page->ufList->addItem(QString::fromLatin1(uf.letters));
-            page->ufList->setCurrentIndex(-1);
-        }
-        return page;
-    });
-    pageStack->addPageOnDemand([this] { return new AssociationPage(pageContext()); });
-    pageStack->addPageOnDemand([this] { return new BlockPage(pageContext()); });
-    pageStack->addPageOnDemand([this] {
-        auto* page = new TestsPage(pageContext(), *endToEndDataDialog);
-        page->sessionNumberEdit->setText(lastCall.sessionNumber);
-        if (pagesPrepared_)
-            page->resultMemo->setFixedHeight(305);
-        return page;
-    });
-    pageStack->addPageOnDemand([this] {
-        auto* page = new NetworkPage(pageContext());
-        if (pagesPrepared_) {
-            setPasswordMask(page->accessPasswordEdit);
-            setPasswordMask(page->wifiPasswordEdit);
-            setPasswordMask(page->proxyPasswordEdit);
-        }
-        return page;
-    });
-    pageStack->addPageOnDemand([this] { return new StatusPage(pageContext()); });
-    pageStack->addPageOnDemand([this] { return new LogPage(pageContext()); });
-    pageStack->addPageOnDemand([this] { return new SoftwareUpdatePage(pageContext()); });
+    pageStack->addPageOnDemand([this] { return prepared(new CodeChangePage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new ActivationPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new AssociationPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new BlockPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new TestsPage(pageContext(), *endToEndDataDialog)); });
+    pageStack->addPageOnDemand([this] { return prepared(new NetworkPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new StatusPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new LogPage(pageContext())); });
+    pageStack->addPageOnDemand([this] { return prepared(new SoftwareUpdatePage(pageContext())); });
     row->addWidget(pageStack, 1);
-    homePage->installEventFilter(this);
 
     // Smaller than its contents, the window scrolls; the page area itself still shrinks.
     content->setMinimumSize(sideBar->sizeHint().width(), sideBar->sizeHint().height());
@@ -316,6 +244,14 @@ const PageContext& MainWindow::pageContext()
 }
 
 template <class T>
+T* MainWindow::prepared(T* page)
+{
+    if (pagesPrepared_)
+        page->prepare();
+    return page;
+}
+
+template <class T>
 void MainWindow::addSideEntry(QPushButton* button, OnDemand<T>& page, std::function<void()> prepare)
 {
     if (!prepare)
@@ -326,44 +262,6 @@ void MainWindow::addSideEntry(QPushButton* button, OnDemand<T>& page, std::funct
             showPage(page.get());
         });
     });
-}
-
-void MainWindow::prepareWindow()
-{
-    homePage->companyLabel->setText(QStringLiteral("Vorla Informática"));
-    homePage->libraryVersionLabel->setText(QStringLiteral("Versão da DLL: "));
-    setWindowTitle(QStringLiteral("SAT - VORLA Ativação %1 - Versão: ").arg(context_.flavor.bitsCaption())
-                   + fileVersion(context_.programFile));
-    pagesPrepared_ = true; // the pages get their UF list, password masks and sizes when built
-
-    // A file that fails to load is not replaced by the next one.
-    const LibraryLocation& library = library_;
-    if (library.path.isEmpty()) {
-        QString text = QStringLiteral("Erro: DLL não foi encotrada.");
-        // Beyond the exe folder the user may not know where the library belongs.
-        if (library.searched.size() > 1)
-            text += QStringLiteral("\nProcurada em: ") + library.searched.join(QStringLiteral(", "));
-        message(text);
-        requestTerminate();
-    } else if (!loadLibrary(library.path)) {
-        return;
-    }
-    showPage(0);
-    statusLineLabel->setText(QString());
-}
-
-bool MainWindow::loadLibrary(const QString& fullPath)
-{
-    preload_.wait();
-    if (!sat.load(fullPath)) {
-        showLoadError(*context_.ui, fullPath);
-        return false;
-    }
-    const QString version = fileVersion(fullPath);
-    homePage->libraryVersionLabel->setText(QStringLiteral("DLL: ") + QFileInfo(fullPath).fileName() + context_.flavor.bitsCaption()
-                                    + QStringLiteral(" - Versão: ") + version);
-    sat.bind();
-    return true;
 }
 
 void MainWindow::showPage(int index)
@@ -426,23 +324,6 @@ void MainWindow::openGuide()
             + places.join(QStringLiteral(", ")));
 }
 
-void MainWindow::centreHomeContents()
-{
-    const int pageWidth = homePage->width();
-    const int pageHeight = homePage->height();
-    QLabel* img = homePage->devicePicture;
-    img->move((pageWidth - img->width()) / 2, ((pageHeight - img->height()) * 2) / 3);
-    QPushButton* button = homePage->queryButton;
-    button->move((pageWidth - button->width()) / 2, button->y());
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == homePage && event->type() == QEvent::Resize)
-        centreHomeContents();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -473,46 +354,4 @@ void MainWindow::queryHome()
         showPage(0);
         repaint();
     });
-}
-
-void showLoadError(ModalInteraction& ui, const QString& fullPath)
-{
-    QString text = QStringLiteral("Erro ao carregar a DLL: ") + fullPath;
-    // A library refused before loading says why: the user can mend the rights and go on.
-    QString refusal;
-    if (!DynamicLibrary::trusted(fullPath, &refusal))
-        text += QLatin1Char('\n') + refusal.left(1).toUpper() + refusal.mid(1) + QStringLiteral(": a DLL não foi carregada.");
-    ui.message(QStringLiteral("Erro!"), text);
-}
-
-std::unique_ptr<MainWindow> startProgram(const AppContext& context)
-{
-    const AppContext complete = completed(context);
-    createMissingConfigFiles(complete.filesDir, *complete.ui, kApplicationTitle);
-    return std::make_unique<MainWindow>(complete);
-}
-
-std::unique_ptr<MainWindow> startProgram(AppContext context, const StartOptions& options, const QString& dataDir)
-{
-    const ProgramFolders folders = chooseProgramFolders(context.exeDir, dataDir);
-    const LibraryLocation library = libraryToLoad(options, folders, context.flavor.libraryFiles);
-    const bool chosen = options.simulated || !options.library.isEmpty();
-    // A library named at start that does not load ends the run before anything is written.
-    if (chosen) {
-        SatLibrary probe;
-        if (!probe.load(library.path)) {
-            showLoadError(*context.ui, library.path);
-            return nullptr;
-        }
-    }
-    QString error;
-    if (!prepareProgramFolders(folders, &error)) {
-        context.ui->message(kApplicationTitle, error, ModalInteraction::Icon::Error);
-        return nullptr;
-    }
-    context.filesDir = folders.filesDir;
-    context.libraryDirs = folders.libraryDirs;
-    if (chosen)
-        context.libraryFile = library.path;
-    return startProgram(context);
 }

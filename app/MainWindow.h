@@ -2,8 +2,6 @@
 
 #include "app/AppContext.h"
 #include "widgets/CallSequence.h"
-#include "platform/DynamicLibrary.h"
-#include "satlib/LibraryLocation.h"
 #include "app/OnDemand.h"
 #include "widgets/PageContext.h"
 #include "app/PageStack.h"
@@ -16,9 +14,7 @@
 #include <functional>
 #include <memory>
 
-class ModalInteraction;
 class ParameterStore;
-struct StartOptions;
 class QLabel;
 class QPushButton;
 class SefazMessageDialog;
@@ -37,28 +33,31 @@ class LogPage;
 class SoftwareUpdatePage;
 
 // The main window: the side bar, the ten pages, the status bar, the shared state and the
-// dialogs. Start-up builds the side bar, the home page and the status bar; every other page and
-// dialog is built the first time it is reached, and then kept for the whole run.
+// dialogs. Building it builds the side bar, the home page and the status bar; every other page
+// and dialog is built the first time it is reached, and then kept for the whole run. Start-up
+// (app/WindowStartup.h) builds it and prepares it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const AppContext& context);
+    // `context` names every folder (start-up completes it); `store` is open, or could not be read.
+    MainWindow(const AppContext& context, std::unique_ptr<ParameterStore> store);
     ~MainWindow() override;
 
     // Start-up found no library file (or could not read the parameters): the program ends as
     // soon as its message loop starts, and the window is never shown.
     bool terminateRequested() const { return terminateRequested_; }
+    void requestTerminate();
+    // Start-up has come as far as preparing the pages: each page is prepared as it is built
+    // (PageFrame::prepare).
+    void preparePages() { pagesPrepared_ = true; }
 
     void showWaitCursor();
     void restoreCursor();
     void showStatus(const QByteArray& answer);
     void openUrl(const QString& url);
-    void centreHomeContents();
     // F1: the installer's guide in the desktop's browser, or where it was looked for.
     void openGuide();
 
-    // Loads the device library at `fullPath`; the version label names its file.
-    bool loadLibrary(const QString& fullPath);
     void showPage(int index);
     void showPage(QWidget* page);
 
@@ -107,7 +106,6 @@ public:
     void exitProgram();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -121,9 +119,11 @@ private:
     template <class T>
     T* pageAt(int index) { return static_cast<T*>(pageStack->widget(index)); }
     const PageContext& pageContext();
-    void prepareWindow();
-    void openParameters();
-    void requestTerminate();
+    // A page just built, prepared if start-up has come that far.
+    template <class T>
+    T* prepared(T* page);
+    // Writes Parametros.xml back if it changed, telling the user what could not be written.
+    void saveSettings();
     void message(const QString& text);
 
     AppContext context_;
@@ -135,24 +135,10 @@ private:
     std::unique_ptr<PageContext> pageContext_;
     bool terminateRequested_ = false;
     bool sized_ = false;
-    LibraryLocation library_; // the device library the window loads, found once at start
-    LibraryPreload preload_;
     bool pagesPrepared_ = false; // the form's creation reached the preparation of the pages
 };
-
-// Start-up after the application object exists: the configuration check, then the main window
-// with its dialogs.
-std::unique_ptr<MainWindow> startProgram(const AppContext& context);
-
-// Start-up as the command line asks: the folder for the program's files, the device library,
-// then the start-up above. Nothing, after telling the user, when the library named at start does
-// not load or the user's data folder cannot be made; nothing is written then.
-std::unique_ptr<MainWindow> startProgram(AppContext context, const StartOptions& options, const QString& dataDir);
 
 // Where the installer's guide may lie, in the order looked at: the installed guide, for an
 // installed program only (/usr/share/doc/brevant/guia), then the program's own folder (a build
 // folder's BUILD/guia, made by scripts/guia.sh, or a portable copy's).
 QStringList guideLocations(const QString& programFile, const QString& installedGuide);
-
-// The library load error ("Erro!"), with the full path of the file.
-void showLoadError(ModalInteraction& ui, const QString& fullPath);

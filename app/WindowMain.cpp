@@ -1,12 +1,12 @@
 #include "app/Artwork.h"
 #include "widgets/FirstPaintProbe.h"
-#include "app/MainWindow.h"
+#include "app/WindowStartup.h"
 #include "platform/PasswordVault.h"
 #include "store/ProgramFolders.h"
 #include "widgets/QtModalInteraction.h"
 #include "platform/QtTranslations.h"
 #include "device/SessionNumbers.h"
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 #include "app/WindowEntry.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/MemoryReuse.h"
 #include "platform/QtTranslations.h"
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 #include "app/WindowEntry.h"
 
 #include <QCommandLineParser>

@@ -71,7 +71,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_FormatXMLString(benchmark::State& state)
+void BM_FormatXml(benchmark::State& state)
 {
     const QString& xml = sample(int(state.range(0)));
     if (xml.isEmpty()) {
@@ -140,7 +140,7 @@ void ratio(const char* what, const std::string& a, const std::string& b, double 
 
 } // namespace
 
-BENCHMARK(BM_FormatXMLString)->Arg(1)->Arg(500)->Iterations(201)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormatXml)->Arg(1)->Arg(500)->Iterations(201)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReaderOnly)->Arg(1)->Arg(500)->Iterations(201)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SessionBackToBack)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -152,15 +152,15 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nRatios (medians of the iterations above):\n");
-    ratio("FormatXMLString / reader only, CF-e of 1 item, CPU", "format_cpu_1", "read_cpu_1", 2.0);
-    ratio("FormatXMLString / reader only, CF-e of 500 items, CPU", "format_cpu_500", "read_cpu_500", 2.0);
+    ratio("formatXml / reader only, CF-e of 1 item, CPU", "format_cpu_1", "read_cpu_1", 2.0);
+    ratio("formatXml / reader only, CF-e of 500 items, CPU", "format_cpu_500", "read_cpu_500", 2.0);
     ratio("  the same, wall time, 1 item", "format_1", "read_1", 2.0);
     ratio("  the same, wall time, 500 items", "format_500", "read_500", 2.0);
     std::vector<double> waits = seconds["session"];
     std::sort(waits.begin(), waits.end());
     if (!waits.empty()) {
         const double tick = 1e-3;
-        std::printf("%-52s %6.2f   (goal <= 1.0)\n", "geranumsessao back to back, median wait / 1 ms tick",
+        std::printf("%-52s %6.2f   (goal <= 1.0)\n", "SessionNumbers::draw back to back, median wait / 1 ms tick",
                     median(waits) / tick);
         std::printf("%-52s %6.2f\n", "  the same, 99th percentile / 1 ms tick", waits[waits.size() * 99 / 100] / tick);
         std::printf("%-52s %6.2f\n", "  the same, longest / 1 ms tick", waits.back() / tick);

@@ -18,7 +18,7 @@
 #include "platform/PasswordVault.h"
 #include "device/SessionNumbers.h"
 #include "pages/maintenance/LogPage.h"
-#include "app/MainWindow.h"
+#include "app/WindowStartup.h"
 #include "widgets/CodePromptDialog.h"
 
 #include <QAccessible>

@@ -1,6 +1,5 @@
 #include "cli/ActivationCode.h"
 
-#include "device/DeviceRules.h"
 #include "platform/ProcessGuard.h"
 #include "platform/Terminal.h"
 #include "device/Text.h"
@@ -15,7 +14,13 @@
 
 namespace {
 
-ActivationCode withoutCode(const QString& error)
+// The first line of a code file, or why there is none.
+struct FileLine {
+    std::optional<QString> text;
+    QString error;
+};
+
+FileLine withoutCode(const QString& error)
 {
     return {std::nullopt, error};
 }
@@ -46,7 +51,7 @@ QString fileRefusal(const QString& path, const struct stat& st)
 }
 
 // The first line of the file, read through the descriptor whose permissions were checked.
-ActivationCode readCodeFile(const QString& path)
+FileLine readCodeFile(const QString& path)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer before anything is checked.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -93,8 +98,8 @@ Secret readSecret(const SecretSource& source)
         // Nor left where the library, a child or /proc/PID/environ would find it.
         ProcessGuard::eraseEnvironmentVariable(source.variable);
     } else if (source.file) {
-        const ActivationCode fromFile = readCodeFile(*source.file);
-        read.text = fromFile.code;
+        const FileLine fromFile = readCodeFile(*source.file);
+        read.text = fromFile.text;
         read.error = fromFile.error;
     } else if (Terminal::standardInputIsTerminal()) {
         if (const std::optional<QByteArray> line = Terminal::readSecretLine(source.prompt)) {
@@ -112,16 +117,4 @@ Secret readSecret(const SecretSource& source)
         read.error = QStringLiteral("%1: defina a variável %2, use --%3 ARQUIVO ou rode o comando num terminal.")
                          .arg(source.what, QLatin1String(source.variable), source.fileOption);
     return read;
-}
-
-ActivationCode readActivationCode(const std::optional<QString>& path)
-{
-    const Secret read = readSecret({kActivationCodeVariable, path, QStringLiteral("codigo-arquivo"),
-                                    QStringLiteral("Código de ativação não informado"), "Código de ativação do SAT: ", {}});
-    if (!read.text)
-        return withoutCode(read.error);
-    const std::optional<QString> code = activationCode(*read.text);
-    if (!code)
-        return withoutCode(kShortCodeMessage);
-    return {code, QString()};
 }

@@ -5,17 +5,10 @@
 #include <optional>
 
 // The activation code of a command, never from the command line itself (the process list and
-// the shell's history would show it). In this order: the environment variable
-// BREVANT_CODIGO_ATIVACAO; the file given with --codigo-arquivo, refused when its group or
-// others may read it; a prompt without echo when standard input is a terminal. The code is
-// trimmed and must keep at least 8 characters. It is never printed, logged or stored.
-struct ActivationCode {
-    std::optional<QString> code;
-    QString error; // why there is none
-};
-
-ActivationCode readActivationCode(const std::optional<QString>& path);
-
+// the shell's history would show it): Invocation::open() reads it with readSecret() from the
+// environment variable BREVANT_CODIGO_ATIVACAO, the file given with --codigo-arquivo (refused
+// when its group or others may read it), or a prompt without echo when standard input is a
+// terminal. It is never printed, logged or stored.
 inline const char kActivationCodeVariable[] = "BREVANT_CODIGO_ATIVACAO";
 
 // Where one secret may come from, in this order: the variable, the private file, the prompt.

@@ -4,7 +4,7 @@
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "platform/QtTranslations.h"
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -90,7 +90,7 @@ int runCommandLine(int argc, char* argv[])
         return run.fail(startParse.text.section(QLatin1Char('\n'), 0, 0)
                          + QStringLiteral(" (brevant %1 --help mostra as opções)").arg(command.name));
     if (!startParse.proceed && p.isSet(QStringLiteral("help"))) {
-        writeText(stdout, commandHelp(command));
+        run.out().text(stdout, commandHelp(command));
         return Success;
     }
     if (!startParse.proceed) {
@@ -102,8 +102,9 @@ int runCommandLine(int argc, char* argv[])
                              .arg(run.arguments().first(), command.name));
     const int exitCode = command.run(run);
     // What could not be written is no answer, whatever the device said.
-    if (standardOutputError) {
-        printError(QStringLiteral("Não foi possível escrever a saída: %1").arg(QString::fromLocal8Bit(std::strerror(standardOutputError))));
+    if (const int error = run.out().failure()) {
+        run.out().error(
+            QStringLiteral("Não foi possível escrever a saída: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
         return NoAnswer;
     }
     return exitCode;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 
 #include <QStringList>
 

@@ -24,13 +24,6 @@
 
 namespace {
 
-
-Answer queryStatus(Device& d, const QByteArray& code)
-{
-    return d.invoke<SatFunction::ConsultarStatusOperacional>(
-        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); });
-}
-
 // Writes the content to the file the user named, made as it is written; exit 0, or 3 with the
 // reason.
 int saveContent(Invocation& c, const QString& path, const FileContent& content)
@@ -48,11 +41,13 @@ std::optional<CheckAnswers> queryForCheck(Invocation& c)
     Device& d = c.device();
     CheckAnswers r;
     r.query = d.invoke<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
-    if (!r.query.readable && r.query.reason == kDeviceBusyMessage) {
+    if (r.query.busy()) {
         c.fail(r.query.reason);
         return std::nullopt;
     }
-    r.status = queryStatus(d, c.code());
+    const QByteArray& code = c.code();
+    r.status = d.invoke<SatFunction::ConsultarStatusOperacional>(
+        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); });
     r.now = QDateTime::currentDateTime();
     return r;
 }
@@ -68,41 +63,43 @@ int runQuery(Invocation& c)
 {
     if (!c.open())
         return NoAnswer;
-    const Answer answer =
-        c.device().invoke<SatFunction::ConsultarSAT>([](auto fn, int session) { return fn(session); });
-    if (!answer.readable)
-        return c.fail(answer.reason);
+    const std::optional<Answer> answer =
+        c.call<SatFunction::ConsultarSAT>([](auto fn, int session, char*) { return fn(session); });
+    if (!answer)
+        return NoAnswer;
     if (c.json())
-        return reportAnswer(c, answer, "08000", answer.text());
-    printLine(answer.text());
-    return answer.code() == "08000" ? Success : RefusedByDevice;
+        return reportAnswer(c, *answer, "08000", answer->text());
+    c.out().line(answer->text());
+    return answer->code() == "08000" ? Success : RefusedByDevice;
 }
 
 int runStatus(Invocation& c)
 {
     if (!c.open())
         return NoAnswer;
-    const Answer answer = queryStatus(c.device(), c.code());
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    if (answer.code() != "10000") {
-        printError(answer.text());
+    const std::optional<Answer> answer = c.call<SatFunction::ConsultarStatusOperacional>(
+        [](auto fn, int session, char* code) { return fn(session, code); });
+    if (!answer)
+        return NoAnswer;
+    if (answer->code() != "10000") {
+        c.out().error(answer->text());
         return RefusedByDevice;
     }
     // An answer of 10000 without every field of the listing is not a status the command can give.
-    if (answer.fields.count() <= StatusField::OperationState)
-        return c.fail(QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(statusLabel(answer.fields.count())));
+    if (answer->fields.count() <= StatusField::OperationState)
+        return c.fail(
+            QStringLiteral("Resposta do SAT incompleta: %1 ausente.").arg(statusLabel(answer->fields.count())));
     if (c.isSet(kJson)) {
         QString reason;
-        const std::optional<QJsonObject> object = statusJson(answer.fields, &reason);
+        const std::optional<QJsonObject> object = statusJson(answer->fields, &reason);
         if (!object)
             return c.fail(reason);
-        writeText(stdout, safeJson(QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+        c.out().text(stdout, safeJson(QJsonDocument(*object).toJson(QJsonDocument::Indented)));
         return Success;
     }
     QString reason;
-    for (const QString& line : statusLines(answer.fields, &reason))
-        printLine(line);
+    for (const QString& line : statusLines(answer->fields, &reason))
+        c.out().line(line);
     return reason.isEmpty() ? Success : c.fail(reason);
 }
 
@@ -110,24 +107,23 @@ int runLogs(Invocation& c)
 {
     if (!c.open())
         return NoAnswer;
-    const std::optional<QString> path = c.optional(kLogOutputFile);
-    if (path && path->isEmpty())
-        return c.fail(kNoFileName);
-    const QByteArray& code = c.code();
+    std::optional<QString> path;
+    if (!c.fileOption(kLogOutputFile, &path))
+        return NoAnswer;
     // The log (field 5) stays where it lies in the answer: it is decoded from there as it is written.
-    const Answer answer = c.device().invoke<SatFunction::ExtrairLogs>(
-        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); }, 5);
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    if (answer.code() != "15000") {
+    const std::optional<Answer> answer =
+        c.call<SatFunction::ExtrairLogs>([](auto fn, int session, char* code) { return fn(session, code); }, 5);
+    if (!answer)
+        return NoAnswer;
+    if (answer->code() != "15000") {
         if (c.json())
-            return reportAnswer(c, answer, "15000", answer.text());
-        printError(answer.text());
+            return reportAnswer(c, *answer, "15000", answer->text());
+        c.out().error(answer->text());
         return RefusedByDevice;
     }
-    if (answer.fields.count() <= 5)
+    if (answer->fields.count() <= 5)
         return c.fail(QStringLiteral("Resposta do SAT sem o log (campo 5)."));
-    const QByteArrayView log = answer.longField();
+    const QByteArrayView log = answer->longField();
     const LogPart part = c.isSet(kSuperlog) ? LogPart::SuperLog : LogPart::Whole;
     if (!path) {
         if (c.json()) {
@@ -136,11 +132,11 @@ int runLogs(Invocation& c)
                 const LogPieces pieces(log);
                 view = c.isSet(kSuperlog) ? superLog(pieces) : wholeLog(pieces);
             }
-            printAnswerJson(c, answer, Success, {{QStringLiteral("log"), view.shown}});
+            printAnswerJson(c, *answer, Success, {{QStringLiteral("log"), view.shown}});
             return Success;
         }
         // What the log page shows, in UTF-8; a write that fails ends it, reported as any output error.
-        writeLog(log, part, LogEncoding::Utf8, writeStandardOutput);
+        writeLog(log, part, LogEncoding::Utf8, [&c](QByteArrayView bytes) { return c.out().bytes(bytes); });
         return Success;
     }
     // The file the log page saves.
@@ -148,7 +144,7 @@ int runLogs(Invocation& c)
                                    return writeLog(log, part, LogEncoding::Windows1252, write);
                                }));
     if (written == Success && c.json())
-        printAnswerJson(c, answer, Success, {{QStringLiteral("arquivo"), *path}});
+        printAnswerJson(c, *answer, Success, {{QStringLiteral("arquivo"), *path}});
     return written;
 }
 
@@ -161,29 +157,28 @@ int runSession(Invocation& c)
     const int queriedSession = *parsed;
     if (!c.open())
         return NoAnswer;
-    const std::optional<QString> cfe = c.optional(kCfe);
-    if (cfe && cfe->isEmpty())
-        return c.fail(kNoFileName);
-    const QByteArray& code = c.code();
-    const Answer answer = c.device().invoke<SatFunction::ConsultarNumeroSessao>(
-        [&](auto fn, int s) { return fn(s, const_cast<char*>(code.constData()), queriedSession); });
-    return showStoredAnswer(c, answer, cfe, QStringLiteral("A sessão %1").arg(queriedSession));
+    std::optional<QString> cfe;
+    if (!c.fileOption(kCfe, &cfe))
+        return NoAnswer;
+    const std::optional<Answer> answer = c.call<SatFunction::ConsultarNumeroSessao>(
+        [&](auto fn, int s, char* code) { return fn(s, code, queriedSession); });
+    if (!answer)
+        return NoAnswer;
+    return showStoredAnswer(c, *answer, cfe, QStringLiteral("A sessão %1").arg(queriedSession));
 }
 
 int showStoredAnswer(Invocation& c, const Answer& answer, const std::optional<QString>& cfe, const QString& whichSession)
 {
-    if (!answer.readable)
-        return c.fail(answer.reason);
     const QJsonObject stored{{QStringLiteral("resposta"), fromUtf8(answer.raw)}};
     if (answeredAboutQuery(answer.fields, c.device().sessionNumber())) {
         if (c.json())
             printAnswerJson(c, answer, RefusedByDevice);
         else
-            printError(answer.text());
+            c.out().error(answer.text());
         return RefusedByDevice;
     }
     if (!c.json())
-        printLine(fromUtf8(answer.raw));
+        c.out().line(fromUtf8(answer.raw));
     if (!cfe) {
         if (c.json())
             printAnswerJson(c, answer, Success, stored);
@@ -192,7 +187,7 @@ int showStoredAnswer(Invocation& c, const Answer& answer, const std::optional<QS
     if (answer.code() != "06000") {
         const QString reason = QStringLiteral("%1 não é de uma venda emitida (%2): nenhum CF-e gravado.")
                                    .arg(whichSession, fromUtf8(answer.code()));
-        printError(reason);
+        c.out().error(reason);
         if (c.json()) {
             QJsonObject o = stored;
             o.insert(QStringLiteral("erro"), reason);
@@ -234,9 +229,9 @@ int runCheck(Invocation& c)
         return NoAnswer;
     const CheckResult v = evaluate(r->query, r->status, r->now, limits);
     if (c.json())
-        writeText(stdout, checkJson(v));
+        c.out().text(stdout, checkJson(v));
     else
-        printLine(v.line);
+        c.out().line(v.line);
     return v.state;
 }
 
@@ -244,9 +239,9 @@ int runMetrics(Invocation& c)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QString> path = c.optional(kMetricsOutputFile);
-    if (path && path->isEmpty())
-        return c.fail(kNoFileName);
+    std::optional<QString> path;
+    if (!c.fileOption(kMetricsOutputFile, &path))
+        return NoAnswer;
     // A check that fails still says so ("respondeu" 0), its reason on standard error; in JSON,
     // in the object, since the agent that reads it takes standard error for output too.
     const bool json = c.isSet(kJsonMetrics);
@@ -257,17 +252,17 @@ int runMetrics(Invocation& c)
     if (c.open())
         r = queryForCheck(c);
     c.keepFailures(nullptr);
-    int code = Success;
+    int exitCode = Success;
     if (r) {
         for (const QString& reason : {queryFailure(r->query), statusFailure(r->status)}) {
             if (!reason.isEmpty()) {
                 if (!json)
-                    printError(reason);
-                code = NoAnswer;
+                    c.out().error(reason);
+                exitCode = NoAnswer;
             }
         }
     } else {
-        code = NoAnswer;
+        exitCode = NoAnswer;
     }
     const std::chrono::milliseconds duration(timer.elapsed());
     QString text;
@@ -278,9 +273,9 @@ int runMetrics(Invocation& c)
     else
         text = r ? metricsText(*r, duration) : metricsTextWithoutAnswers(duration);
     if (!path) {
-        writeText(stdout, text);
-        return code;
+        c.out().text(stdout, text);
+        return exitCode;
     }
     const int written = saveBytes(c, *path, text.toUtf8());
-    return written != Success ? written : code;
+    return written != Success ? written : exitCode;
 }

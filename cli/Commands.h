@@ -8,8 +8,6 @@
 class Invocation;
 struct Answer;
 
-inline const QString kNoFileName = QStringLiteral("O nome do arquivo não foi especificado");
-
 // What each command runs once its options are parsed: it reads its arguments, opens the
 // device and gives the exit code.
 int runQuery(Invocation& c);
@@ -31,6 +29,6 @@ int runNetwork(Invocation& c);
 
 // Writes `bytes` to the file the user named, whole; exit 0, or 3 with the reason.
 int saveBytes(Invocation& c, const QString& path, const QByteArray& bytes);
-// The stored answer of a session query: printed as it came, its CF-e written to `cfe` when it
+// The stored (readable) answer of a session query: printed as it came, its CF-e written to `cfe` when it
 // is a sale's. `whichSession` names the session in the message when it is not ("A sessão 12").
 int showStoredAnswer(Invocation& c, const Answer& answer, const std::optional<QString>& cfe, const QString& whichSession);

@@ -13,6 +13,5 @@ bool Device::loadLibrary(const QString& path, QString* reason)
         *reason = QStringLiteral("Erro ao carregar a DLL: %1 (%2)").arg(path, loadError);
         return false;
     }
-    sat_.bind();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CallGuard.h"
+#include "device/Answer.h"
 #include "device/DeviceSession.h"
 #include "device/RecentSessions.h"
 
@@ -29,7 +30,7 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
         session_.setLockWait(std::max(remaining, std::chrono::milliseconds(0)));
         const CallGuard guard(satFunctionName(F), showWait_);
-        return readAnswer(session_.callTyped<F>(call), F, longField);
+        return readAnswer(session_.call(F, typedCall<F>(call)), F, longField);
     }
 
     const QString& sessionNumber() const { return session_.sessionNumber(); }

@@ -5,7 +5,7 @@
 #include "satlib/LibraryLocation.h"
 #include "cli/Output.h"
 #include "store/ProgramFolders.h"
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 #include "device/DeviceRules.h"
 #include "store/ParameterStore.h"
 #include "store/ParameterFileFormat.h"
@@ -66,17 +66,28 @@ int Invocation::fail(const QString& reason) const
     }
     if (command_.monitoringLine) {
         if (json())
-            writeText(stdout, checkJson(unknownResult(reason)));
+            out().text(stdout, checkJson(unknownResult(reason)));
         else
-            printLine(unknownResult(reason).line);
+            out().line(unknownResult(reason).line);
         return NoAnswer;
     }
-    printError(reason);
+    out().error(reason);
     if (json())
-        writeText(stdout, safeJson(QJsonDocument(QJsonObject{{QStringLiteral("saida"), NoAnswer},
-                                                              {QStringLiteral("erro"), printable(reason)}})
-                                        .toJson(QJsonDocument::Indented)));
+        out().text(stdout,
+                   safeJson(QJsonDocument(QJsonObject{{QStringLiteral("saida"), NoAnswer},
+                                                      {QStringLiteral("erro"), printable(reason)}})
+                                .toJson(QJsonDocument::Indented)));
     return NoAnswer;
+}
+
+bool Invocation::fileOption(const CommandOption& option, std::optional<QString>* path)
+{
+    *path = optional(option);
+    if (*path && (*path)->isEmpty()) {
+        fail(kNoFileName);
+        return false;
+    }
+    return true;
 }
 
 bool Invocation::mayAct() const
@@ -163,7 +174,7 @@ bool Invocation::confirm(const QString& question)
 {
     if (isSet(kYes))
         return true;
-    writeText(stderr, printable(question) + QStringLiteral(" [s/N] "));
+    out().text(stderr, printable(question) + QStringLiteral(" [s/N] "));
     QByteArray line;
     for (;;) {
         char c = 0;
@@ -177,7 +188,7 @@ bool Invocation::confirm(const QString& question)
     const QString answer = trimBlanks(QString::fromLocal8Bit(line)).toLower();
     if (answer == QLatin1String("s") || answer == QLatin1String("sim"))
         return true;
-    printError(QStringLiteral("Nada foi enviado ao SAT."));
+    out().error(QStringLiteral("Nada foi enviado ao SAT."));
     return false;
 }
 
@@ -212,5 +223,5 @@ void Invocation::saveStore()
     if (!store_)
         return;
     for (const QString& message : store_->saveIfNeeded())
-        printError(message);
+        out().error(message);
 }

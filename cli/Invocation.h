@@ -2,6 +2,7 @@
 
 #include "cli/CommandTable.h"
 #include "cli/Device.h"
+#include "cli/Output.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,8 @@ struct CodeRequest {
 inline const char kEmergencyCodeVariable[] = "BREVANT_CODIGO_EMERGENCIA";
 
 // Exit codes of the commands other than `verificar` (which gives the monitoring states).
+inline const QString kNoFileName = QStringLiteral("O nome do arquivo não foi especificado");
+
 enum ExitCode { Success = 0, RefusedByDevice = 2, NoAnswer = 3 };
 
 // One run of a command: its parsed options, then its activation code and its device once open().
@@ -60,7 +63,26 @@ public:
     // command that changes the device asks this just before its call.
     bool confirm(const QString& question);
     const QByteArray& code() const { return code_; } // 8-bit, as the library takes it
+    // Where the command writes; a failure is written there too, so a const command may write.
+    Output& out() const { return output_; }
     Device& device() { return *device_; }
+    // One call of F on the open device, with the activation code: call(fn, session, code) with
+    // the function's own pointer type. `longField`: see Device::invoke. Nothing, once the failure
+    // has been reported, when no readable answer came.
+    template <SatFunction F, typename Fn>
+    std::optional<Answer> call(const Fn& call, int longField = -1)
+    {
+        char* code = const_cast<char*>(code_.constData());
+        Answer answer = device_->invoke<F>([&](auto fn, int session) { return call(fn, session, code); }, longField);
+        if (!answer.readable) {
+            fail(answer.reason);
+            return std::nullopt;
+        }
+        return answer;
+    }
+    // The file a file option (--cfe, -o) names, nothing when it was not given. False, once
+    // reported, when it was given empty.
+    bool fileOption(const CommandOption& option, std::optional<QString>* path);
 
     // The window's parameter store, read afresh from its file (nothing when it cannot be read,
     // once the failure has been reported). What a command stores there reaches the file at once
@@ -78,4 +100,5 @@ private:
     std::unique_ptr<PasswordVault> vault_;
     std::unique_ptr<ParameterStore> store_;
     QStringList* keptFailures_ = nullptr;
+    mutable Output output_;
 };

@@ -190,21 +190,6 @@ CheckResult line(QList<Item> items, const QStringList& perfData)
 
 } // namespace
 
-StatusReading::StatusReading(const AnswerFields& fields)
-{
-    const auto field = [&](int index) { return fields.items.value(index); };
-    if (StatusField::FirstLabelled < fields.count())
-        serialNumber = fromUtf8(field(StatusField::FirstLabelled));
-    if (StatusField::SoftwareVersion < fields.count())
-        firmware = fromUtf8(field(StatusField::SoftwareVersion));
-    state = readOperationState(field(StatusField::OperationState));
-    certificateExpiry = readDate(field(StatusField::CertExpiry));
-    lastCommunication = readDateTime(field(StatusField::LastContactTime));
-    memoryTotal = readMemorySize(field(StatusField::MemoryTotal));
-    memoryUsed = readMemorySize(field(StatusField::MemoryUsed));
-    deviceClock = readDateTime(field(StatusField::CurrentTime));
-}
-
 qint64 certificateDays(const QDate& expiry, const QDateTime& now)
 {
     return now.date().daysTo(expiry);
@@ -218,11 +203,6 @@ double communicationDays(const QDateTime& last, const QDateTime& now)
 double memoryPercent(qint64 used, qint64 total)
 {
     return std::round(double(used) * 1000.0 / double(total)) / 10.0;
-}
-
-std::optional<qint64> StatusReading::clockOffset(const QDateTime& now) const
-{
-    return deviceClock ? std::optional<qint64>(now.secsTo(*deviceClock)) : std::nullopt;
 }
 
 QString queryFailure(const Answer& query)

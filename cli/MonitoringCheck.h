@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/DeviceSession.h"
+#include "device/Answer.h"
+#include "device/StatusReading.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,24 +42,6 @@ inline bool inOperation(const Answer& query)
 {
     return query.code() == "08000";
 }
-
-// What a check reads of a status answer: each value, or nothing when its field is missing or
-// cannot be read.
-struct StatusReading {
-    explicit StatusReading(const AnswerFields& fields);
-
-    std::optional<QString> serialNumber;   // NSERIE, as the device sent it (printable or not)
-    std::optional<QString> firmware;      // VER_SB, the basic software's version, as sent
-    std::optional<int> state;            // ESTADO_OPERACAO
-    std::optional<QDate> certificateExpiry;      // CERT_VENCIMENTO
-    std::optional<QDateTime> lastCommunication;      // DH_ULTIMA, local time
-    std::optional<qint64> memoryTotal;   // MT_TOTAL, bytes
-    std::optional<qint64> memoryUsed;   // MT_USADA, bytes
-    std::optional<QDateTime> deviceClock;     // DH_ATUAL, local time
-
-    // The device's clock minus the machine's at `now`, in seconds.
-    std::optional<qint64> clockOffset(const QDateTime& now) const;
-};
 
 // The figures `verificar` judges, computed one way for every output that shows them.
 // Whole days from the machine's date to the day of expiry (negative once expired).

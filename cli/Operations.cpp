@@ -21,7 +21,7 @@ namespace {
 
 QByteArray answerMessage(const AnswerFields& fields)
 {
-    return fields.items.value(fields.hasExtraCode() ? 3 : 2);
+    return fields.items.value(fields.messageIndex());
 }
 
 // Both block requests take the same arguments; deactivation is the block request.
@@ -30,16 +30,15 @@ int blockRequest(Invocation& c, bool block, const QString& question, const QStri
     if (!c.open())
         return NoAnswer;
     if (!notice.isEmpty())
-        printError(QString(notice).remove(QLatin1Char('\r')));
+        c.out().error(QString(notice).remove(QLatin1Char('\r')));
     if (!c.confirm(question))
         return NoAnswer;
-    const QByteArray& code = c.code();
-    const auto call = [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); };
-    const Answer answer = block ? c.device().invoke<SatFunction::BloquearSAT>(call)
-                                  : c.device().invoke<SatFunction::DesbloquearSAT>(call);
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    return reportAnswer(c, answer, block ? "16000" : "17000", answer.text());
+    const auto call = [](auto fn, int session, char* code) { return fn(session, code); };
+    const std::optional<Answer> answer =
+        block ? c.call<SatFunction::BloquearSAT>(call) : c.call<SatFunction::DesbloquearSAT>(call);
+    if (!answer)
+        return NoAnswer;
+    return reportAnswer(c, *answer, block ? "16000" : "17000", answer->text());
 }
 
 } // namespace
@@ -55,7 +54,7 @@ void printAnswerJson(Invocation& c, const Answer& answer, int exit, const QJsonO
                        {QStringLiteral("mensagemSefaz"), sefaz ? fromUtf8(sefaz->text) : QString()}};
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         object.insert(it.key(), it.value());
-    writeText(stdout, safeJson(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+    c.out().text(stdout, safeJson(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
 int reportAnswer(Invocation& c, const Answer& answer, const QByteArray& success, const QString& message,
@@ -66,7 +65,8 @@ int reportAnswer(Invocation& c, const Answer& answer, const QByteArray& success,
         printAnswerJson(c, answer, exit, extra);
         return exit;
     }
-    const auto line = exit == Success ? printLine : printError;
+    // A refusal goes to standard error, as every failure.
+    const auto line = [&](const QString& text) { exit == Success ? c.out().line(text) : c.out().error(text); };
     line(message);
     if (const std::optional<SefazMessage> sefaz = sefazMessage(answer.fields))
         line(QStringLiteral("SEFAZ %1: %2").arg(fromUtf8(sefaz->code), fromUtf8(sefaz->text)));
@@ -94,13 +94,12 @@ int runUpdate(Invocation& c)
         return NoAnswer;
     if (!c.confirm(QStringLiteral("Atualizar o software básico do SAT?")))
         return NoAnswer;
-    const QByteArray& code = c.code();
     // The call lasts as long as the update.
-    const Answer answer = c.device().invoke<SatFunction::AtualizarSoftwareSAT>(
-        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); });
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    return reportAnswer(c, answer, "14000", answer.text());
+    const std::optional<Answer> answer =
+        c.call<SatFunction::AtualizarSoftwareSAT>([](auto fn, int session, char* code) { return fn(session, code); });
+    if (!answer)
+        return NoAnswer;
+    return reportAnswer(c, *answer, "14000", answer->text());
 }
 
 int runChangeCode(Invocation& c)
@@ -119,30 +118,31 @@ int runChangeCode(Invocation& c)
     if (!c.confirm(emergency ? QStringLiteral("Trocar o código de ativação do SAT com o código de emergência?")
                              : QStringLiteral("Trocar o código de ativação do SAT?")))
         return NoAnswer;
-    const QByteArray& code = c.code();
     const QByteArray newCode = ansi(trimBlanks(*typed.text));
     const QByteArray confirmation = ansi(trimBlanks(typed.confirmation));
     const int option = codeChangeOption(emergency);
-    const Answer answer = c.device().invoke<SatFunction::TrocarCodigoDeAtivacao>([&](auto fn, int session) {
-        return fn(session, const_cast<char*>(code.constData()), option, const_cast<char*>(newCode.constData()),
-                  const_cast<char*>(confirmation.constData()));
-    });
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    return reportAnswer(c, answer, "18000", answer.text());
+    const std::optional<Answer> answer =
+        c.call<SatFunction::TrocarCodigoDeAtivacao>([&](auto fn, int session, char* code) {
+            return fn(session, code, option, const_cast<char*>(newCode.constData()),
+                      const_cast<char*>(confirmation.constData()));
+        });
+    if (!answer)
+        return NoAnswer;
+    return reportAnswer(c, *answer, "18000", answer->text());
 }
 
 int runFiscalSession(Invocation& c)
 {
     if (!c.open())
         return NoAnswer;
-    const std::optional<QString> cfe = c.optional(kCfe);
-    if (cfe && cfe->isEmpty())
-        return c.fail(kNoFileName);
-    const QByteArray& code = c.code();
-    const Answer answer = c.device().invoke<SatFunction::ConsultarUltimaSessaoFiscal>(
-        [&](auto fn, int session) { return fn(session, const_cast<char*>(code.constData())); });
-    return showStoredAnswer(c, answer, cfe, QStringLiteral("A última sessão fiscal"));
+    std::optional<QString> cfe;
+    if (!c.fileOption(kCfe, &cfe))
+        return NoAnswer;
+    const std::optional<Answer> answer = c.call<SatFunction::ConsultarUltimaSessaoFiscal>(
+        [](auto fn, int session, char* code) { return fn(session, code); });
+    if (!answer)
+        return NoAnswer;
+    return showStoredAnswer(c, *answer, cfe, QStringLiteral("A última sessão fiscal"));
 }
 
 int runEndToEnd(Invocation& c)
@@ -152,9 +152,9 @@ int runEndToEnd(Invocation& c)
     if (which != QLatin1String("ativacao") && which != QLatin1String("producao"))
         return c.fail(QStringLiteral("Diga qual teste: brevant fim-a-fim ativacao|producao"));
     const TestSaleKind variant = which == QLatin1String("producao") ? TestSaleKind::Production : TestSaleKind::Activation;
-    const std::optional<QString> cfe = c.optional(kTestCfe);
-    if (cfe && cfe->isEmpty())
-        return c.fail(kNoFileName);
+    std::optional<QString> cfe;
+    if (!c.fileOption(kTestCfe, &cfe))
+        return NoAnswer;
     if (c.isSet(kSignature) && c.isSet(kSignatureFile))
         return c.fail(QStringLiteral("Use --assinatura ou --assinatura-arquivo, não os dois."));
 
@@ -185,28 +185,26 @@ int runEndToEnd(Invocation& c)
     }
     if (!c.confirm(QStringLiteral("Enviar a venda de teste ao SAT?")))
         return NoAnswer;
-    const QByteArray& code = c.code();
     const QByteArray sale = ansi(testSaleXml(variant, data));
-    const Answer answer = c.device().invoke<SatFunction::TesteFimAFim>([&](auto fn, int session) {
-        return fn(session, const_cast<char*>(code.constData()), const_cast<char*>(sale.constData()));
-    });
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    if (answer.code() != "09000")
-        return reportAnswer(c, answer, "09000", answer.text());
-    if (answer.fields.count() < 9)
+    const std::optional<Answer> answer = c.call<SatFunction::TesteFimAFim>(
+        [&](auto fn, int session, char* code) { return fn(session, code, const_cast<char*>(sale.constData())); });
+    if (!answer)
+        return NoAnswer;
+    if (answer->code() != "09000")
+        return reportAnswer(c, *answer, "09000", answer->text());
+    if (answer->fields.count() < 9)
         return c.fail(QStringLiteral("Resposta do SAT incompleta: o teste não traz o CF-e e a chave (campos 5 a 8)."));
-    const QString document = withCrLf(splitLines(fromUtf8(QByteArray::fromBase64(answer.fields.items.at(5)))));
+    const QString document = withCrLf(splitLines(fromUtf8(QByteArray::fromBase64(answer->fields.items.at(5)))));
     // In the encoding the CF-e declares, as the window writes CFe.xml.
     if (cfe) {
         if (const int written = saveBytes(c, *cfe, document.toUtf8()); written != Success)
             return written;
     }
-    QJsonObject extra{{QStringLiteral("numeroCFe"), fromUtf8(answer.fields.items.at(7))},
-                      {QStringLiteral("chave"), fromUtf8(answer.fields.items.at(8))}};
+    QJsonObject extra{{QStringLiteral("numeroCFe"), fromUtf8(answer->fields.items.at(7))},
+                      {QStringLiteral("chave"), fromUtf8(answer->fields.items.at(8))}};
     if (cfe)
         extra.insert(QStringLiteral("cfe"), *cfe);
-    const int exit = reportAnswer(c, answer, "09000", answer.text(), extra);
+    const int exit = reportAnswer(c, *answer, "09000", answer->text(), extra);
     if (!c.json() && !cfe) {
         QString shown;
         try {
@@ -215,7 +213,7 @@ int runEndToEnd(Invocation& c)
             // Not XML after all: the user still sees what the device sent.
             shown = document;
         }
-        writeText(stdout, printable(QString(shown).remove(QLatin1Char('\r'))));
+        c.out().text(stdout, printable(QString(shown).remove(QLatin1Char('\r'))));
     }
     return exit;
 }
@@ -258,16 +256,14 @@ int runActivate(Invocation& c)
     c.saveStore();
     if (!c.confirm(QStringLiteral("Ativar o SAT para o CNPJ %1, UF %2?").arg(cnpj, ufLetters(*uf))))
         return NoAnswer;
-    const QByteArray& code = c.code();
     const QByteArray cnpjText = ansi(cnpj);
     const int cUF = ufCode(*uf);
-    const Answer answer = c.device().invoke<SatFunction::AtivarSAT>([&](auto fn, int session) {
-        return fn(session, kAcSatSubCommand, const_cast<char*>(code.constData()), const_cast<char*>(cnpjText.constData()),
-                  cUF);
+    const std::optional<Answer> answer = c.call<SatFunction::AtivarSAT>([&](auto fn, int session, char* code) {
+        return fn(session, kAcSatSubCommand, code, const_cast<char*>(cnpjText.constData()), cUF);
     });
-    if (!answer.readable)
-        return c.fail(answer.reason);
-    return reportAnswer(c, answer, "04000", activationMessage(answer.fields));
+    if (!answer)
+        return NoAnswer;
+    return reportAnswer(c, *answer, "04000", activationMessage(answer->fields));
 }
 
 int runAssociate(Invocation& c)
@@ -310,22 +306,21 @@ int runAssociate(Invocation& c)
     if (!c.confirm(QStringLiteral("Associar a assinatura ao SAT (software house %1, contribuinte %2)?")
                        .arg(cnpjSH, taxpayerCnpj)))
         return NoAnswer;
-    const QByteArray& code = c.code();
     const QByteArray cnpjValue = ansi(associationCnpjValue(cnpjSH, taxpayerCnpj));
     const QByteArray signatureText = ansi(signature);
-    const Answer answer = c.device().invoke<SatFunction::AssociarAssinatura>([&](auto fn, int session) {
-        return fn(session, const_cast<char*>(code.constData()), const_cast<char*>(cnpjValue.constData()),
+    const std::optional<Answer> answer = c.call<SatFunction::AssociarAssinatura>([&](auto fn, int session, char* code) {
+        return fn(session, code, const_cast<char*>(cnpjValue.constData()),
                   const_cast<char*>(signatureText.constData()));
     });
-    if (!answer.readable)
-        return c.fail(answer.reason);
+    if (!answer)
+        return NoAnswer;
     QString message;
     try {
-        message = associationMessage(answer.fields);
+        message = associationMessage(answer->fields);
     } catch (const AnswerFields::MissingField&) {
-        message = answer.text();
+        message = answer->text();
     }
-    return reportAnswer(c, answer, "13000", message);
+    return reportAnswer(c, *answer, "13000", message);
 }
 
 int runNetwork(Invocation& c)
@@ -383,10 +378,12 @@ int runNetwork(Invocation& c)
         // The document that would be sent, its passwords hidden; nothing is stored or sent.
         const QString shown = fromUtf8(withHiddenPasswords(document));
         if (c.json())
-            writeText(stdout, safeJson(QJsonDocument(QJsonObject{{QStringLiteral("documento"), shown}})
-                                            .toJson(QJsonDocument::Indented)));
+            c.out().text(
+                stdout,
+                safeJson(
+                    QJsonDocument(QJsonObject{{QStringLiteral("documento"), shown}}).toJson(QJsonDocument::Indented)));
         else
-            printLine(shown);
+            c.out().line(shown);
         return Success;
     }
     if (!c.open())
@@ -395,17 +392,15 @@ int runNetwork(Invocation& c)
     c.saveStore();
     if (!c.confirm(QStringLiteral("Enviar a configuração de rede ao SAT?")))
         return NoAnswer;
-    const QByteArray& code = c.code();
-    const Answer answer = c.device().invoke<SatFunction::ConfigurarInterfaceDeRede>([&](auto fn, int session) {
-        return fn(session, const_cast<char*>(code.constData()), const_cast<char*>(document.constData()));
-    });
-    if (!answer.readable)
-        return c.fail(answer.reason);
+    const std::optional<Answer> answer = c.call<SatFunction::ConfigurarInterfaceDeRede>(
+        [&](auto fn, int session, char* code) { return fn(session, code, const_cast<char*>(document.constData())); });
+    if (!answer)
+        return NoAnswer;
     QString message;
     try {
-        message = networkMessage(answer.fields);
+        message = networkMessage(answer->fields);
     } catch (const AnswerFields::MissingField&) {
-        message = answer.text();
+        message = answer->text();
     }
-    return reportAnswer(c, answer, "12000", message);
+    return reportAnswer(c, *answer, "12000", message);
 }

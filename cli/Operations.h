@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandTable.h"
-#include "device/DeviceSession.h"
+#include "device/Answer.h"
 #include "store/ParameterStore.h"
 
 #include <QByteArray>

@@ -3,23 +3,6 @@
 #include "device/StatusListing.h"
 #include "device/Text.h"
 
-#include <stdexcept>
-
-QStringList statusLines(const AnswerFields& fields, QString* reason)
-{
-    QStringList lines;
-    for (int i = StatusField::FirstLabelled; i < fields.count(); ++i) {
-        try {
-            lines << statusListingLine(i, fields.items.at(i));
-        } catch (const std::invalid_argument&) {
-            *reason = QStringLiteral("Resposta do SAT ilegível: %1 não é um número (\"%2\").")
-                          .arg(statusLabel(i), fromUtf8(fields.items.at(i)));
-            break;
-        }
-    }
-    return lines;
-}
-
 namespace {
 
 // An empty value is null, a value of its field's form its reading, any other its text.

@@ -7,9 +7,25 @@ AnswerFields::MissingField::MissingField(int index)
 {
 }
 
+bool AnswerFields::hasExtraCode(ExtraCodeForm form) const
+{
+    if (items.size() < 3)
+        return false;
+    const QByteArray& field = items.at(2);
+    // Characters as shown: a multi-byte character counts once.
+    if (form == ExtraCodeForm::FourCharacters)
+        return fromUtf8(field).size() == 4;
+    if (field.size() != 4)
+        return false;
+    for (const char c : field)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 QString codeAndMessage(const AnswerFields& fields)
 {
-    return fromUtf8(fields[1] + ": " + fields[fields.hasExtraCode() ? 3 : 2]);
+    return fromUtf8(fields[1] + ": " + fields[fields.messageIndex()]);
 }
 
 std::optional<SefazMessage> sefazMessage(const AnswerFields& fields)

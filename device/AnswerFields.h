@@ -23,17 +23,14 @@ public:
         return items.at(index);
     }
     int count() const { return int(items.size()); }
-    // Field 2 is exactly four digits: the answer carries an extra code after the return code
-    // (the association's, and a busy device's "0000"), so every later field sits one further on.
-    bool hasExtraCode() const
-    {
-        if (items.size() < 3 || items.at(2).size() != 4)
-            return false;
-        for (const char c : items.at(2))
-            if (c < '0' || c > '9')
-                return false;
-        return true;
-    }
+    // How field 2 is known for an extra code: four digits, or (the network send's answers) any
+    // four characters.
+    enum class ExtraCodeForm { FourDigits, FourCharacters };
+    // Field 2 is an extra code after the return code (the association's, and a busy device's
+    // "0000"), so every later field sits one further on. Every reading of an answer decides it here.
+    bool hasExtraCode(ExtraCodeForm form = ExtraCodeForm::FourDigits) const;
+    // The field that holds the answer's message: 3 after an extra code, else 2.
+    int messageIndex(ExtraCodeForm form = ExtraCodeForm::FourDigits) const { return hasExtraCode(form) ? 3 : 2; }
     void clear() { items.clear(); }
 
     QList<QByteArray> items;

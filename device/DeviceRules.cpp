@@ -62,6 +62,6 @@ QString associationMessage(const AnswerFields& fields)
 QString networkMessage(const AnswerFields& fields)
 {
     // Answers that carry a four-character code in field 2 have their message in field 3.
-    const QByteArray& message = fromUtf8(fields[2]).size() == 4 ? fields[3] : fields[2];
+    const QByteArray& message = fields[fields.messageIndex(AnswerFields::ExtraCodeForm::FourCharacters)];
     return fromUtf8(fields[1] + ": " + message);
 }

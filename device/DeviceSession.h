@@ -1,6 +1,5 @@
 #pragma once
 
-#include "device/AnswerFields.h"
 #include "platform/DeviceLock.h"
 #include "satlib/SatLibrary.h"
 
@@ -18,6 +17,14 @@ class DeviceThread;
 // (may be null). It runs on the device thread when there is one: it touches nothing but the
 // library and arguments prepared (converted to 8-bit) beforehand.
 using SatCall = std::function<const char*(const SatLibrary&, int session)>;
+
+// A call of F through the function's own pointer type, so that it cannot pass another function's
+// arguments: typedCall<F>([&](auto fn, int s) { return fn(s, ...); }). `fn` must outlive the call.
+template <SatFunction F, typename Fn>
+SatCall typedCall(const Fn& fn)
+{
+    return [&fn](const SatLibrary& lib, int session) { return fn(SatEntry<F>::of(lib), session); };
+}
 
 inline constexpr std::chrono::milliseconds kDefaultLockWait{30000};
 
@@ -70,13 +77,6 @@ public:
     // One call of `function` through `call`. `beforeCall` runs once the call is sure to be
     // tried, before the session number is drawn (the window's wait cursor).
     CallOutcome call(SatFunction function, const SatCall& call, const std::function<void()>& beforeCall = {});
-    // The same with the function's own pointer type: call(F, [&](auto fn, int s) { return fn(s, ...); }).
-    template <SatFunction F, typename Fn>
-    CallOutcome callTyped(const Fn& fn, const std::function<void()>& beforeCall = {})
-    {
-        return call(
-            F, [&](const SatLibrary& lib, int session) { return fn(SatEntry<F>::of(lib), session); }, beforeCall);
-    }
 
     // The session number of the last call ("" before the first).
     const QString& sessionNumber() const { return sessionNumber_; }
@@ -92,28 +92,3 @@ private:
     int libraryFault_ = 0; // the signal that stopped an earlier call
     std::chrono::milliseconds lockWait_ = kDefaultLockWait;
 };
-
-// One answer of the device as the command line reads it.
-struct Answer {
-    bool readable = false; // an answer whose field 1 is a five-digit return code
-    QString reason;      // otherwise, why there is none
-    QByteArray raw;    // the answer's bytes
-    AnswerFields fields;
-    // A field that may run to tens of megabytes (the log) is left where it lies in `raw`,
-    // not copied: its item in `fields` stays empty, and longField() gives it.
-    qsizetype longFieldStart = 0;
-    qsizetype longFieldSize = 0;
-    QByteArrayView longField() const { return QByteArrayView(raw).sliced(longFieldStart, longFieldSize); }
-
-    QByteArray code() const { return fields.items.value(1); }
-    // The return code and its message ("08000: SAT em operação"); the code alone when the
-    // answer has no message.
-    QString text() const;
-};
-
-// An answer's bytes split and judged readable: field 1 must be a five-digit return code.
-// `longField` (when not -1) is the field left uncopied in `raw`.
-Answer readAnswer(const QByteArray& raw, int longField = -1);
-// The outcome of a call as the command line reads it: a failed call or a null answer is no
-// answer, with its message.
-Answer readAnswer(const CallOutcome& outcome, SatFunction function, int longField = -1);

@@ -102,6 +102,21 @@ QString statusListingLine(int index, const QByteArray& v)
            + QLatin1Char(' ') + shownValue(index, v);
 }
 
+QStringList statusLines(const AnswerFields& fields, QString* reason)
+{
+    QStringList lines;
+    for (int i = StatusField::FirstLabelled; i < fields.count(); ++i) {
+        try {
+            lines << statusListingLine(i, fields.items.at(i));
+        } catch (const std::invalid_argument&) {
+            *reason = QStringLiteral("Resposta do SAT ilegível: %1 não é um número (\"%2\").")
+                          .arg(statusLabel(i), fromUtf8(fields.items.at(i)));
+            break;
+        }
+    }
+    return lines;
+}
+
 std::optional<QString> operationStateName(int code)
 {
     if (code >= 0 && code < int(kStateNames.size()))

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "device/AnswerFields.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +35,10 @@ StatusFieldKind statusFieldKind(int index);
 // character, a space, then the value as shown (every value starts at the 21st character).
 // Throws std::invalid_argument when ESTADO_OPERACAO is not a number: the listing ends there.
 QString statusListingLine(int index, const QByteArray& value);
+// The listing of a success answer, one line per field from field 5 on, as the status page and
+// the command line show it. A value that cannot be shown ends it: the lines before it, and the
+// reason in *reason (left empty otherwise).
+QStringList statusLines(const AnswerFields& fields, QString* reason);
 
 // Name of an ESTADO_OPERACAO value; nothing for a value without one.
 std::optional<QString> operationStateName(int code);

@@ -6,9 +6,10 @@
 #include "app/AppContext.h"
 #include "platform/ModalInteraction.h"
 #include "platform/PasswordVault.h"
-#include "device/DeviceSession.h"
+#include "device/Answer.h"
 #include "device/SessionNumbers.h"
 #include "cli/StatusOutput.h"
+#include "device/StatusListing.h"
 #include "pages/association/AssociationPage.h"
 #include "pages/activation/ActivationPage.h"
 #include "pages/maintenance/BlockPage.h"
@@ -16,7 +17,7 @@
 #include "pages/network/NetworkPage.h"
 #include "pages/endtoend/TestsPage.h"
 #include "pages/maintenance/SoftwareUpdatePage.h"
-#include "app/MainWindow.h"
+#include "app/WindowStartup.h"
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/CodePromptDialog.h"
 #include "cli/Output.h"
@@ -24,6 +25,7 @@
 #include "cli/MonitoringCheck.h"
 #include "cli/Metrics.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -190,7 +192,7 @@ const std::vector<Operation>& operations()
             w.associationPage->activationCodeEdit->setText(QStringLiteral("12345678"));
             w.associationPage->taxpayerCnpjEdit->setValue(QStringLiteral("11222333000181"));
             w.associationPage->softwareHouseCnpjEdit->setValue(QStringLiteral("16716114000172"));
-            w.associationPage->signatureEdit->setText(QString(344, QLatin1Char('A')));
+            w.associationPage->signature->edit->setText(QString(344, QLatin1Char('A')));
             w.associationPage->associateButton->click();
         },
         [](MainWindow& w) {

@@ -104,6 +104,11 @@ void* DynamicLibrary::load(const QString& fullPath, QString* error)
     return handle;
 }
 
+void* DynamicLibrary::loadSystem(const char* soname)
+{
+    return dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+}
+
 void* DynamicLibrary::resolve(void* handle, const char* name)
 {
     return handle ? dlsym(handle, name) : nullptr;

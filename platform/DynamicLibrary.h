@@ -14,8 +14,18 @@ void* load(const QString& fullPath, QString* error = nullptr);
 // count only when the group is the user's own private group). False with the reason in
 // *reason. Loading runs the library's code as this user: root must never run a user's file.
 bool trusted(const QString& fullPath, QString* reason = nullptr);
+// A library of the system by its shared-object name, searched where the program's loader would
+// search (libsodium); the module handle or nullptr.
+void* loadSystem(const char* soname);
 // The address of the exported function `name`, or nullptr when the library lacks it.
 void* resolve(void* handle, const char* name);
+// Binds `function` to the export `name` with its own pointer type; false when there is none.
+template <typename Function>
+bool bind(void* handle, const char* name, Function* function)
+{
+    *function = reinterpret_cast<Function>(resolve(handle, name));
+    return *function != nullptr;
+}
 } // namespace DynamicLibrary
 
 // Loads a library on a thread of its own while the caller goes on: the window is built while

@@ -1,5 +1,7 @@
 #include "platform/PasswordVault.h"
 
+#include "platform/DynamicLibrary.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 
 #include <array>
 #include <cerrno>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,19 +30,13 @@ struct Sodium {
     bool ready = false;
 };
 
-template <typename Function>
-bool bind(void* library, const char* name, Function* function)
-{
-    *function = reinterpret_cast<Function>(::dlsym(library, name));
-    return *function != nullptr;
-}
-
 const Sodium& sodium()
 {
     static const Sodium bound = [] {
         Sodium s;
         // By the name the loader would give it, searched where the loader would search.
-        void* library = ::dlopen(BREVANT_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        using DynamicLibrary::bind;
+        void* library = DynamicLibrary::loadSystem(BREVANT_SODIUM_LIBRARY);
         s.ready = library && bind(library, "sodium_init", &s.init) && bind(library, "sodium_memzero", &s.memzero)
             && bind(library, "randombytes_buf", &s.randomBytes) && bind(library, "crypto_secretbox_easy", &s.seal)
             && bind(library, "crypto_secretbox_open_easy", &s.open) && s.init() >= 0;

@@ -2,16 +2,6 @@
 
 #include "platform/DynamicLibrary.h"
 
-namespace {
-
-template <typename Fn>
-void bindEntry(void* handle, Fn& entry, const char* name)
-{
-    entry = reinterpret_cast<Fn>(DynamicLibrary::resolve(handle, name));
-}
-
-} // namespace
-
 const char* satFunctionName(SatFunction function)
 {
     switch (function) {
@@ -40,14 +30,16 @@ bool SatLibrary::load(const QString& fullPath, QString* error)
     // still be referenced, and the process keeps it anyway.
     *this = SatLibrary();
     handle = DynamicLibrary::load(fullPath, error);
-    if (handle)
-        path = fullPath;
-    return handle != nullptr;
+    if (!handle)
+        return false;
+    path = fullPath;
+    bind();
+    return true;
 }
 
 void SatLibrary::bind()
 {
-#define SAT_FUNCTION(name, parameters) bindEntry(handle, name, #name);
+#define SAT_FUNCTION(name, parameters) DynamicLibrary::bind(handle, #name, &name);
 #include "satlib/SatFunctions.def"
 #undef SAT_FUNCTION
 }

@@ -18,10 +18,11 @@ struct SatLibrary {
     // The entry of `function`, or null when the library lacks it.
     const void* entry(SatFunction function) const;
 
-    // Loads the library at `fullPath`; false (with the system's reason) when it does not load.
-    // The library stays loaded for the rest of the process: nothing ever unloads it.
+    // Loads the library at `fullPath` (DynamicLibrary::load, with its checks) and binds every
+    // entry by its exact exported name; false (with the reason) when it does not load. The
+    // library stays loaded for the rest of the process: nothing ever unloads it.
     bool load(const QString& fullPath, QString* error = nullptr);
-    // Binds every entry by its exact exported name.
+    // Binds every entry again (load() has bound them).
     void bind();
 };
 

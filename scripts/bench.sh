@@ -2,7 +2,7 @@
 # Builds what the measurements need and prints every figure, with its ratio to the floor:
 #   bash scripts/bench.sh [RUNS]      (RUNS: start-up runs per program, default 15)
 # Start-up of the 64-bit and 32-bit programs beside a minimal Qt Widgets program built with the
-# same flags; FormatXMLString and session numbers; the log page; the simulated device's store;
+# same flags; formatXml and session numbers; the log page; the simulated device's store;
 # the command line against a bare Qt Core caller of a do-nothing device library.
 # Headless (QT_QPA_PLATFORM=offscreen); start-up and the log page once more with the
 # accessibility bus on, under Xvfb. Never run by scripts/test.sh or CI.

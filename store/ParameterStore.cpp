@@ -294,6 +294,15 @@ void ParameterStore::commitEdit()
     d->committed = true;
 }
 
+void ParameterStore::edit(const std::function<void()>& change)
+{
+    open();
+    toFirstRecord();
+    beginEdit();
+    change();
+    commitEdit();
+}
+
 QLatin1StringView fieldName(ParameterField field)
 {
     return QLatin1StringView(kFields[size_t(position(field))].name);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -46,6 +47,10 @@ public:
     void beginEdit();
     // Commits the edit to the in-memory record; nothing is written to disk here.
     void commitEdit();
+    // One write: opens the store (reading the file the first time), runs `change` (its
+    // setStringValue/setIntValue) in an edit of the record and commits it. The file is written
+    // by saveIfNeeded.
+    void edit(const std::function<void()>& change);
 
     QString stringValue(ParameterField field) const;
     // Decimal conversion of the text; throws std::invalid_argument when it is not decimal text.

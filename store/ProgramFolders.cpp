@@ -95,3 +95,10 @@ bool prepareProgramFolders(const ProgramFolders& folders, QString* error)
                      .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), reason);
     return false;
 }
+
+LibraryLocation libraryToLoad(const StartOptions& options, const ProgramFolders& folders, const QStringList& names)
+{
+    if (options.simulated)
+        return locateLibrary(simulatedDevicePath(folders.exeDir), {}, {});
+    return locateLibrary(options.library, folders.libraryDirs, names);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "satlib/LibraryLocation.h"
+#include "satlib/StartOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,3 +31,7 @@ ProgramFolders chooseProgramFolders(const QString& exeDir, const QString& dataDi
 // folder's Parametros.xml (an administrator's defaults) there when it has none. False, with a
 // message for the user in *error, when the folder cannot be made or the copy fails.
 bool prepareProgramFolders(const ProgramFolders& folders, QString* error);
+
+// The device library this run loads: the --biblioteca file, the simulated device, or the
+// first of `names` in the folders' library folders.
+LibraryLocation libraryToLoad(const StartOptions& options, const ProgramFolders& folders, const QStringList& names);

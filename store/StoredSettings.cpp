@@ -4,22 +4,18 @@
 
 void storeActivation(ParameterStore& store, const QString& cnpj, int ufPosition)
 {
-    store.open();
-    store.toFirstRecord();
-    store.beginEdit();
-    store.setStringValue(ParameterField::CNPJContribuinte, cnpj);
-    store.setIntValue(ParameterField::uf, ufPosition);
-    store.commitEdit();
+    store.edit([&] {
+        store.setStringValue(ParameterField::CNPJContribuinte, cnpj);
+        store.setIntValue(ParameterField::uf, ufPosition);
+    });
 }
 
 void storeAssociation(ParameterStore& store, const QString& cnpjSoftwareHouse, const QString& signature)
 {
-    store.open();
-    store.toFirstRecord();
-    store.beginEdit();
-    store.setStringValue(ParameterField::Assinatura, signature);
-    store.setStringValue(ParameterField::CNPJSH, cnpjSoftwareHouse);
-    store.commitEdit();
+    store.edit([&] {
+        store.setStringValue(ParameterField::Assinatura, signature);
+        store.setStringValue(ParameterField::CNPJSH, cnpjSoftwareHouse);
+    });
 }
 
 int ufCode(int position)
@@ -43,20 +39,18 @@ std::optional<int> ufPosition(const QString& typed)
 
 void storeNetwork(ParameterStore& store, const NetworkChoice& choice)
 {
-    store.open();
-    store.toFirstRecord();
-    store.beginEdit();
-    if (choice.tipoInter)
-        store.setStringValue(ParameterField::tipoInter, *choice.tipoInter);
-    if (choice.seg)
-        store.setStringValue(ParameterField::seg, *choice.seg);
-    if (choice.tipoLan)
-        store.setStringValue(ParameterField::tipoLan, *choice.tipoLan);
-    if (choice.proxy)
-        store.setIntValue(ParameterField::proxy, *choice.proxy);
-    for (const auto& [field, text] : choice.texts)
-        store.setStringValue(field, text);
-    store.commitEdit();
+    store.edit([&] {
+        if (choice.tipoInter)
+            store.setStringValue(ParameterField::tipoInter, *choice.tipoInter);
+        if (choice.seg)
+            store.setStringValue(ParameterField::seg, *choice.seg);
+        if (choice.tipoLan)
+            store.setStringValue(ParameterField::tipoLan, *choice.tipoLan);
+        if (choice.proxy)
+            store.setIntValue(ParameterField::proxy, *choice.proxy);
+        for (const auto& [field, text] : choice.texts)
+            store.setStringValue(field, text);
+    });
 }
 
 static_assert(kUfCount == int(kUfTable.size()));

@@ -3,7 +3,6 @@
 #include "device/DeviceSession.h"
 #include "platform/DeviceLock.h"
 #include "device/DeviceThread.h"
-#include "device/ExtractStrings.h"
 #include "platform/ModalInteraction.h"
 #include "satlib/SatLibrary.h"
 #include "widgets/LastCall.h"
@@ -36,53 +35,44 @@ void CallSequence::sefazMessage(const AnswerFields& fields) const
     showSefazMessage(fields, sefaz_, ui_);
 }
 
-bool CallSequence::callOnly(SatFunction function, const Call& call, bool showStatus)
+std::optional<Answer> CallSequence::callOnly(SatFunction function, const Call& call, bool showStatus)
 {
     if (const std::optional<CallOutcome> refused = device_.refusal(function)) {
         if (refused->status != CallOutcome::Status::Refused)
             message(refused->message);
-        return false;
+        return std::nullopt;
     }
-    CallOutcome outcome;
+    Answer answer;
     try {
-        outcome = device_.call(function, call, [this] { hooks_.showWaitCursor(); });
+        answer = readAnswer(device_.call(function, call, [this] { hooks_.showWaitCursor(); }), function);
     } catch (...) {
         hooks_.restoreCursor();
         throw;
     }
     lastCall_.sessionNumber = device_.sessionNumber();
-    if (!outcome.answered()) {
+    if (!answer.answered()) {
         hooks_.restoreCursor();
-        if (outcome.status == CallOutcome::Status::Crashed && hooks_.libraryFailed)
+        if (answer.status == CallOutcome::Status::Crashed && hooks_.libraryFailed)
             hooks_.libraryFailed();
-        message(outcome.message);
-        return false;
+        message(answer.reason);
+        return std::nullopt;
     }
-    lastCall_.answer = outcome.answer;
+    // A null answer is read as an empty one: no fields, the reaction's first read ends it.
+    lastCall_.answer = answer.raw;
     hooks_.restoreCursor();
     hooks_.showSession(lastCall_.sessionNumber);
     if (showStatus)
         hooks_.showStatus(lastCall_.answer);
-    return true;
-}
-
-AnswerFields& CallSequence::split()
-{
-    lastCall_.answerFields.emplace();
-    splitDelimited(CharSet{'|'}, CharSet{}, lastCall_.answer.constData(), &lastCall_.answerFields->items);
-    return *lastCall_.answerFields;
-}
-
-void CallSequence::release()
-{
-    lastCall_.answerFields.reset();
+    return answer;
 }
 
 bool CallSequence::run(SatFunction function, const Call& call, const Reaction& reaction, const CallOptions& options)
 {
-    if (!callOnly(function, call, !options.statusAfterRelease))
+    std::optional<Answer> answer = callOnly(function, call, !options.statusAfterRelease);
+    if (!answer)
         return false;
-    AnswerFields& fields = split();
+    // The fields are held until release, for whatever reads the whole answer meanwhile.
+    const AnswerFields& fields = lastCall_.answerFields.emplace(std::move(answer->fields));
     std::exception_ptr escaped;
     try {
         reaction(fields);
@@ -94,7 +84,7 @@ bool CallSequence::run(SatFunction function, const Call& call, const Reaction& r
     }
     if (options.showSefaz)
         showSefazMessage(fields, sefaz_, ui_);
-    release();
+    lastCall_.answerFields.reset();
     if (options.statusAfterRelease)
         hooks_.showStatus(lastCall_.answer);
     if (escaped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Answer.h"
 #include "device/AnswerFields.h"
 #include "device/DeviceSession.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModalInteraction;
 class SefazMessageDialog;
@@ -67,9 +69,7 @@ public:
     template <SatFunction F, typename Fn>
     bool run(const Fn& fn, const Reaction& reaction, const CallOptions& options = {})
     {
-        return run(
-            F, [&](const SatLibrary& lib, int session) { return fn(SatEntry<F>::of(lib), session); }, reaction,
-            options);
+        return run(F, typedCall<F>(fn), reaction, options);
     }
 
     // The common reaction: a plain box with field 1, ": " and the message, decoded from UTF-8.
@@ -86,11 +86,9 @@ public:
 
 private:
     // Steps 1 to 7: checks the entry, then cursor, session number, call, answer kept, cursor
-    // back, session field and (unless `showStatus` is false) status line.
-    bool callOnly(SatFunction function, const Call& call, bool showStatus);
-    // Splits the last answer into its fields, held until release().
-    AnswerFields& split();
-    void release();
+    // back, session field and (unless `showStatus` is false) status line. The answer split into
+    // its fields, or nothing when the call could not be made.
+    std::optional<Answer> callOnly(SatFunction function, const Call& call, bool showStatus);
 
     LastCall& lastCall_;
     ModalInteraction& ui_;

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +50,22 @@ QLineEdit* makeEdit(const QString& objectName, QWidget* parent, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+void setPasswordMask(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+}
+
+QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    setPasswordMask(edit);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
@@ -230,9 +247,23 @@ void CloseBoxDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-#include "widgets/PageFrame.h"
+QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    if (buddy && buddy->objectName().size())
+        label->setObjectName(QStringLiteral("lbl") + buddy->objectName());
+    buddy->setAccessibleName(text);
+    return label;
+}
 
-#include <QLabel>
+void setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    // The field is read by its label's current text, not the one it was built with.
+    if (QWidget* buddy = label->buddy())
+        buddy->setAccessibleName(text);
+}
 
 QLabel* addLabelled(QBoxLayout* layout, const QString& label, QWidget* field)
 {

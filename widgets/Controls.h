@@ -27,6 +27,10 @@ public:
 // Small builders for the controls the pages share, so every page names and labels them alike.
 QPushButton* makeButton(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* makeEdit(const QString& objectName, QWidget* parent, int maxLength = 0);
+// Every character of the edit shows as "*".
+void setPasswordMask(QLineEdit* edit);
+// An edit whose characters show as "*"; maxLength 0 leaves it without a limit.
+QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent);
 // A masked edit of digits (CNPJ, state registration): the mask's punctuation is shown but is
 // not part of its value.
 MaskedEdit* makeCnpjEdit(const QString& objectName, QWidget* parent); // 99.999.999/9999-99
@@ -56,5 +60,9 @@ protected:
 
 class QBoxLayout;
 class QLabel;
+// The label of a labelled edit, with the edit as its buddy (screen readers name the edit by it).
+QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+// Changes a label's text, and with it the accessible name of the field it labels.
+void setLabelText(QLabel* label, const QString& text);
 // Adds a label above `field` (the label's buddy) to `layout`; returns the label.
 QLabel* addLabelled(QBoxLayout* layout, const QString& label, QWidget* field);

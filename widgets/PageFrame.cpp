@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -110,40 +109,6 @@ void PageFrame::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
-}
-
-QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    setPasswordMask(edit);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    return edit;
-}
-
-QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    if (buddy && buddy->objectName().size())
-        label->setObjectName(QStringLiteral("lbl") + buddy->objectName());
-    buddy->setAccessibleName(text);
-    return label;
-}
-
-void setLabelText(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    // The field is read by its label's current text, not the one it was built with.
-    if (QWidget* buddy = label->buddy())
-        buddy->setAccessibleName(text);
-}
-
-void setPasswordMask(QLineEdit* edit)
-{
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
 }
 
 const QStringList& afterActivationNotice()

@@ -27,6 +27,9 @@ public:
     // Lets a page react to becoming visible (its "on show" handler); not called when the
     // window is merely restored from minimised.
     virtual void pageShown() {}
+    // What the window's start-up does to the page once it has come that far: a page built later
+    // is prepared as it is built; one built before, or when start-up stopped earlier, never is.
+    virtual void prepare() {}
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,14 +68,3 @@ const QStringList& afterActivationNotice();
 class QVBoxLayout;
 // The column of labelled fields that a form page's body holds.
 QVBoxLayout* formColumn(QWidget* body);
-
-// The labelled edits, masked edits and memos of the pages share these small helpers.
-class QLineEdit;
-// Every character of the edit shows as "*".
-void setPasswordMask(QLineEdit* edit);
-// An edit whose characters show as "*"; maxLength 0 leaves it without a limit.
-QLineEdit* makePasswordEdit(const QString& objectName, int maxLength, QWidget* parent);
-// The label of a labelled edit, with the edit as its buddy (screen readers name the edit by it).
-QLabel* makeBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
-// Changes a label's text, and with it the accessible name of the field it labels.
-void setLabelText(QLabel* label, const QString& text);

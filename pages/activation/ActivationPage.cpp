@@ -51,6 +51,13 @@ ActivationPage::ActivationPage(const PageContext& context, QWidget* parent)
         w->setMaximumWidth(260);
 }
 
+void ActivationPage::prepare()
+{
+    for (const UF& uf : kUfTable)
+        ufList->addItem(QString::fromLatin1(uf.letters));
+    ufList->setCurrentIndex(-1);
+}
+
 void ActivationPage::pageShown()
 {
     activationCodeEdit->setFocus();

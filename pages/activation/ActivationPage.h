@@ -16,6 +16,8 @@ public:
     explicit ActivationPage(const PageContext& context, QWidget* parent = nullptr);
     void open() override;
     void pageShown() override;
+    // The UF list gets its 27 units, none chosen.
+    void prepare() override;
 
     QLineEdit* activationCodeEdit;
     QLineEdit* activationCodeConfirmEdit;

@@ -6,15 +6,12 @@
 #include "device/DeviceRules.h"
 #include "store/StoredSettings.h"
 #include "widgets/SignatureFile.h"
+#include "widgets/SignatureInput.h"
 #include "platform/ModalInteraction.h"
 #include "satlib/SatLibrary.h"
 #include "device/Text.h"
 #include "store/ParameterStore.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,29 +33,12 @@ AssociationPage::AssociationPage(const PageContext& context, QWidget* parent)
     addLabelled(column, QStringLiteral("CNPJ do Contribuinte:"), taxpayerCnpjEdit);
     softwareHouseCnpjEdit = makeCnpjEdit(QStringLiteral("EdtCNPJSw"), body());
     addLabelled(column, QStringLiteral("CNPJ Software House:"), softwareHouseCnpjEdit);
-    column->addWidget(new QLabel(QStringLiteral("Assinatura do Aplicativo Comercial:"), body()));
-    signatureModeGroup = makeRadioGroup(QStringLiteral("rgAssinatura"), QStringLiteral("Forma de envio:"),
-                                  {QStringLiteral("Texto"), QStringLiteral("Arquivo")}, true, body(),
-                                  &signatureModeButtons);
-    signatureModeButtons->button(0)->setChecked(true);
-    column->addWidget(signatureModeGroup);
-    signatureEdit = makeEdit(QStringLiteral("EdtAssinatura"), body());
-    browseSignatureButton = makeButton(QStringLiteral("Button3"), QStringLiteral("..."), body());
-    browseSignatureButton->setFixedWidth(28);
-    browseSignatureButton->hide();
-    signatureLabel = makeBuddyLabel(QStringLiteral("Texto:"), signatureEdit, body());
-    column->addWidget(signatureLabel);
-    auto* row = new QHBoxLayout;
-    row->addWidget(signatureEdit, 1);
-    row->addWidget(browseSignatureButton);
-    column->addLayout(row);
+    signature = new SignatureInput(ctx.ui, QStringLiteral("Selecione o Certificado"), 0, column, body());
     associateButton = makeButton(QStringLiteral("BitAssociar"), QStringLiteral("A&ssociar"), body());
     associateButton->setDefault(true);
     column->addWidget(associateButton, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    onChoiceChanged(signatureModeButtons, this, [this] { signatureModeChanged(); });
-    onClick(browseSignatureButton, [this] { browseSignatureFile(); });
     onClick(associateButton, [this] { associate(); });
 }
 
@@ -74,22 +54,7 @@ void AssociationPage::open()
     taxpayerCnpjEdit->setValue(ctx.store.stringValue(ParameterField::CNPJContribuinte));
     taxpayerCnpjEdit->setReadOnly(false);
     softwareHouseCnpjEdit->setValue(ctx.store.stringValue(ParameterField::CNPJSH));
-    signatureEdit->setText(ctx.store.stringValue(ParameterField::Assinatura));
-}
-
-void AssociationPage::signatureModeChanged()
-{
-    signatureEdit->clear();
-    const bool fileMode = signatureModeButtons->checkedId() == 1;
-    setLabelText(signatureLabel, fileMode ? QStringLiteral("Arquivo") : QStringLiteral("Texto"));
-    browseSignatureButton->setVisible(fileMode);
-}
-
-void AssociationPage::browseSignatureFile()
-{
-    const QString file = ctx.ui.openFileName(this, QStringLiteral("Selecione o Certificado"));
-    if (!file.isEmpty())
-        signatureEdit->setText(file);
+    signature->edit->setText(ctx.store.stringValue(ParameterField::Assinatura));
 }
 
 void AssociationPage::associate()
@@ -107,24 +72,24 @@ void AssociationPage::associate()
         return;
     }
     QString signatureText;
-    if (signatureModeButtons->checkedId() == 1) {
-        const std::optional<QString> read = loadSignature(signatureEdit->text(), ctx.ui, ctx.appTitle);
+    if (signature->fromFile()) {
+        const std::optional<QString> read = loadSignature(signature->edit->text(), ctx.ui, ctx.appTitle);
         if (!read) {
-            signatureEdit->setFocus();
+            signature->edit->setFocus();
             return;
         }
         signatureText = *read;
         ctx.message(signatureText);
     } else {
-        signatureText = trimBlanks(signatureEdit->text());
+        signatureText = trimBlanks(signature->edit->text());
     }
     const std::optional<QString> validCode = ctx.codeFrom(activationCodeEdit);
     if (!validCode)
         return;
     // In "Arquivo" mode this is the file name, not what the file held.
-    if (trimBlanks(signatureEdit->text()).isEmpty()) {
+    if (trimBlanks(signature->edit->text()).isEmpty()) {
         ctx.message(kEmptySignatureMessage);
-        signatureEdit->setFocus();
+        signature->edit->setFocus();
         return;
     }
 
@@ -133,12 +98,12 @@ void AssociationPage::associate()
 
     const QByteArray code = ansi(*validCode);
     const QByteArray cnpjValue = ansi(associationCnpjValue(softwareHouseCnpj, taxpayerCnpj));
-    const QByteArray signature = ansi(signatureText);
+    const QByteArray signatureBytes = ansi(signatureText);
     ctx.calls.run<SatFunction::AssociarAssinatura>(
             [&](auto fn, int session) {
             return fn(session, const_cast<char*>(code.constData()),
                                           const_cast<char*>(cnpjValue.constData()),
-                                          const_cast<char*>(signature.constData()));
+                                          const_cast<char*>(signatureBytes.constData()));
         },
         [&](const AnswerFields& fields) { ctx.message(associationMessage(fields)); });
 }

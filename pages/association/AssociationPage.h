@@ -2,12 +2,10 @@
 
 #include "widgets/PageFrame.h"
 
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class MaskedEdit;
 class QPushButton;
+class SignatureInput;
 
 // Page 3: association of the commercial application's signature with the device.
 class AssociationPage : public Page {
@@ -20,15 +18,9 @@ public:
     QLineEdit* activationCodeEdit;
     MaskedEdit* taxpayerCnpjEdit;
     MaskedEdit* softwareHouseCnpjEdit;
-    QGroupBox* signatureModeGroup;
-    QButtonGroup* signatureModeButtons;
-    QLabel* signatureLabel;
-    QLineEdit* signatureEdit;
-    QPushButton* browseSignatureButton;
+    SignatureInput* signature;
     QPushButton* associateButton;
 
 private:
-    void signatureModeChanged();
-    void browseSignatureFile();
     void associate();
 };

@@ -5,11 +5,8 @@
 class MaskedEdit;
 class ModalInteraction;
 class ParameterStore;
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
+class SignatureInput;
 
 // The test data dialog of the end-to-end tests: the taxpayer's CNPJ and IE, the software
 // house's CNPJ and the signature (typed, or a file's path). Created once, reused for the whole
@@ -22,15 +19,9 @@ public:
     MaskedEdit* taxpayerCnpjEdit;
     MaskedEdit* taxpayerIeEdit;
     MaskedEdit* softwareHouseCnpjEdit;
-    QGroupBox* signatureModeGroup;
-    QButtonGroup* signatureModeButtons;
-    QLabel* signatureLabel;
-    QLineEdit* signatureEdit;
-    QPushButton* browseSignatureButton;
+    SignatureInput* signature;
     QPushButton* okButton;
 
-    // True when "Arquivo" is chosen: signatureEdit then holds a file's path.
-    bool signatureFromFile() const;
     // True only after "Ok" closed the dialog this time it was opened.
     bool confirmed() const { return confirmed_; }
 
@@ -39,11 +30,8 @@ protected:
 
 private:
     void prepareFields();
-    void signatureModeChanged();
-    void browseSignatureFile();
     void confirmData();
 
     ParameterStore& store_;
-    ModalInteraction& ui_;
     bool confirmed_ = false;
 };

@@ -14,6 +14,7 @@
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/CodePromptDialog.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 #include "platform/WholeFile.h"
 
 #include <QButtonGroup>
@@ -44,7 +45,7 @@ TestsPage::TestsPage(const PageContext& context, EndToEndDataDialog& dialog, QWi
     resultMemo = makeMemo(QStringLiteral("MemoCFe"), 13, body());
     resultMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     resultMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The window fixes the memo's height at start-up; room to spare stays below it.
+    // Its height is fixed when the page is prepared; room to spare stays below it.
     column->addWidget(resultMemo, 1, Qt::AlignTop);
 
     auto* grid = new QGridLayout;
@@ -75,6 +76,19 @@ TestsPage::TestsPage(const PageContext& context, EndToEndDataDialog& dialog, QWi
     onClick(openInBrowserButton, [this] { openInBrowser(); });
     onClick(querySessionButton, [this] { querySessionNumber(); });
     onClick(queryFiscalSessionButton, [this] { queryLastFiscalSession(); });
+
+    // A page built after a call shows that call's number.
+    showSessionNumber(ctx.lastCall.sessionNumber);
+}
+
+void TestsPage::prepare()
+{
+    resultMemo->setFixedHeight(305);
+}
+
+void TestsPage::showSessionNumber(const QString& number)
+{
+    sessionNumberEdit->setText(number);
 }
 
 void TestsPage::open()
@@ -117,13 +131,13 @@ bool TestsPage::readTestData(TestSaleKind variant, TestSaleData& testData)
     if (variant == TestSaleKind::Production) {
         testData.ie = trimBlanks(endToEndDataDialog.taxpayerIeEdit->value());
         testData.cnpjSoftwareHouse = trimBlanks(endToEndDataDialog.softwareHouseCnpjEdit->value());
-        testData.signature = trimBlanks(endToEndDataDialog.signatureEdit->text());
+        testData.signature = trimBlanks(endToEndDataDialog.signature->edit->text());
     }
     if (const std::optional<QString> refusal = testDataRefusal(variant, testData)) {
         ctx.message(*refusal);
         return false;
     }
-    if (variant == TestSaleKind::Activation || !endToEndDataDialog.signatureFromFile())
+    if (variant == TestSaleKind::Activation || !endToEndDataDialog.signature->fromFile())
         return true;
     const std::optional<QString> fileSignature = loadSignature(testData.signature, ctx.ui, ctx.appTitle);
     if (!fileSignature)
@@ -144,8 +158,8 @@ void TestsPage::runEndToEndTest(TestSaleKind variant)
         return;
     setCaption(production ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
     // The activation test takes only the taxpayer's CNPJ.
-    for (QWidget* w : std::initializer_list<QWidget*>{endToEndDataDialog.softwareHouseCnpjEdit, endToEndDataDialog.taxpayerIeEdit, endToEndDataDialog.signatureModeGroup,
-                                                      endToEndDataDialog.signatureEdit, endToEndDataDialog.browseSignatureButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{endToEndDataDialog.softwareHouseCnpjEdit, endToEndDataDialog.taxpayerIeEdit, endToEndDataDialog.signature->modeGroup,
+                                                      endToEndDataDialog.signature->edit, endToEndDataDialog.signature->browseButton})
         w->setEnabled(production);
     ctx.store.open();
     ctx.ui.showModal(endToEndDataDialog);

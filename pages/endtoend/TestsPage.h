@@ -16,6 +16,10 @@ class TestsPage : public Page {
 public:
     TestsPage(const PageContext& context, EndToEndDataDialog& dialog, QWidget* parent = nullptr);
     void open() override;
+    // The result memo gets its fixed height.
+    void prepare() override;
+    // The number of the window's last call, in the session field.
+    void showSessionNumber(const QString& number);
 
     QPlainTextEdit* resultMemo;
     QPushButton* activationTestButton;

@@ -67,15 +67,8 @@ void StatusPage::requestStatus(const QString& typed)
 
 void StatusPage::listStatus(const AnswerFields& fields)
 {
-    QStringList lines{QStringLiteral(" ")};
     // A value that cannot be shown ends the listing; the lines before it stay.
-    auto show = [&] { statusMemo->setPlainText(lines.join(QLatin1Char('\n'))); };
-    try {
-        for (int i = StatusField::FirstLabelled; i < fields.count(); ++i)
-            lines << statusListingLine(i, fields[i]);
-    } catch (...) {
-        show();
-        throw;
-    }
-    show();
+    QString unreadable;
+    const QStringList lines = QStringList{QStringLiteral(" ")} + statusLines(fields, &unreadable);
+    statusMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -87,6 +87,13 @@ NetworkPage::NetworkPage(const PageContext& context, QWidget* parent)
     onClick(sendButton, [this] { sendToDevice(); });
 }
 
+void NetworkPage::prepare()
+{
+    setPasswordMask(accessPasswordEdit);
+    setPasswordMask(wifiPasswordEdit);
+    setPasswordMask(proxyPasswordEdit);
+}
+
 QList<std::pair<ParameterField, QLineEdit*>> NetworkPage::textFields() const
 {
     return {{ParameterField::SSID, ssidEdit},

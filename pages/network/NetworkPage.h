@@ -19,6 +19,8 @@ public:
     explicit NetworkPage(const PageContext& context, QWidget* parent = nullptr);
     // The page coming into view shows the stored settings.
     void pageShown() override;
+    // The passwords of the access, the WiFi and the proxy show as "*".
+    void prepare() override;
 
     // Fills the page from the store, then enables what the chosen modes use.
     void showStoredSettings();

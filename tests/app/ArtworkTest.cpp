@@ -17,7 +17,10 @@ TEST(Artwork, EachPictureIsItsPngDecoded)
         const QString name = QString::fromLatin1(picture);
         SCOPED_TRACE(name.toStdString());
         const QImage source(QStringLiteral(BREVANT_SOURCE_DIR "/resources/") + name + QStringLiteral(".png"));
-        ASSERT_FALSE(source.isNull());
+        // No PNG, nothing to compare; the other pictures still run.
+        EXPECT_FALSE(source.isNull());
+        if (source.isNull())
+            continue;
         const QImage shown = artworkImage(name);
         const QImage expected = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (shown != expected) {

@@ -170,8 +170,9 @@ TEST(GuideDocument, ShowsEveryPictureTheScriptMakesAndNoOther)
     for (const QString& line : listed.captured(1).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch item =
             QRegularExpression(QStringLiteral("^  ([a-z-]+):([A-Za-z0-9]+)$")).match(line);
-        ASSERT_TRUE(item.hasMatch()) << line.toStdString();
-        made << item.captured(1) + QStringLiteral(".png");
+        EXPECT_TRUE(item.hasMatch()) << line.toStdString();
+        if (item.hasMatch())
+            made << item.captured(1) + QStringLiteral(".png");
     }
     ASSERT_GE(made.size(), 9);
 

@@ -12,6 +12,7 @@
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/SefazMessageDialog.h"
 #include "widgets/CodePromptDialog.h"
+#include "widgets/SignatureInput.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -87,7 +88,10 @@ TEST(Keyboard, KeyOnAFocusedButtonPressesThatButtonOnEveryPage)
         for (QPushButton* button : buttons) {
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
                 button->setFocus();
-                ASSERT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
+                // A key sent elsewhere would judge another control; the other buttons still run.
+                EXPECT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
+                if (QApplication::focusWidget() != button)
+                    continue;
                 QTest::keyClick(button, key);
                 expectOnly(button, button->objectName().toStdString() + " key " + std::to_string(key));
             }
@@ -167,12 +171,12 @@ TEST_P(SignatureChoiceFollowsItsState, LabelChooserAndFieldFollowTheChosenItem)
     QWidget* window = nullptr;
     if (c.dialog) {
         EndToEndDataDialog& f = *w.endToEndDataDialog;
-        s = {f.signatureModeButtons, f.signatureLabel, f.signatureEdit, f.browseSignatureButton};
+        s = {f.signature->modeButtons, f.signature->label, f.signature->edit, f.signature->browseButton};
         window = &f;
     } else {
         w.associationPageButton->click();
         AssociationPage& p = *w.associationPage;
-        s = {p.signatureModeButtons, p.signatureLabel, p.signatureEdit, p.browseSignatureButton};
+        s = {p.signature->modeButtons, p.signature->label, p.signature->edit, p.signature->browseButton};
         window = &w;
     }
     window->show();
@@ -237,7 +241,7 @@ TEST(AccessibleNames, EveryChoiceListAndLabelledEditIsNamedByItsLabel)
                           static_cast<QWidget*>(w.blockPage.get()), static_cast<QWidget*>(w.testsPage.get()),
                           static_cast<QWidget*>(w.statusPage.get()), static_cast<QWidget*>(w.logPage.get()),
                           static_cast<QWidget*>(w.softwareUpdatePage.get())})
-        ASSERT_NE(page, nullptr);
+        EXPECT_NE(page, nullptr);
     QApplication::processEvents();
 
     const QList<QWidget*> windows{&w, w.codePromptDialog.get(), w.endToEndDataDialog.get(), w.sefazMessageDialog.get()};
@@ -247,8 +251,10 @@ TEST(AccessibleNames, EveryChoiceListAndLabelledEditIsNamedByItsLabel)
         for (QComboBox* list : root->findChildren<QComboBox*>()) {
             const std::string name = list->objectName().toStdString();
             QLabel* label = labelOf(list, root);
-            ASSERT_NE(label, nullptr) << name;
-            ASSERT_NE(list->currentIndex(), -1) << name;
+            EXPECT_NE(label, nullptr) << name;
+            if (!label)
+                continue;
+            EXPECT_NE(list->currentIndex(), -1) << name;
             EXPECT_EQ(accessibleName(list), label->text()) << name;
             EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value), list->currentText())
                 << name;

@@ -102,6 +102,7 @@ TEST(PagesOnDemand, TabOrderDoesNotDependOnWhenPagesAreBuilt)
         TestProgram late;
         late.addEmulator();
         MainWindow& a = late.start();
+        SCOPED_TRACE((a.*button)->objectName().toStdString());
         (a.*button)->click(); // only this page built, last of all
         TestProgram early;
         early.addEmulator();
@@ -110,11 +111,13 @@ TEST(PagesOnDemand, TabOrderDoesNotDependOnWhenPagesAreBuilt)
             b.pageStack->widget(i); // every page, backwards
         (b.*button)->click();
         const QStringList order = tabOrder(a);
-        EXPECT_EQ(order, tabOrder(b)) << (a.*button)->objectName().toStdString();
+        EXPECT_EQ(order, tabOrder(b));
         // The side bar, then the page's own fields.
         const int exitPosition = order.indexOf(QStringLiteral("BtnSair"));
-        ASSERT_GE(exitPosition, 0);
-        ASSERT_LT(exitPosition + 1, order.size());
+        EXPECT_GE(exitPosition, 0);
+        EXPECT_LT(exitPosition + 1, order.size());
+        if (exitPosition < 0 || exitPosition + 1 >= order.size())
+            continue;
         EXPECT_NE(a.pageStack->currentWidget()->findChild<QWidget*>(order.at(exitPosition + 1)), nullptr)
             << order.at(exitPosition + 1).toStdString();
     }

@@ -7,6 +7,7 @@
 #include "pages/maintenance/SoftwareUpdatePage.h"
 #include "tests/harness/TestProgram.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -60,13 +61,13 @@ TEST(SideBar, EachEntryResetsItsPage)
              w.associationPage->activationCodeEdit->setText(QStringLiteral("sujo1234"));
              w.associationPage->taxpayerCnpjEdit->setValue(QStringLiteral("99999999999999"));
              w.associationPage->softwareHouseCnpjEdit->setValue(QStringLiteral("99999999999999"));
-             w.associationPage->signatureEdit->setText(QStringLiteral("suja"));
+             w.associationPage->signature->edit->setText(QStringLiteral("suja"));
          },
          [](MainWindow& w) {
              EXPECT_EQ(w.associationPage->activationCodeEdit->text(), QString());
              EXPECT_EQ(w.associationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
              EXPECT_EQ(w.associationPage->softwareHouseCnpjEdit->value(), kCnpjSoftwareHouse);
-             EXPECT_EQ(w.associationPage->signatureEdit->text(), QStringLiteral("assinatura guardada"));
+             EXPECT_EQ(w.associationPage->signature->edit->text(), QStringLiteral("assinatura guardada"));
          },
          [](MainWindow& w) -> QWidget* { return w.associationPage->activationCodeEdit; }},
         {"BtnTestefimafim", [](MainWindow& w) -> QWidget* { return w.testsPage; },
@@ -108,14 +109,12 @@ TEST(SideBar, EachEntryResetsItsPage)
     TestProgram program;
     program.addEmulator();
     MainWindow& w = program.start();
-    w.store().open();
-    w.store().toFirstRecord();
-    w.store().beginEdit();
-    w.store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
-    w.store().setIntValue(ParameterField::uf, 18);
-    w.store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
-    w.store().setStringValue(ParameterField::Assinatura, QStringLiteral("assinatura guardada"));
-    w.store().commitEdit();
+    w.store().edit([&] {
+        w.store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
+        w.store().setIntValue(ParameterField::uf, 18);
+        w.store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
+        w.store().setStringValue(ParameterField::Assinatura, QStringLiteral("assinatura guardada"));
+    });
     w.show();
     w.activateWindow();
     QApplication::processEvents();
@@ -125,7 +124,9 @@ TEST(SideBar, EachEntryResetsItsPage)
         w.homeButton->click(); // start from another page
         r.dirty(w);
         auto* button = w.findChild<QPushButton*>(QLatin1String(r.button));
-        ASSERT_NE(button, nullptr);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            continue;
         button->click();
         EXPECT_EQ(w.pageStack->currentWidget(), r.page(w));
         r.check(w);

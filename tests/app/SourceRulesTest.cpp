@@ -82,7 +82,10 @@ TEST(SourceRules, OnlyThePlatformLayerOpensModalWindows)
             if (path.endsWith(QLatin1String("widgets/QtModalInteraction.cpp")))
                 continue;
             QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            if (!file.open(QIODevice::ReadOnly)) {
+                ADD_FAILURE() << "cannot read " << path.toStdString();
+                continue;
+            }
             ++scanned;
             if (forbidden.match(QString::fromUtf8(file.readAll())).hasMatch())
                 offenders << root.relativeFilePath(path);
@@ -122,7 +125,10 @@ TEST(SourceRules, FoldersIncludeOnlyFloorsBelowThem)
     for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
         for (const QString& path : it.value()) {
             QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            if (!file.open(QIODevice::ReadOnly)) {
+                ADD_FAILURE() << "cannot read " << path.toStdString();
+                continue;
+            }
             auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
             while (matches.hasNext()) {
                 const QString header = matches.next().captured(1);
@@ -156,7 +162,7 @@ TEST(SourceRules, CommandLineAndDeviceReachNoWidgetHeader)
     QSet<QString> guiHeaders;
     for (const char* folder : {BREVANT_QT_WIDGETS_INCLUDE, BREVANT_QT_GUI_INCLUDE}) {
         const QDir dir(QString::fromUtf8(folder));
-        ASSERT_TRUE(dir.exists()) << folder;
+        EXPECT_TRUE(dir.exists()) << folder;
         for (const QString& name : dir.entryList(QDir::Files))
             if (!name.endsWith(QLatin1String(".h")) && !name.contains(QLatin1Char('.')))
                 guiHeaders.insert(name);
@@ -174,7 +180,10 @@ TEST(SourceRules, CommandLineAndDeviceReachNoWidgetHeader)
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            if (!file.open(QIODevice::ReadOnly)) {
+                ADD_FAILURE() << "cannot read " << path.toStdString();
+                continue;
+            }
             ++scanned;
             auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
             while (matches.hasNext()) {

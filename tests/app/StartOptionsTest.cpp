@@ -1,4 +1,4 @@
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 #include "app/HomePage.h"
 #include "tests/harness/TestProgram.h"
 

@@ -295,19 +295,23 @@ TEST(MainWindow, PagesCarryTheirHeadersAndNotices)
     };
     ASSERT_EQ(w.pageStack->count(), rows.size());
     for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "page " << i << " " << rows[i].name.toStdString());
         auto* page = qobject_cast<PageFrame*>(w.pageStack->widget(i));
-        ASSERT_NE(page, nullptr);
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            continue;
         EXPECT_EQ(page->objectName(), rows[i].name);
-        EXPECT_EQ(page->caption(), rows[i].caption) << i;
+        EXPECT_EQ(page->caption(), rows[i].caption);
         EXPECT_EQ(page->header()->maximumHeight(), 25);
         EXPECT_EQ(page->header()->minimumHeight(), 25);
         EXPECT_TRUE(page->header()->font().bold());
         EXPECT_EQ(page->header()->font().pixelSize(), 16);
         if (rows[i].notice.isEmpty()) {
-            EXPECT_EQ(page->notice(), nullptr) << i;
+            EXPECT_EQ(page->notice(), nullptr);
+        } else if (page->notice() == nullptr) {
+            ADD_FAILURE() << "the page has no notice";
         } else {
-            ASSERT_NE(page->notice(), nullptr) << i;
-            EXPECT_EQ(page->notice()->toPlainText(), rows[i].notice.join('\n')) << i;
+            EXPECT_EQ(page->notice()->toPlainText(), rows[i].notice.join('\n'));
             EXPECT_EQ(page->notice()->font().family(), QStringLiteral("Lucida Console"));
             EXPECT_EQ(page->notice()->font().pixelSize(), 12);
             EXPECT_EQ(page->notice()->palette().color(QPalette::Text), QColor(0, 128, 0));
@@ -356,7 +360,7 @@ TEST(MainWindow, ResizeCentresPictureAndButton)
     const int buttonTop = w.homePage->queryButton->y();
     for (const Row& r : rows) {
         w.homePage->resize(r.page);
-        w.centreHomeContents();
+        w.homePage->centreContents();
         EXPECT_EQ(w.homePage->devicePicture->pos(), r.picture) << r.page.width() << "x" << r.page.height();
         EXPECT_EQ(w.homePage->devicePicture->size(), QSize(200, 200));
         EXPECT_EQ(w.homePage->queryButton->x(), r.buttonLeft);
@@ -378,7 +382,7 @@ TEST(MainWindow, ResizingTheWindowKeepsThePictureCentredOnPageZero)
         QApplication::processEvents();
         const QPoint picture = w.homePage->devicePicture->pos();
         const int button = w.homePage->queryButton->x();
-        w.centreHomeContents();
+        w.homePage->centreContents();
         EXPECT_EQ(w.homePage->devicePicture->pos(), picture);
         EXPECT_EQ(w.homePage->queryButton->x(), button);
         placed << picture;

@@ -6,6 +6,7 @@
 #include "pages/network/NetworkPage.h"
 #include "tests/harness/TestProgram.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,12 +50,10 @@ TEST(StoreThroughTheWindow, CommittedEditReachesTheFileAndTheNextRun)
     program.addEmulator();
     {
         MainWindow& w = program.start();
-        w.store().open();
-        w.store().toFirstRecord();
-        w.store().beginEdit();
-        w.store().setStringValue(ParameterField::CNPJContribuinte, kCnpjSoftwareHouse);
-        w.store().setIntValue(ParameterField::uf, 25);
-        w.store().commitEdit();
+        w.store().edit([&] {
+            w.store().setStringValue(ParameterField::CNPJContribuinte, kCnpjSoftwareHouse);
+            w.store().setIntValue(ParameterField::uf, 25);
+        });
         program.finish();
     }
     EXPECT_TRUE(program.fileBytes("Parametros.xml").contains("CNPJContribuinte=\"16716114000172\" uf=\"25\""));
@@ -114,13 +113,11 @@ TEST(StoreThroughTheWindow, UnwritableConfigurationFolderStillStartsAndKeepsPass
     MainWindow& w = program.start();
     EXPECT_FALSE(w.terminateRequested());
     EXPECT_TRUE(program.ui.messages().isEmpty());
-    w.store().open();
-    w.store().toFirstRecord();
-    w.store().beginEdit();
-    w.store().setStringValue(ParameterField::senha, QStringLiteral("segredo-pppoe"));
-    w.store().setStringValue(ParameterField::proxy_senha, QStringLiteral("segredo-proxy"));
-    w.store().setStringValue(ParameterField::lanIP, QStringLiteral("10.0.0.108"));
-    w.store().commitEdit();
+    w.store().edit([&] {
+        w.store().setStringValue(ParameterField::senha, QStringLiteral("segredo-pppoe"));
+        w.store().setStringValue(ParameterField::proxy_senha, QStringLiteral("segredo-proxy"));
+        w.store().setStringValue(ParameterField::lanIP, QStringLiteral("10.0.0.108"));
+    });
     program.ui.expectMessage(QStringLiteral("As senhas de rede não foram gravadas: não foi possível protegê-las para este usuário."));
     program.finish();
 
@@ -189,7 +186,7 @@ TEST(StoreThroughTheWindow, TheWindowShowsWhatTheCommandsStored)
     EXPECT_EQ(w.activationPage->ufList->currentText(), QStringLiteral("MG"));
     w.associationPageButton->click();
     EXPECT_EQ(w.associationPage->softwareHouseCnpjEdit->value(), QStringLiteral("16716114000172"));
-    EXPECT_EQ(w.associationPage->signatureEdit->text(), QStringLiteral("assinatura-da-loja"));
+    EXPECT_EQ(w.associationPage->signature->edit->text(), QStringLiteral("assinatura-da-loja"));
     w.networkPageButton->click();
     EXPECT_EQ(w.networkPage->lanModeList->currentText(), QStringLiteral("IP FIXO"));
     EXPECT_EQ(w.networkPage->ipEdit->text(), QStringLiteral("10.1.2.3"));

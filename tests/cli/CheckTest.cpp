@@ -1,5 +1,6 @@
 #include "tests/harness/QtPrinters.h"
 #include "cli/MonitoringCheck.h"
+#include "tests/harness/StatusAnswers.h"
 
 #include <QMap>
 
@@ -10,28 +11,12 @@ namespace {
 // The machine's time of every evaluation: away from the change of summer time in most zones.
 const QDateTime kNow(QDate(2024, 7, 10), QTime(12, 0));
 
-QByteArray stamp(const QDateTime& t)
-{
-    return t.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-}
-
-QByteArray day(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-}
-
 // A status answer of a device in good order at kNow, with `changes` (field index -> value)
 // applied; fields from `cut` on are left out.
 Answer status(const QMap<int, QByteArray>& changes = {}, int cut = 28)
 {
-    QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
-                           "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",
-                           "260 MB", stamp(kNow), "01.00.00", "00.08", QByteArray(44, '0'), QByteArray(44, '0'),
-                           QByteArray(44, '0'), stamp(kNow.addSecs(-7200)), stamp(kNow.addSecs(-3600)),
-                           day(kNow.date().addYears(-1)), day(kNow.date().addDays(400)), "0"};
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        f[it.key() - 5] = it.value();
-    return readAnswer("123456|10000|Resposta com Sucesso|||" + f.mid(0, cut - 5).join('|'));
+    const QList<QByteArray> f = withStatusFields(healthyStatusFields(kNow), changes);
+    return readAnswer(statusAnswerOf(f.mid(0, cut - 5), kHealthyStatusHead));
 }
 
 Answer answer(const QByteArray& bytes)
@@ -92,42 +77,42 @@ std::vector<Case> cases()
         {"ok", kInOperation, status(), {}, Ok,
          line("OK", {kInOperationPart, kUnblockedPart, kCertificatePart, kCommunicationPart, kMemoryPart, kClockPart}, okData)},
         // The certificate.
-        {"certificate_10_days_from_expiry", kInOperation, status({{26, day(kNow.date().addDays(10))}}), {}, Warning,
+        {"certificate_10_days_from_expiry", kInOperation, status({{26, statusDay(kNow.date().addDays(10))}}), {}, Warning,
          line("WARNING",
               {"certificado vence em 10 dias", kInOperationPart, kUnblockedPart, kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=10;30:;0:", kCommunicationData, kMemoryData, kClockData})},
-        {"certificate_10_days_with_a_lower_limit", kInOperation, status({{26, day(kNow.date().addDays(10))}}),
+        {"certificate_10_days_with_a_lower_limit", kInOperation, status({{26, statusDay(kNow.date().addDays(10))}}),
          with(&CheckLimits::certificateWarning, 5), Ok,
          line("OK", {kInOperationPart, kUnblockedPart, "certificado vence em 10 dias", kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=10;5:;0:", kCommunicationData, kMemoryData, kClockData})},
-        {"certificate_at_the_warning_limit", kInOperation, status({{26, day(kNow.date().addDays(30))}}), {}, Ok,
+        {"certificate_at_the_warning_limit", kInOperation, status({{26, statusDay(kNow.date().addDays(30))}}), {}, Ok,
          line("OK", {kInOperationPart, kUnblockedPart, "certificado vence em 30 dias", kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=30;30:;0:", kCommunicationData, kMemoryData, kClockData})},
-        {"certificate_expires_today", kInOperation, status({{26, day(kNow.date())}}), {}, Warning,
+        {"certificate_expires_today", kInOperation, status({{26, statusDay(kNow.date())}}), {}, Warning,
          line("WARNING", {"certificado vence hoje", kInOperationPart, kUnblockedPart, kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=0;30:;0:", kCommunicationData, kMemoryData, kClockData})},
-        {"certificate_expired", kInOperation, status({{26, day(kNow.date().addDays(-3))}}), {}, Critical,
+        {"certificate_expired", kInOperation, status({{26, statusDay(kNow.date().addDays(-3))}}), {}, Critical,
          line("CRITICAL", {"certificado vencido há 3 dias", kInOperationPart, kUnblockedPart, kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=-3;30:;0:", kCommunicationData, kMemoryData, kClockData})},
-        {"certificate_critical_10_days_before", kInOperation, status({{26, day(kNow.date().addDays(9))}}),
+        {"certificate_critical_10_days_before", kInOperation, status({{26, statusDay(kNow.date().addDays(9))}}),
          with(&CheckLimits::certificateCritical, 10), Critical,
          line("CRITICAL", {"certificado vence em 9 dias", kInOperationPart, kUnblockedPart, kCommunicationPart, kMemoryPart, kClockPart},
               {"certificado_dias=9;30:;10:", kCommunicationData, kMemoryData, kClockData})},
         // The last communication, in days rounded to a tenth before it is compared.
-        {"no_communication_for_8_days", kInOperation, status({{24, stamp(kNow.addDays(-8))}}), {}, Critical,
+        {"no_communication_for_8_days", kInOperation, status({{24, statusStamp(kNow.addDays(-8))}}), {}, Critical,
          line("CRITICAL",
               {"última comunicação com a SEFAZ há 8,0 dias", kInOperationPart, kUnblockedPart, kCertificatePart, kMemoryPart, kClockPart},
               {kCertificateData, "comunicacao_dias=8.0;3;7", kMemoryData, kClockData})},
-        {"no_communication_for_4_days", kInOperation, status({{24, stamp(kNow.addDays(-4))}}), {}, Warning,
+        {"no_communication_for_4_days", kInOperation, status({{24, statusStamp(kNow.addDays(-4))}}), {}, Warning,
          line("WARNING",
               {"última comunicação com a SEFAZ há 4,0 dias", kInOperationPart, kUnblockedPart, kCertificatePart, kMemoryPart, kClockPart},
               {kCertificateData, "comunicacao_dias=4.0;3;7", kMemoryData, kClockData})},
         {"communication_3_days_and_an_hour_ago_rounds_to_the_limit", kInOperation,
-         status({{24, stamp(kNow.addSecs(-(3 * 86400 + 3600)))}}), {}, Ok,
+         status({{24, statusStamp(kNow.addSecs(-(3 * 86400 + 3600)))}}), {}, Ok,
          line("OK",
               {kInOperationPart, kUnblockedPart, kCertificatePart, "última comunicação com a SEFAZ há 3,0 dias", kMemoryPart, kClockPart},
               {kCertificateData, "comunicacao_dias=3.0;3;7", kMemoryData, kClockData})},
-        {"communication_3_days_and_3_hours_ago", kInOperation, status({{24, stamp(kNow.addSecs(-(3 * 86400 + 3 * 3600)))}}),
+        {"communication_3_days_and_3_hours_ago", kInOperation, status({{24, statusStamp(kNow.addSecs(-(3 * 86400 + 3 * 3600)))}}),
          {}, Warning,
          line("WARNING",
               {"última comunicação com a SEFAZ há 3,1 dias", kInOperationPart, kUnblockedPart, kCertificatePart, kMemoryPart, kClockPart},
@@ -153,15 +138,15 @@ std::vector<Case> cases()
               {"estado de operação desconhecido (9)", kInOperationPart, kCertificatePart, kCommunicationPart, kMemoryPart, kClockPart},
               okData)},
         // The device's clock.
-        {"clock_10_minutes_ahead", kInOperation, status({{17, stamp(kNow.addSecs(600))}}), {}, Warning,
+        {"clock_10_minutes_ahead", kInOperation, status({{17, statusStamp(kNow.addSecs(600))}}), {}, Warning,
          line("WARNING",
               {"relógio do SAT adiantado 600 s", kInOperationPart, kUnblockedPart, kCertificatePart, kCommunicationPart, kMemoryPart},
               {kCertificateData, kCommunicationData, kMemoryData, "relogio=600s;-300:300"})},
-        {"clock_5_minutes_behind_at_the_limit", kInOperation, status({{17, stamp(kNow.addSecs(-300))}}), {}, Ok,
+        {"clock_5_minutes_behind_at_the_limit", kInOperation, status({{17, statusStamp(kNow.addSecs(-300))}}), {}, Ok,
          line("OK",
               {kInOperationPart, kUnblockedPart, kCertificatePart, kCommunicationPart, kMemoryPart, "relógio do SAT atrasado 300 s"},
               {kCertificateData, kCommunicationData, kMemoryData, "relogio=-300s;-300:300"})},
-        {"clock_with_a_wider_limit", kInOperation, status({{17, stamp(kNow.addSecs(600))}}),
+        {"clock_with_a_wider_limit", kInOperation, status({{17, statusStamp(kNow.addSecs(600))}}),
          with(&CheckLimits::clockWarning, 900), Ok,
          line("OK",
               {kInOperationPart, kUnblockedPart, kCertificatePart, kCommunicationPart, kMemoryPart, "relógio do SAT adiantado 600 s"},

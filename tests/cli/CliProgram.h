@@ -1,5 +1,8 @@
 #pragma once
 
+// statusAnswerAt(): the status answers the program's tests force.
+#include "tests/harness/StatusAnswers.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -68,20 +71,3 @@ private:
     QString program_;
     QMap<QString, QString> settings_;
 };
-
-// A status answer of a device in good order at the machine's time `now`, with `changes`
-// (field index -> value) applied.
-inline QByteArray statusAnswerAt(const QDateTime& now, const QMap<int, QByteArray>& changes = {})
-{
-    QList<QByteArray> f = {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000",
-                           "010.000.000.001", "010.000.000.001", "010.000.000.001", "CONECTADO", "ALTO", "4 GB",
-                           "260 MB", now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(), "01.00.00", "00.08",
-                           QByteArray(44, '0'), QByteArray(44, '0'), QByteArray(44, '0'),
-                           now.addSecs(-7200).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.addSecs(-3600).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1(),
-                           now.date().addYears(-1).toString(QStringLiteral("yyyyMMdd")).toLatin1(),
-                           now.date().addDays(400).toString(QStringLiteral("yyyyMMdd")).toLatin1(), "0"};
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        f[it.key() - 5] = it.value();
-    return "123456|10000|Resposta com Sucesso|||" + f.join('|');
-}

@@ -30,8 +30,7 @@
 
 namespace {
 
-const QString kShortCodeMessage = QStringLiteral("Código de Ativação deve ter no mínimo 8 caracteres.");
-const QByteArray kRule = "------------------------------------------------------";
+const QByteArray kRule = kRulerLine.toLatin1();
 
 // The code the test uses never shows in what the program writes.
 void expectNoCode(const ProgramRun& e)
@@ -292,18 +291,19 @@ TEST(Logs, PrintsTheLogAndSavesTheBytesTheLogPageSaves)
          "   SAT|info|===================================================\r\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", logAnswer(log));
         const ProgramRun e = folder.run(row.args);
-        EXPECT_EQ(e.code, 0) << row.name << ": " << e.err.toStdString();
-        EXPECT_EQ(e.out, row.out) << row.name;
+        EXPECT_EQ(e.code, 0) << e.err.toStdString();
+        EXPECT_EQ(e.out, row.out);
         QFile file(folder.path(QStringLiteral("log.txt")));
         if (row.file.isEmpty()) {
-            EXPECT_FALSE(file.exists()) << row.name;
+            EXPECT_FALSE(file.exists());
         } else {
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
-            EXPECT_EQ(file.readAll(), row.file) << row.name;
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), row.file);
         }
         expectNoCode(e);
     }
@@ -346,28 +346,31 @@ TEST(Logs, ANeighboursLinkInASharedFolderIsNotFollowed)
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a link another owner takes the super-user";
     for (const mode_t mode : {mode_t(01777), mode_t(0777), mode_t(0775)}) {
+        SCOPED_TRACE(::testing::Message() << "folder mode " << std::oct << mode);
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", logAnswer("x"));
         const QString pub = folder.path(QStringLiteral("pub"));
         const QString victim = folder.path(QStringLiteral("bashrc"));
-        ASSERT_TRUE(QDir().mkdir(pub));
-        ASSERT_EQ(::chmod(QFile::encodeName(pub).constData(), mode), 0);
         QFile original(victim);
-        ASSERT_TRUE(original.open(QIODevice::WriteOnly) && original.write("meu") == 3);
-        original.close();
         const QString link = pub + QStringLiteral("/sat.log");
-        ASSERT_TRUE(QFile::link(victim, link));
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        // A folder that could not be laid out is this mode's failure; the other modes still run.
+        const bool laidOut = QDir().mkdir(pub) && ::chmod(QFile::encodeName(pub).constData(), mode) == 0
+                             && original.open(QIODevice::WriteOnly) && original.write("meu") == 3;
+        original.close();
+        const bool linked = laidOut && QFile::link(victim, link)
+                            && ::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0;
+        EXPECT_TRUE(linked) << "the shared folder and its link could not be made";
+        if (!linked)
+            continue;
 
         const ProgramRun e = folder.run({QStringLiteral("logs"), QStringLiteral("-o"), QStringLiteral("pub/sat.log")});
-        EXPECT_EQ(e.code, 3) << std::oct << mode;
+        EXPECT_EQ(e.code, 3);
         EXPECT_EQ(QString::fromUtf8(e.err),
                   QStringLiteral("Erro ao tentar salvar o arquivo: pub/sat.log (pub/sat.log é um link simbólico de outro "
-                                 "usuário numa pasta que outros podem alterar: não foi seguido)\n"))
-            << std::oct << mode;
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        EXPECT_EQ(original.readAll(), QByteArray("meu")) << std::oct << mode;
+                                 "usuário numa pasta que outros podem alterar: não foi seguido)\n"));
+        EXPECT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), QByteArray("meu"));
     }
 }
 
@@ -461,7 +464,7 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
         {"file_missing", std::nullopt, std::nullopt, 0, 3, std::nullopt, QStringLiteral("Não foi possível ler o arquivo")},
         {"nothing_and_no_terminal", std::nullopt, std::nullopt, -1, 3, std::nullopt,
          QStringLiteral("Código de ativação não informado")},
-        {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kShortCodeMessage},
+        {"short_after_trimming", QStringLiteral(" 1234567 "), std::nullopt, -1, 3, std::nullopt, kShortCode},
         // Someone else could put another code there: refused as ssh refuses such a key file.
         {"file_writable_by_others", std::nullopt, code + "\n", 0602, 3, std::nullopt, writableByOthers},
         {"file_writable_by_group", std::nullopt, code + "\n", 0620, 3, std::nullopt, writableByOthers},
@@ -473,36 +476,39 @@ TEST(ActivationCode, SourcesInOrderAndRefusals)
          QStringLiteral("pertence a outro usuário"), OtherOwner},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         CliFolder folder;
         folder.addForcing();
         folder.force("ConsultarStatusOperacional", statusAnswer());
         QStringList args{QStringLiteral("status")};
         const QByteArray codeFile = QFile::encodeName(folder.path(QStringLiteral("codigo.txt")));
-        if (row.kind == Folder) {
-            ASSERT_EQ(::mkdir(codeFile.constData(), mode_t(row.mode)), 0);
-        }
-        if (row.kind == Fifo) {
-            ASSERT_EQ(::mkfifo(codeFile.constData(), mode_t(row.mode)), 0);
-        }
+        // A code file that could not be made is this row's failure; the other rows still run.
+        bool made = true;
+        if (row.kind == Folder)
+            made = ::mkdir(codeFile.constData(), mode_t(row.mode)) == 0;
+        if (row.kind == Fifo)
+            made = ::mkfifo(codeFile.constData(), mode_t(row.mode)) == 0;
         if (row.mode >= 0) {
             args << QStringLiteral("--codigo-arquivo") << folder.path(QStringLiteral("codigo.txt"));
             if (row.file) {
                 QFile f(folder.path(QStringLiteral("codigo.txt")));
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(*row.file);
+                made = f.open(QIODevice::WriteOnly) && f.write(*row.file) == row.file->size();
                 f.close();
-                ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(row.mode)), 0);
+                made = made && ::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(row.mode)) == 0;
             }
         }
+        EXPECT_TRUE(made) << "the code file could not be made";
+        if (!made)
+            continue;
         if (row.kind == OtherOwner && ::chown(codeFile.constData(), ::geteuid() + 4242, ::getegid()) != 0) {
             // Only root can give a file away.
             std::cout << row.name << ": skipped, the test cannot give a file to another user\n";
             continue;
         }
         const ProgramRun e = folder.run(args, row.env);
-        EXPECT_EQ(e.code, row.exit) << row.name << ": " << e.err.toStdString();
-        EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), row.received) << row.name;
-        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << row.name << ": " << e.err.toStdString();
+        EXPECT_EQ(e.code, row.exit) << e.err.toStdString();
+        EXPECT_EQ(folder.codeReceived("ConsultarStatusOperacional"), row.received);
+        EXPECT_TRUE(QString::fromUtf8(e.err).contains(row.err)) << e.err.toStdString();
         expectNoCode(e);
     }
 }
@@ -735,7 +741,10 @@ TEST(HostileAnswers, EveryCommandEndsWithAMessage)
             const ProgramRun e = folder.run(command.args);
             const std::string what = command.args.join(QLatin1Char(' ')).toStdString() + " / " + command.function
                                      + " / " + name;
-            ASSERT_TRUE(e.exited) << what;
+            // A run that crashed or hung leaves nothing to judge; the other answers still run.
+            EXPECT_TRUE(e.exited) << what;
+            if (!e.exited)
+                continue;
             if (command.args.first() == QLatin1String("verificar")) {
                 EXPECT_TRUE(e.code == 2 || e.code == 3) << what << ": " << e.out.toStdString();
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^SAT (UNKNOWN|CRITICAL) - [^\n]+\n$"))
@@ -761,6 +770,7 @@ TEST(HostileAnswers, EveryCommandEndsWithAMessage)
 TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
 {
     for (const bool shortWait : {false, true}) {
+        SCOPED_TRACE(shortWait ? "with --espera 1" : "with the default wait");
         CliFolder folder;
         folder.addEmulator();
         const QDateTime now = QDateTime::currentDateTime();
@@ -779,7 +789,7 @@ TEST(OneCaller, TwoChecksAtOnceWaitForEachOther)
             QThread::msleep(20);
         }
         probe.release();
-        ASSERT_LT(waited.elapsed(), 30000) << "the first run never called the device";
+        EXPECT_LT(waited.elapsed(), 30000) << "the first run never called the device";
         QStringList args{QStringLiteral("verificar")};
         if (shortWait)
             args << QStringLiteral("--espera") << QStringLiteral("1");

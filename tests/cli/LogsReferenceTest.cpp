@@ -108,27 +108,31 @@ TEST_P(LogsReference, OutputAndFileAreTheRecordedBytes)
     // from the build before the output was streamed); the run then checks nothing.
     const bool record = qEnvironmentVariableIsSet("BREVANT_GRAVAR_REFERENCIAS");
     for (const Mode& m : modes()) {
+        SCOPED_TRACE(m.suffix);
         CliFolder folder;
         folder.addForcing();
         folder.force("ExtrairLogs", "123456|15000|Transfer\xC3\xAAncia completa|||" + c.field);
         const ProgramRun e = folder.run(m.args);
-        ASSERT_TRUE(e.exited) << m.suffix;
-        EXPECT_EQ(e.code, 0) << m.suffix << ": " << e.err.toStdString();
-        EXPECT_EQ(e.err, QByteArray()) << m.suffix;
+        // A run that crashed or hung leaves nothing to compare; the other modes still run.
+        EXPECT_TRUE(e.exited);
+        if (!e.exited)
+            continue;
+        EXPECT_EQ(e.code, 0) << e.err.toStdString();
+        EXPECT_EQ(e.err, QByteArray());
         QByteArray got = e.out;
         if (m.toFile) {
-            EXPECT_EQ(e.out, QByteArray()) << m.suffix;
+            EXPECT_EQ(e.out, QByteArray());
             QFile file(folder.path(QStringLiteral("log.txt")));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m.suffix;
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             got = file.readAll();
         }
         QFile reference(referencePath(c, m));
         if (record) {
-            ASSERT_TRUE(reference.open(QIODevice::WriteOnly) && reference.write(got) == got.size());
+            EXPECT_TRUE(reference.open(QIODevice::WriteOnly) && reference.write(got) == got.size());
             continue;
         }
-        ASSERT_TRUE(reference.open(QIODevice::ReadOnly)) << reference.fileName().toStdString();
-        EXPECT_EQ(got, reference.readAll()) << m.suffix;
+        EXPECT_TRUE(reference.open(QIODevice::ReadOnly)) << reference.fileName().toStdString();
+        EXPECT_EQ(got, reference.readAll());
     }
     if (record)
         GTEST_SKIP() << "references recorded";

@@ -206,13 +206,18 @@ ProgramRun runAsUser(const CliFolder& folder, const QStringList& args)
 TEST(MetricsFile, IsReplacedWholeAndReadableByOthers)
 {
     for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "over an old file" : "a new file");
         CliFolder folder;
         forced({})(folder);
         QDir(folder.path(QString())).mkdir(QStringLiteral("textfile"));
         const QString target = folder.path(QStringLiteral("textfile/brevant.prom"));
         if (old) {
-            ASSERT_TRUE(writeFile(target, "brevant_sat_respondeu 0\nvelho\n"));
-            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+            // Without the old file there is nothing to replace; the new file's row still runs.
+            const bool written = writeFile(target, "brevant_sat_respondeu 0\nvelho\n")
+                                 && ::chmod(QFile::encodeName(target).constData(), 0644) == 0;
+            EXPECT_TRUE(written) << "the old file could not be written";
+            if (!written)
+                continue;
         }
         const ino_t before = inodeOf(target);
         const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), old ? QStringLiteral("--saida") : QStringLiteral("-o"),
@@ -228,7 +233,7 @@ TEST(MetricsFile, IsReplacedWholeAndReadableByOthers)
             EXPECT_NE(inodeOf(target), before) << "the old file was rewritten in place, not replaced";
         }
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0644u);
         EXPECT_EQ(QDir(folder.path(QStringLiteral("textfile"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{QStringLiteral("brevant.prom")});
@@ -284,17 +289,19 @@ TEST(MetricsFile, ANodeOrAFifoIsRefusedAndLeftAsItIs)
         && ::mknod(QFile::encodeName(folder.path(QStringLiteral("null"))).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         targets << QStringLiteral("null");
     for (const QString& name : targets) {
+        SCOPED_TRACE(name.toStdString());
         struct stat before {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &before), 0);
+        EXPECT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &before), 0);
         const ProgramRun e = runAsUser(folder, {QStringLiteral("metricas"), QStringLiteral("-o"), name});
-        EXPECT_EQ(e.code, 3) << name.toStdString();
+        EXPECT_EQ(e.code, 3);
         EXPECT_EQ(QString::fromUtf8(e.err), QStringLiteral("Erro ao tentar salvar o arquivo: %1 (%1 não é um arquivo "
                                                              "comum: não foi substituído)\n")
                                                  .arg(name));
         struct stat after {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &after), 0);
-        EXPECT_EQ(after.st_mode, before.st_mode) << name.toStdString();
-        EXPECT_EQ(after.st_ino, before.st_ino) << name.toStdString();
+        // Gone or replaced by another kind of file: the program did not leave it alone.
+        EXPECT_EQ(::lstat(QFile::encodeName(folder.path(name)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
     }
 }
 

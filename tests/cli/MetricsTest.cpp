@@ -103,10 +103,7 @@ QString serial(const QString& label)
 
 Answer status(const QMap<int, QByteArray>& changes = {{27, "0"}}, int cut = 28)
 {
-    QList<QByteArray> f = statusFields();
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        f[it.key() - 5] = it.value();
-    return readAnswer(statusAnswer(f.mid(0, cut - 5)));
+    return readAnswer(statusAnswer(withStatusFields(statusFields(), changes).mid(0, cut - 5)));
 }
 
 Answer none(const QString& reason)

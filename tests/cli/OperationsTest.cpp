@@ -210,7 +210,7 @@ TEST(Changing, CodeChangeRefusalsCallNothing)
         {"no_emergency_code", args({"trocar-codigo", "--emergencia", "--sim"}),
          {{QStringLiteral("BREVANT_NOVO_CODIGO"), kNewCode}}, kTestCode,
          QStringLiteral("Código de ativação de emergência não informado: defina a variável BREVANT_CODIGO_EMERGENCIA")},
-        {"block_code_short", args({"bloquear", "--sim"}), {}, QStringLiteral("1234567"), kShortCodeMessage},
+        {"block_code_short", args({"bloquear", "--sim"}), {}, QStringLiteral("1234567"), kShortCode},
     };
     for (const Row& row : rows) {
         CliFolder folder;
@@ -247,8 +247,6 @@ TEST(Changing, TheNewCodeFromAPrivateFile)
               (QList<QByteArray>{kCode, "1", kNewCode.toUtf8(), kNewCode.toUtf8()}));
 }
 
-const QString kTaxpayerCnpj = QStringLiteral("11222333000181");
-const QString kCnpjSh = QStringLiteral("16716114000172");
 const QByteArray kTestCFe = "<CFe><infCFe Id=\"CFe1\">\n<xNome>Teste</xNome>\n</infCFe></CFe>";
 const QByteArray kTestAnswer = "1|09000|Emitido com sucesso|||" + kTestCFe.toBase64()
                                + "|20260101120000|000000|CFe35260111222333000181599000000010000001234567";
@@ -279,11 +277,11 @@ TEST(EndToEndCommand, SendsTheTestSaleOfThePageAndWritesTheCfeAsCfeXml)
     signature.close();
     e = runWith(folder, {QStringLiteral("fim-a-fim"), QStringLiteral("producao"), QStringLiteral("--cnpj"),
                          kTaxpayerCnpj, QStringLiteral("--ie"), QStringLiteral("111111111111"),
-                         QStringLiteral("--cnpj-sh"), kCnpjSh, QStringLiteral("--assinatura-arquivo"),
+                         QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse, QStringLiteral("--assinatura-arquivo"),
                          folder.path(QStringLiteral("assinatura.txt")), QStringLiteral("--sim")}, {});
     EXPECT_EQ(e.code, 0) << e.err.toStdString();
     const QByteArray production =
-        testSaleXml(TestSaleKind::Production, {kTaxpayerCnpj, QStringLiteral("111111111111"), kCnpjSh,
+        testSaleXml(TestSaleKind::Production, {kTaxpayerCnpj, QStringLiteral("111111111111"), kCnpjSoftwareHouse,
                                               QStringLiteral("ABCD EF")})
             .toLatin1();
     EXPECT_EQ(folder.argumentsReceived("TesteFimAFim"), (QList<QByteArray>{kCode, production}));
@@ -311,11 +309,11 @@ TEST(EndToEndCommand, RefusesWhatTheTestDialogRefusesCallingNothing)
                               QStringLiteral("--ie"), QStringLiteral("1"), QStringLiteral("--sim")},
          QStringLiteral("CNPJ da Software House inválido.")},
         {"production_no_signature", {QStringLiteral("fim-a-fim"), QStringLiteral("producao"), QStringLiteral("--cnpj"), cnpj,
-                                     QStringLiteral("--ie"), QStringLiteral("1"), QStringLiteral("--cnpj-sh"), kCnpjSh,
+                                     QStringLiteral("--ie"), QStringLiteral("1"), QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse,
                                      QStringLiteral("--sim")},
          QStringLiteral("Assinatura não pode estar em branco.")},
         {"production_missing_file", {QStringLiteral("fim-a-fim"), QStringLiteral("producao"), QStringLiteral("--cnpj"), cnpj,
-                                     QStringLiteral("--ie"), QStringLiteral("1"), QStringLiteral("--cnpj-sh"), kCnpjSh,
+                                     QStringLiteral("--ie"), QStringLiteral("1"), QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse,
                                      QStringLiteral("--assinatura-arquivo"), QStringLiteral("nada.txt"), QStringLiteral("--sim")},
          QStringLiteral("Arquivo especificado não foi encontrado!")},
     };
@@ -373,7 +371,7 @@ TEST(Changing, CtrlCDuringTheCallIsRefusedAndTheCodeStaysHidden)
     const QString proc = QStringLiteral("/proc/%1/").arg(process->processId());
     for (const char* file : {"cmdline", "environ"}) {
         QFile f(proc + QLatin1String(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
         EXPECT_FALSE(f.readAll().contains(kCode)) << file;
     }
     ::kill(pid_t(process->processId()), SIGINT);
@@ -544,7 +542,7 @@ TEST(ActivateCommand, RefusesWhatThePageRefusesCallingNothing)
     };
     const Row rows[] = {
         {"short_code", args({"ativar", "--cnpj", "11222333000181", "--uf", "SP", "--sim"}), QStringLiteral(" 1234567 "),
-         kShortCodeMessage, false},
+         kShortCode, false},
         {"bad_cnpj", args({"ativar", "--cnpj", "11222333000182", "--uf", "SP", "--sim"}), kTestCode, kInvalidCnpjMessage, false},
         {"no_cnpj", args({"ativar", "--uf", "SP", "--sim"}), kTestCode, kInvalidCnpjMessage, false},
         {"bad_uf", args({"ativar", "--cnpj", "11222333000181", "--uf", "XX", "--sim"}), kTestCode, kInvalidUfMessage, false},
@@ -572,14 +570,14 @@ TEST(AssociateCommand, SendsTheTwentyEightDigitsAndTheSignatureAndStoresThem)
     signature.write("AB\r\nCD \nEF");
     signature.close();
     ProgramRun e = runWith(folder, {QStringLiteral("associar"), QStringLiteral("--cnpj"), QStringLiteral("11222333000181"),
-                                  QStringLiteral("--cnpj-sh"), kCnpjSh, QStringLiteral("--assinatura-arquivo"),
+                                  QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse, QStringLiteral("--assinatura-arquivo"),
                                   signature.fileName(), QStringLiteral("--sim")},
                          {});
     EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(folder.argumentsReceived("AssociarAssinatura"),
               (QList<QByteArray>{kCode, "1671611400017211222333000181", "ABCD EF"}));
     EXPECT_EQ(e.outText(), QStringLiteral("13000: Assinatura do AC registrada\n"));
-    EXPECT_EQ(stored(folder, ParameterField::CNPJSH), kCnpjSh);
+    EXPECT_EQ(stored(folder, ParameterField::CNPJSH), kCnpjSoftwareHouse);
     EXPECT_EQ(stored(folder, ParameterField::Assinatura), QStringLiteral("ABCD EF"));
     // The taxpayer's CNPJ is not the association's to store.
     EXPECT_TRUE(stored(folder, ParameterField::CNPJContribuinte).isEmpty());
@@ -609,14 +607,14 @@ TEST(AssociateCommand, RefusesWhatThePageRefusesInItsOrder)
                     QStringLiteral("16716114000171"), QStringLiteral("--sim")},
          kTestCode, kInvalidSoftwareHouseCnpjMessage},
         // The file's message comes before the code's.
-        {"missing_file", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSh,
+        {"missing_file", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse,
                           QStringLiteral("--assinatura-arquivo"), QStringLiteral("nada.txt"), QStringLiteral("--sim")},
          QStringLiteral("1234567"), QStringLiteral("Arquivo especificado não foi encontrado!")},
-        {"short_code", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSh,
+        {"short_code", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"), kCnpjSoftwareHouse,
                         QStringLiteral("--assinatura"), QStringLiteral("x"), QStringLiteral("--sim")},
-         QStringLiteral("1234567"), kShortCodeMessage},
+         QStringLiteral("1234567"), kShortCode},
         {"empty_signature", {QStringLiteral("associar"), QStringLiteral("--cnpj"), cnpj, QStringLiteral("--cnpj-sh"),
-                             kCnpjSh, QStringLiteral("--assinatura"), QStringLiteral("  "), QStringLiteral("--sim")},
+                             kCnpjSoftwareHouse, QStringLiteral("--assinatura"), QStringLiteral("  "), QStringLiteral("--sim")},
          kTestCode, kEmptySignatureMessage},
     };
     for (const Row& row : rows) {
@@ -691,7 +689,7 @@ TEST(NetworkCommand, RefusesValuesOutsideThePagesSetsCallingNothing)
          QStringLiteral("Valor inválido para --tipo-lan: \"PPPoE\" (DHCP, IPFIX).")},
         {"proxy_3", args({"rede", "--proxy", "3", "--sim"}), kTestCode,
          QStringLiteral("Valor inválido para --proxy: \"3\" (0 nenhum, 1 com configuração, 2 transparente).")},
-        {"short_code", args({"rede", "--tipo-lan", "IPFIX", "--sim"}), QStringLiteral("1234567"), kShortCodeMessage},
+        {"short_code", args({"rede", "--tipo-lan", "IPFIX", "--sim"}), QStringLiteral("1234567"), kShortCode},
         {"no_proxy_password", args({"rede", "--proxy-senha", "--sim"}), kTestCode,
          QStringLiteral("Senha do proxy não informada: defina a variável BREVANT_SENHA_PROXY")},
     };

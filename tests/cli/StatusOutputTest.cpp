@@ -1,6 +1,7 @@
-#include "device/DeviceSession.h"
+#include "device/Answer.h"
 #include "tests/harness/QtPrinters.h"
 #include "cli/StatusOutput.h"
+#include "device/StatusListing.h"
 #include "tests/cli/StatusSamples.h"
 
 #include <QJsonArray>
@@ -14,13 +15,7 @@ namespace {
 // statusFields() with `changes` (field index -> value) applied; fields past 27 are added.
 QList<QByteArray> fieldsWith(const QMap<int, QByteArray>& changes)
 {
-    QList<QByteArray> fields = statusFields();
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        while (fields.size() <= it.key() - 5)
-            fields.append(QByteArray());
-        fields[it.key() - 5] = it.value();
-    }
-    return fields;
+    return withStatusFields(statusFields(), changes);
 }
 
 AnswerFields fieldsOf(const QByteArray& answer)

@@ -30,6 +30,9 @@ TEST(WaitBudget, IsSpentOverAllTheCallsOfACommand)
     const qint64 afterFirst = timer.elapsed();
     const Answer second = device.invoke<SatFunction::ConsultarSAT>([](auto fn, int s) { return fn(s); });
     const qint64 afterSecond = timer.elapsed();
+    // Known busy by the call's status, the message as the user reads it.
+    EXPECT_TRUE(first.busy());
+    EXPECT_TRUE(second.busy());
     EXPECT_EQ(first.reason, kDeviceBusyMessage);
     EXPECT_EQ(second.reason, kDeviceBusyMessage);
     EXPECT_GE(afterFirst, 350);

@@ -1,6 +1,6 @@
 // A window's library that shows no window: it prints what the program handed it, so a test sees
 // that the program loaded it from its own folder and passed the start options on.
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 #include "app/WindowEntry.h"
 
 #include <cstdio>

@@ -66,8 +66,9 @@ TEST(SessionNumbers, TimeOfDayGivesItsNumber)
 TEST(SessionNumbers, EveryNumberHasSixDigits)
 {
     for (int ms = 0; ms < 1000; ms += 7) {
+        SCOPED_TRACE(::testing::Message() << "at 23:59:59." << ms);
         const QString n = SessionNumbers::candidateAt(QTime(23, 59, 59, ms));
-        ASSERT_EQ(n.size(), 6);
+        EXPECT_EQ(n.size(), 6);
         const int value = n.toInt();
         EXPECT_GE(value, 1);
         EXPECT_LE(value, 999998);

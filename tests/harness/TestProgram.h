@@ -6,7 +6,7 @@
 #include "tests/harness/ScriptedInteraction.h"
 #include "device/SessionNumbers.h"
 #include "tests/harness/TestValues.h"
-#include "app/MainWindow.h"
+#include "app/WindowStartup.h"
 
 #include <QMap>
 #include <QTemporaryDir>

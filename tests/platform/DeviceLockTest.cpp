@@ -130,18 +130,19 @@ TEST_F(DeviceLockTest, WithoutARuntimeFolderOfTheUserTheNextPlaceOfTheUserServes
         {"relative", QStringLiteral("run/user")},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         if (row.value)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*row.value));
         else
             qunsetenv("XDG_RUNTIME_DIR");
         QString error;
-        EXPECT_EQ(DeviceLock::folder(&error), withoutRuntimeFolder()) << row.name << ": " << error.toStdString();
+        EXPECT_EQ(DeviceLock::folder(&error), withoutRuntimeFolder()) << error.toStdString();
         DeviceLock lock(a);
-        EXPECT_EQ(lock.take(milliseconds(0), &error), DeviceLock::Result::Taken) << row.name << ": " << error.toStdString();
-        EXPECT_EQ(QFileInfo(lock.filePath()).absolutePath(), withoutRuntimeFolder()) << row.name;
+        EXPECT_EQ(lock.take(milliseconds(0), &error), DeviceLock::Result::Taken) << error.toStdString();
+        EXPECT_EQ(QFileInfo(lock.filePath()).absolutePath(), withoutRuntimeFolder());
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(withoutRuntimeFolder()).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << row.name;
+        EXPECT_EQ(::stat(QFile::encodeName(withoutRuntimeFolder()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
 }
 

@@ -434,6 +434,7 @@ TEST_P(WholeFileThroughLinks, FollowsOnlyLinksTheKernelWouldFollow)
 
     const QString given = c.throughOwnLink ? own : link;
     for (const WhenNoNewFile when : {WhenNoNewFile::WriteInPlace, WhenNoNewFile::Fail}) {
+        SCOPED_TRACE(when == WhenNoNewFile::Fail ? "Fail" : "WriteInPlace");
         QString error;
         const bool written = writeWholeFile(given, "novo", &error, when);
         EXPECT_EQ(written, c.followed) << error.toStdString();
@@ -445,7 +446,7 @@ TEST_P(WholeFileThroughLinks, FollowsOnlyLinksTheKernelWouldFollow)
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself stays";
         EXPECT_EQ(QDir(pub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("sat.log")});
-        ASSERT_TRUE(writeBytes(victim, "original"));
+        EXPECT_TRUE(writeBytes(victim, "original"));
     }
 }
 

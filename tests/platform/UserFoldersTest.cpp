@@ -88,7 +88,7 @@ TEST(UserFolders, RootWithAUsersEnvironmentGetsItsOwnFolders)
     ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
     const QString home = root.filePath(QStringLiteral("ana"));
     for (const char* sub : {"", "/.local/share/brevant", "/.local/state/brevant", "/run"})
-        ASSERT_TRUE(QDir().mkpath(home + QLatin1String(sub)));
+        EXPECT_TRUE(QDir().mkpath(home + QLatin1String(sub))) << sub;
     ASSERT_EQ(std::system(("chown -R 65534:65534 " + QFile::encodeName(home).toStdString()).c_str()), 0);
     Environment env;
     env.set("HOME", home);
@@ -238,16 +238,18 @@ TEST(WholeFileTargets, ANodeOrFifoIsRefusedAndLeftAsItIs)
         targets << node;
     for (const QString& target : targets) {
         for (const WhenNoNewFile when : {WhenNoNewFile::Fail, WhenNoNewFile::WriteInPlace}) {
+            SCOPED_TRACE(target.toStdString() + (when == WhenNoNewFile::Fail ? " / Fail" : " / WriteInPlace"));
             struct stat before {};
-            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &before), 0);
+            EXPECT_EQ(::lstat(QFile::encodeName(target).constData(), &before), 0);
             QString error;
-            EXPECT_FALSE(writeWholeFile(target, "métricas\n", &error, when)) << target.toStdString();
+            EXPECT_FALSE(writeWholeFile(target, "métricas\n", &error, when));
             EXPECT_EQ(error, QStringLiteral("%1 não é um arquivo comum: não foi substituído").arg(target));
             struct stat after {};
-            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
-            EXPECT_EQ(after.st_mode, before.st_mode) << target.toStdString();
-            EXPECT_EQ(after.st_ino, before.st_ino) << target.toStdString();
-            EXPECT_EQ(after.st_rdev, before.st_rdev) << target.toStdString();
+            // Gone or replaced by another kind of file: the writer did not leave it alone.
+            EXPECT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
         }
     }
     // Nothing left beside them.
@@ -272,9 +274,10 @@ TEST(WholeFileTargets, ATargetSwappedForALinkAfterTheCheckIsReplacedNotWrittenTh
     const QString target = shared + QStringLiteral("/sat.prom");
     ASSERT_TRUE(writeBytes(victim, "do usuário"));
     for (const WhenNoNewFile when : {WhenNoNewFile::Fail, WhenNoNewFile::WriteInPlace}) {
-        ASSERT_TRUE(writeBytes(target, "antigo"));
+        SCOPED_TRACE(when == WhenNoNewFile::Fail ? "Fail" : "WriteInPlace");
+        EXPECT_TRUE(writeBytes(target, "antigo"));
         if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOther, kOther), 0);
+            EXPECT_EQ(::chown(QFile::encodeName(target).constData(), kOther, kOther), 0);
         }
         bool swapped = false;
         setWholeFileAfterCheck([&] {
@@ -283,12 +286,12 @@ TEST(WholeFileTargets, ATargetSwappedForALinkAfterTheCheckIsReplacedNotWrittenTh
         QString error;
         const bool written = writeWholeFile(target, "novo", &error, when);
         setWholeFileAfterCheck({});
-        ASSERT_TRUE(swapped);
+        EXPECT_TRUE(swapped);
         EXPECT_TRUE(written) << error.toStdString();
         EXPECT_EQ(readBytes(victim), QByteArray("do usuário"));
         EXPECT_FALSE(QFileInfo(target).isSymLink());
         EXPECT_EQ(readBytes(target), QByteArray("novo"));
-        ASSERT_TRUE(QFile::remove(target));
+        EXPECT_TRUE(QFile::remove(target));
     }
 }
 

@@ -34,10 +34,10 @@ TEST_P(LibraryLocationTable, FindsTheFileToLoad)
     const QDir r(root.path());
     for (const QString& p : c.present) {
         if (p.endsWith(QLatin1Char('/'))) {
-            ASSERT_TRUE(r.mkpath(p));
+            EXPECT_TRUE(r.mkpath(p)) << p.toStdString();
         } else {
-            ASSERT_TRUE(r.mkpath(QFileInfo(r.filePath(p)).path()));
-            ASSERT_TRUE(writeBytes(r.filePath(p), "lib"));
+            EXPECT_TRUE(r.mkpath(QFileInfo(r.filePath(p)).path())) << p.toStdString();
+            EXPECT_TRUE(writeBytes(r.filePath(p), "lib")) << p.toStdString();
         }
     }
     const QStringList dirs{r.filePath(QStringLiteral("exe")), r.filePath(QStringLiteral("dados"))};

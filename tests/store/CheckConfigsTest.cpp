@@ -37,14 +37,16 @@ TEST_F(CheckConfigsTest, ExistingFilesAreNeverReadOrReplaced)
         bool confRedeThere, parameterFileThere;
     };
     for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "ConfRede.xml there: " << c.confRedeThere
+                                          << ", Parametros.xml there: " << c.parameterFileThere);
         QTemporaryDir folder;
         const QString confRede = folder.filePath(QStringLiteral("ConfRede.xml"));
         const QString parameterFile = folder.filePath(QStringLiteral("Parametros.xml"));
         if (c.confRedeThere) {
-            ASSERT_TRUE(writeBytes(confRede, "mine, not XML"));
+            EXPECT_TRUE(writeBytes(confRede, "mine, not XML"));
         }
         if (c.parameterFileThere) {
-            ASSERT_TRUE(writeBytes(parameterFile, ""));
+            EXPECT_TRUE(writeBytes(parameterFile, ""));
         }
         const ino_t confInode = inodeOf(confRede), parInode = inodeOf(parameterFile);
 
@@ -97,12 +99,13 @@ TEST_F(CheckConfigsTest, FolderNamedLikeAFileIsNotTheFile)
         QString message;
     };
     for (const Case& c : {Case{"ConfRede.xml", kConfRedeFailed}, Case{"Parametros.xml", kParameterFileFailed}}) {
+        SCOPED_TRACE(c.folder);
         QTemporaryDir folder;
-        ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(c.folder)));
+        EXPECT_TRUE(QDir(folder.path()).mkdir(QLatin1String(c.folder)));
         ScriptedInteraction shown;
         shown.expectMessage(c.message);
         createMissingConfigFiles(folder.path(), shown, kTitle);
-        EXPECT_EQ(shown.messages(), QStringList{c.message}) << c.folder;
+        EXPECT_EQ(shown.messages(), QStringList{c.message});
         EXPECT_TRUE(QFileInfo(folder.filePath(QLatin1String(c.folder))).isDir());
     }
 }
@@ -116,16 +119,19 @@ TEST_F(CheckConfigsTest, FullDiskLeavesNoTornFile)
         bool confRedeWritten;
     };
     for (const Case c : {Case{64, "ConfRede.xml", false}, Case{512, "Parametros.xml", true}}) {
+        SCOPED_TRACE(c.failedMessage);
         QTemporaryDir folder;
         ScriptedInteraction shown;
         shown.expectMessage(QStringLiteral("Não foi possível criar o arquivo de configuração \"%1\"!")
                                 .arg(QLatin1String(c.failedMessage)));
         {
             FileSizeLimit full(c.limit);
-            ASSERT_TRUE(full.ok());
+            EXPECT_TRUE(full.ok());
             createMissingConfigFiles(folder.path(), shown, kTitle);
         }
-        ASSERT_EQ(shown.shown.size(), 1);
+        EXPECT_EQ(shown.shown.size(), 1);
+        if (shown.shown.isEmpty())
+            continue;
         EXPECT_EQ(shown.shown[0].text,
                   QStringLiteral("Não foi possível criar o arquivo de configuração \"%1\"!").arg(QLatin1String(c.failedMessage)));
         const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);

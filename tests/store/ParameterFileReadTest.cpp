@@ -121,7 +121,8 @@ TEST_F(ParameterFileReadTest, DamagedFileIsRefusedAndLeftUntouched)
         packet("1 0 4", "<ROW uf=\"1\">"),
     };
     for (const QByteArray& bytes : damaged) {
-        ASSERT_TRUE(writeBytes(path(), bytes));
+        SCOPED_TRACE(bytes.toStdString());
+        EXPECT_TRUE(writeBytes(path(), bytes));
         const ino_t inode = inodeOf(path());
         ParameterStore store(path(), vault);
         try {

@@ -263,8 +263,8 @@ TEST_F(ParameterStoreTest, SpecialCharactersRoundTripThroughTheFile)
         EXPECT_TRUE(store.saveIfNeeded().empty());
     }
     const QByteArray bytes = readBytes(parameterFile());
-    for (const char c : bytes)
-        ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        EXPECT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "byte " << i;
     EXPECT_TRUE(bytes.contains("&amp;") && bytes.contains("&quot;") && bytes.contains("&lt;"));
     EXPECT_TRUE(bytes.endsWith("</ROWDATA></DATAPACKET>\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 1);

@@ -17,8 +17,12 @@ TEST_F(PasswordVaultTest, ProtectsAndOpensWithTheSameKey)
 {
     SodiumPasswordVault vault(keyFile());
     for (const QString& clear : {QStringLiteral("s3gr3do"), QString(), QStringLiteral("ação € ✓ 😀 & \"<>")}) {
+        SCOPED_TRACE(clear.toStdString());
         const auto sealed = vault.protect(clear);
-        ASSERT_TRUE(sealed.has_value());
+        // Nothing sealed, nothing to open; the other passwords still run.
+        EXPECT_TRUE(sealed.has_value());
+        if (!sealed)
+            continue;
         EXPECT_TRUE(vault.isProtected(*sealed));
         EXPECT_TRUE(sealed->startsWith(QLatin1String("{SBX1}")));
         if (!clear.isEmpty()) {

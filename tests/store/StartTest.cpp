@@ -1,6 +1,6 @@
 #include "satlib/LibraryLocation.h"
 #include "store/ProgramFolders.h"
-#include "store/StartOptions.h"
+#include "satlib/StartOptions.h"
 
 #include "tests/store/StoreTestSupport.h"
 

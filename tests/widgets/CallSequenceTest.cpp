@@ -30,7 +30,6 @@ protected:
         path = QDir(dir.path()).filePath(QStringLiteral("SAT_x64.DLL"));
         ASSERT_TRUE(QFile::copy(emulatorLibraryPath(), path));
         ASSERT_TRUE(sat.load(path));
-        sat.bind();
         device = std::make_unique<EmulatorControl>(path);
         calls = std::make_unique<CallSequence>(
             state, sat, ui, QStringLiteral("Título"), sefaz,
@@ -86,13 +85,14 @@ TEST_F(CallSequenceTest, TheLibraryIsCalledOnOneThreadOfItsOwnAndTheRestOnTheCal
     std::thread::id reactionThread;
     for (int i = 0; i < 2; ++i) {
         device->forceNext("ConsultarSAT", "1|08000|ok||");
-        ASSERT_TRUE(calls->run(
+        EXPECT_TRUE(calls->run(
             SatFunction::ConsultarSAT,
             [&](const SatLibrary& lib, int session) {
                 callThread[i] = std::this_thread::get_id();
                 return lib.ConsultarSAT(session);
             },
-            [&](const AnswerFields&) { reactionThread = std::this_thread::get_id(); }));
+            [&](const AnswerFields&) { reactionThread = std::this_thread::get_id(); }))
+            << "call " << i + 1;
     }
     EXPECT_NE(callThread[0], std::this_thread::get_id());
     EXPECT_EQ(callThread[1], callThread[0]);

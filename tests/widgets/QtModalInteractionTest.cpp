@@ -23,6 +23,7 @@ TEST(QtBoxes, DeviceTextIsShownAsPlainText)
         bool confirm;
     };
     for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.confirm ? "confirmation" : "message");
         QtModalInteraction ui;
         QString seenText;
         Qt::TextFormat seenFormat = Qt::AutoText;

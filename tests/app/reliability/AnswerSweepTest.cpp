@@ -11,6 +11,7 @@
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/CodePromptDialog.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,7 +80,7 @@ const Operation kOperations[] = {
          w.associationPage->activationCodeEdit->setText(kActivationCode);
          w.associationPage->taxpayerCnpjEdit->setValue(kTaxpayerCnpj);
          w.associationPage->softwareHouseCnpjEdit->setValue(kCnpjSoftwareHouse);
-         w.associationPage->signatureEdit->setText(QString(344, QLatin1Char('A')));
+         w.associationPage->signature->edit->setText(QString(344, QLatin1Char('A')));
          w.associationPage->associateButton->click();
      }},
     {"network", "ConfigurarInterfaceDeRede", false,

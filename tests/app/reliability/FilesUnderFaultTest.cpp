@@ -314,7 +314,11 @@ TEST(FilesUnderFault, KilledWhileWritingLeavesAWholeFile)
         const QByteArray next(8 * 1024 * 1024 + round, char('a' + round));
         versions << next;
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        // No child to kill: kill(-1) would reach every process of the user.
+        if (child < 0) {
+            ADD_FAILURE() << "round " << round << ": fork failed";
+            continue;
+        }
         if (child == 0) {
             for (;;)
                 writeWholeFile(path, next, nullptr);

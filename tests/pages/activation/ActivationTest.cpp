@@ -139,6 +139,7 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         const char* ibgeCode;
     };
     for (const Row r : {Row{0, "AC", "12"}, Row{26, "TO", "17"}, Row{25, "SP", "35"}}) {
+        SCOPED_TRACE(r.letters);
         ActivationFixture a;
         EXPECT_EQ(a.page->ufList->itemText(r.position), QLatin1String(r.letters));
         a.fill(QStringLiteral("  segredo-32  "), QStringLiteral("segredo-32"), kTaxpayerCnpj,
@@ -148,13 +149,16 @@ TEST(Activation, SendsTheUfCodeOfTheChosenUnit)
         a.page->activateButton->click();
 
         EmulatorControl& device = a.program.device();
-        ASSERT_EQ(device.callCount("AtivarSAT"), 1) << r.letters;
-        ASSERT_EQ(device.argCount("AtivarSAT"), 5);
+        EXPECT_EQ(device.callCount("AtivarSAT"), 1);
+        EXPECT_EQ(device.argCount("AtivarSAT"), 5);
+        // Without the one call there are no arguments to read; the other states still run.
+        if (device.callCount("AtivarSAT") != 1 || device.argCount("AtivarSAT") != 5)
+            continue;
         EXPECT_EQ(device.arg("AtivarSAT", 0), a.w->lastCall.sessionNumber.toLatin1());
         EXPECT_EQ(device.arg("AtivarSAT", 1), QByteArray("1"));
         EXPECT_EQ(device.arg("AtivarSAT", 2), QByteArray("segredo-32"));
         EXPECT_EQ(device.arg("AtivarSAT", 3), QByteArray("11222333000181"));
-        EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.ibgeCode)) << r.letters;
+        EXPECT_EQ(device.arg("AtivarSAT", 4), QByteArray(r.ibgeCode));
         EXPECT_EQ(a.stored(ParameterField::uf), QString::number(r.position));
         // The fields keep their contents after the call; the session field shows its number.
         EXPECT_EQ(a.page->activationCodeEdit->text(), QStringLiteral("  segredo-32  "));

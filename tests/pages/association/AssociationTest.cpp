@@ -3,6 +3,7 @@
 #include "pages/association/AssociationPage.h"
 #include "tests/harness/TestProgram.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -46,9 +47,9 @@ struct AssociationFixture {
         page->activationCodeEdit->setText(code);
         page->taxpayerCnpjEdit->setValue(taxpayer);
         page->softwareHouseCnpjEdit->setValue(softwareHouse);
-        page->signatureEdit->setText(signature);
+        page->signature->edit->setText(signature);
     }
-    void fileMode() { page->signatureModeButtons->button(1)->click(); }
+    void fileMode() { page->signature->modeButtons->button(1)->click(); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         program.addFile(name, bytes);
@@ -220,8 +221,8 @@ TEST(Association, BadSignatureFilesAreRefused)
         a.program.ui.expectMessage(r.message);
         a.page->associateButton->click();
         EXPECT_EQ(a.program.ui.messages(), QStringList{r.message}) << r.name;
-        EXPECT_EQ(QApplication::focusWidget(), a.page->signatureEdit) << r.name;
-        EXPECT_EQ(a.page->signatureEdit->text(), path) << r.name;
+        EXPECT_EQ(QApplication::focusWidget(), a.page->signature->edit) << r.name;
+        EXPECT_EQ(a.page->signature->edit->text(), path) << r.name;
         EXPECT_EQ(a.page->activationCodeEdit->text(), QStringLiteral("123")) << r.name;
         EXPECT_EQ(a.calls(), 0) << r.name;
         EXPECT_EQ(a.stored(ParameterField::CNPJSH), QString()) << r.name;
@@ -247,54 +248,52 @@ TEST(Association, EmptySignatureFieldIsRefused)
     a.fill(kActivationCode, kTaxpayerCnpj, kCnpjSoftwareHouse, QStringLiteral("   "));
     a.program.ui.expectMessage(QStringLiteral("O campo \"Assinatura da Aplic. Comercial\" deve ser preenchido!"));
     a.page->associateButton->click();
-    EXPECT_EQ(QApplication::focusWidget(), a.page->signatureEdit);
+    EXPECT_EQ(QApplication::focusWidget(), a.page->signature->edit);
     EXPECT_EQ(a.calls(), 0);
 }
 
 TEST(Association, SwitchingTheFormEmptiesTheFieldAndShowsTheChooser)
 {
     AssociationFixture a;
-    a.page->signatureEdit->setText(QStringLiteral("digitada"));
+    a.page->signature->edit->setText(QStringLiteral("digitada"));
     a.fileMode();
-    EXPECT_EQ(a.page->signatureEdit->text(), QString());
-    EXPECT_EQ(a.page->signatureLabel->text(), QStringLiteral("Arquivo"));
-    EXPECT_TRUE(a.page->browseSignatureButton->isVisible());
+    EXPECT_EQ(a.page->signature->edit->text(), QString());
+    EXPECT_EQ(a.page->signature->label->text(), QStringLiteral("Arquivo"));
+    EXPECT_TRUE(a.page->signature->browseButton->isVisible());
 
     const QString chosen = a.program.path(QStringLiteral("minha.txt"));
     a.program.ui.answerFile(chosen);
-    a.page->browseSignatureButton->click();
-    EXPECT_EQ(a.page->signatureEdit->text(), chosen);
+    a.page->signature->browseButton->click();
+    EXPECT_EQ(a.page->signature->edit->text(), chosen);
     EXPECT_EQ(a.program.ui.shown.last().kind, QStringLiteral("open"));
     EXPECT_EQ(a.program.ui.shown.last().caption, QStringLiteral("Selecione o Certificado"));
     // Cancelling the chooser keeps the field.
     a.program.ui.answerFile(QString());
-    a.page->browseSignatureButton->click();
-    EXPECT_EQ(a.page->signatureEdit->text(), chosen);
+    a.page->signature->browseButton->click();
+    EXPECT_EQ(a.page->signature->edit->text(), chosen);
 
-    a.page->signatureModeButtons->button(0)->click();
-    EXPECT_EQ(a.page->signatureEdit->text(), QString());
-    EXPECT_EQ(a.page->signatureLabel->text(), QStringLiteral("Texto"));
-    EXPECT_FALSE(a.page->browseSignatureButton->isVisible());
+    a.page->signature->modeButtons->button(0)->click();
+    EXPECT_EQ(a.page->signature->edit->text(), QString());
+    EXPECT_EQ(a.page->signature->label->text(), QStringLiteral("Texto"));
+    EXPECT_FALSE(a.page->signature->browseButton->isVisible());
 }
 
 TEST(Association, OpeningThePageReloadsFromTheStoreAndKeepsTheForm)
 {
     AssociationFixture a;
-    a.w->store().open();
-    a.w->store().toFirstRecord();
-    a.w->store().beginEdit();
-    a.w->store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
-    a.w->store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
-    a.w->store().setStringValue(ParameterField::Assinatura, QStringLiteral("guardada"));
-    a.w->store().commitEdit();
+    a.w->store().edit([&] {
+        a.w->store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
+        a.w->store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
+        a.w->store().setStringValue(ParameterField::Assinatura, QStringLiteral("guardada"));
+    });
     a.fileMode();
     a.page->activationCodeEdit->setText(kActivationCode);
     a.w->associationPageButton->click();
     EXPECT_EQ(a.page->activationCodeEdit->text(), QString());
     EXPECT_EQ(a.page->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
     EXPECT_EQ(a.page->softwareHouseCnpjEdit->value(), kCnpjSoftwareHouse);
-    EXPECT_EQ(a.page->signatureEdit->text(), QStringLiteral("guardada"));
-    EXPECT_EQ(a.page->signatureModeButtons->checkedId(), 1);
+    EXPECT_EQ(a.page->signature->edit->text(), QStringLiteral("guardada"));
+    EXPECT_EQ(a.page->signature->modeButtons->checkedId(), 1);
     EXPECT_EQ(QApplication::focusWidget(), a.page->activationCodeEdit);
 }
 

@@ -4,6 +4,7 @@
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/SefazMessageDialog.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,7 +33,7 @@ void fillProduction(EndToEndDataDialog& f, const TestSaleData& d = kProductionDa
     f.taxpayerCnpjEdit->setValue(d.taxpayerCnpj);
     f.taxpayerIeEdit->setValue(d.ie);
     f.softwareHouseCnpjEdit->setValue(d.cnpjSoftwareHouse);
-    f.signatureEdit->setText(d.signature);
+    f.signature->edit->setText(d.signature);
 }
 
 QByteArray base64Of(const QByteArray& bytes)
@@ -91,14 +92,14 @@ TEST_F(EndToEnd, DialogAsCreated)
     EXPECT_EQ(f.taxpayerCnpjEdit->inputMask(), QStringLiteral("99.999.999/9999-99;_"));
     EXPECT_EQ(f.taxpayerIeEdit->inputMask(), QStringLiteral("999.999.999.999;_"));
     EXPECT_EQ(f.softwareHouseCnpjEdit->inputMask(), QStringLiteral("99.999.999/9999-99;_"));
-    EXPECT_EQ(f.signatureEdit->maxLength(), 344);
-    EXPECT_EQ(f.signatureModeGroup->title(), QStringLiteral("Forma de envio:"));
-    EXPECT_EQ(f.signatureModeButtons->button(0)->text(), QStringLiteral("Texto"));
-    EXPECT_EQ(f.signatureModeButtons->button(1)->text(), QStringLiteral("Arquivo"));
-    EXPECT_EQ(f.signatureModeButtons->checkedId(), 0);
-    EXPECT_EQ(f.signatureLabel->text(), QStringLiteral("Texto:"));
-    EXPECT_TRUE(f.browseSignatureButton->isHidden());
-    EXPECT_EQ(f.browseSignatureButton->text(), QStringLiteral("..."));
+    EXPECT_EQ(f.signature->edit->maxLength(), 344);
+    EXPECT_EQ(f.signature->modeGroup->title(), QStringLiteral("Forma de envio:"));
+    EXPECT_EQ(f.signature->modeButtons->button(0)->text(), QStringLiteral("Texto"));
+    EXPECT_EQ(f.signature->modeButtons->button(1)->text(), QStringLiteral("Arquivo"));
+    EXPECT_EQ(f.signature->modeButtons->checkedId(), 0);
+    EXPECT_EQ(f.signature->label->text(), QStringLiteral("Texto:"));
+    EXPECT_TRUE(f.signature->browseButton->isHidden());
+    EXPECT_EQ(f.signature->browseButton->text(), QStringLiteral("..."));
     EXPECT_EQ(f.okButton->text(), QStringLiteral("Ok"));
     EXPECT_TRUE(f.okButton->isDefault());
     QStringList labels;
@@ -114,8 +115,8 @@ TEST_F(EndToEnd, DialogAsCreated)
             next = next->nextInFocusChain();
         return next;
     };
-    QWidget* order[] = {f.taxpayerCnpjEdit, f.taxpayerIeEdit, f.softwareHouseCnpjEdit, f.signatureModeButtons->button(0),
-                        f.signatureModeButtons->button(1), f.signatureEdit, f.browseSignatureButton, f.okButton};
+    QWidget* order[] = {f.taxpayerCnpjEdit, f.taxpayerIeEdit, f.softwareHouseCnpjEdit, f.signature->modeButtons->button(0),
+                        f.signature->modeButtons->button(1), f.signature->edit, f.signature->browseButton, f.okButton};
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_EQ(nextTabStop(order[i - 1])->objectName().toStdString(), order[i]->objectName().toStdString())
             << i;
@@ -124,39 +125,37 @@ TEST_F(EndToEnd, DialogAsCreated)
 TEST_F(EndToEnd, ChoosingTextOrFileEmptiesTheSignatureAndShowsTheChooser)
 {
     EndToEndDataDialog& f = *w->endToEndDataDialog;
-    f.signatureEdit->setText(QStringLiteral("abc"));
-    f.signatureModeButtons->button(1)->click();
-    EXPECT_EQ(f.signatureEdit->text(), QString());
-    EXPECT_EQ(f.signatureLabel->text(), QStringLiteral("Arquivo"));
-    EXPECT_FALSE(f.browseSignatureButton->isHidden());
+    f.signature->edit->setText(QStringLiteral("abc"));
+    f.signature->modeButtons->button(1)->click();
+    EXPECT_EQ(f.signature->edit->text(), QString());
+    EXPECT_EQ(f.signature->label->text(), QStringLiteral("Arquivo"));
+    EXPECT_FALSE(f.signature->browseButton->isHidden());
 
     program.ui.answerFile(QStringLiteral("/tmp/assinatura.txt"));
-    f.browseSignatureButton->click();
-    EXPECT_EQ(f.signatureEdit->text(), QStringLiteral("/tmp/assinatura.txt"));
+    f.signature->browseButton->click();
+    EXPECT_EQ(f.signature->edit->text(), QStringLiteral("/tmp/assinatura.txt"));
     ASSERT_FALSE(program.ui.shown.isEmpty());
     EXPECT_EQ(program.ui.shown.last().kind, QStringLiteral("open"));
     EXPECT_EQ(program.ui.shown.last().caption, QString()); // no title
     program.ui.answerFile(QString()); // cancelled: the field keeps its path
-    f.browseSignatureButton->click();
-    EXPECT_EQ(f.signatureEdit->text(), QStringLiteral("/tmp/assinatura.txt"));
+    f.signature->browseButton->click();
+    EXPECT_EQ(f.signature->edit->text(), QStringLiteral("/tmp/assinatura.txt"));
 
-    f.signatureModeButtons->button(0)->click();
-    EXPECT_EQ(f.signatureEdit->text(), QString());
-    EXPECT_EQ(f.signatureLabel->text(), QStringLiteral("Texto"));
-    EXPECT_TRUE(f.browseSignatureButton->isHidden());
+    f.signature->modeButtons->button(0)->click();
+    EXPECT_EQ(f.signature->edit->text(), QString());
+    EXPECT_EQ(f.signature->label->text(), QStringLiteral("Texto"));
+    EXPECT_TRUE(f.signature->browseButton->isHidden());
 }
 
 // Every showing reloads the two CNPJs and the signature from the store; the IE and the
 // choice of Texto/Arquivo keep what they held. The dialog never writes to the store.
 TEST_F(EndToEnd, ShowingReloadsTheStoredValuesAndKeepsTheRest)
 {
-    w->store().open();
-    w->store().toFirstRecord();
-    w->store().beginEdit();
-    w->store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
-    w->store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
-    w->store().setStringValue(ParameterField::Assinatura, QStringLiteral("ASSINATURA-GUARDADA"));
-    w->store().commitEdit();
+    w->store().edit([&] {
+        w->store().setStringValue(ParameterField::CNPJContribuinte, kTaxpayerCnpj);
+        w->store().setStringValue(ParameterField::CNPJSH, kCnpjSoftwareHouse);
+        w->store().setStringValue(ParameterField::Assinatura, QStringLiteral("ASSINATURA-GUARDADA"));
+    });
 
     QStringList first, second;
     bool enabledInProduction = false;
@@ -164,14 +163,14 @@ TEST_F(EndToEnd, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     answerTestData(
         program,
         [&](EndToEndDataDialog& f) {
-            first << f.taxpayerCnpjEdit->value() << f.softwareHouseCnpjEdit->value() << f.signatureEdit->text();
+            first << f.taxpayerCnpjEdit->value() << f.softwareHouseCnpjEdit->value() << f.signature->edit->text();
             enabledInProduction = f.softwareHouseCnpjEdit->isEnabled() && f.taxpayerIeEdit->isEnabled()
-                                  && f.signatureModeGroup->isEnabled() && f.signatureEdit->isEnabled()
-                                  && f.browseSignatureButton->isEnabled();
+                                  && f.signature->modeGroup->isEnabled() && f.signature->edit->isEnabled()
+                                  && f.signature->browseButton->isEnabled();
             f.taxpayerCnpjEdit->setValue(QStringLiteral("99999999999999"));
             f.softwareHouseCnpjEdit->setValue(QStringLiteral("88888888888888"));
             f.taxpayerIeEdit->setValue(QStringLiteral("123456789012"));
-            f.signatureModeButtons->button(1)->click();
+            f.signature->modeButtons->button(1)->click();
         },
         false);
     page().productionTestButton->click();
@@ -183,14 +182,14 @@ TEST_F(EndToEnd, ShowingReloadsTheStoredValuesAndKeepsTheRest)
     answerTestData(
         program,
         [&](EndToEndDataDialog& f) {
-            second << f.taxpayerCnpjEdit->value() << f.softwareHouseCnpjEdit->value() << f.signatureEdit->text()
-                   << f.taxpayerIeEdit->value() << f.signatureLabel->text();
+            second << f.taxpayerCnpjEdit->value() << f.softwareHouseCnpjEdit->value() << f.signature->edit->text()
+                   << f.taxpayerIeEdit->value() << f.signature->label->text();
             disabledInActivation = !f.softwareHouseCnpjEdit->isEnabled() && !f.taxpayerIeEdit->isEnabled()
-                                   && !f.signatureModeGroup->isEnabled() && !f.signatureEdit->isEnabled()
-                                   && !f.browseSignatureButton->isEnabled() && f.taxpayerCnpjEdit->isEnabled()
+                                   && !f.signature->modeGroup->isEnabled() && !f.signature->edit->isEnabled()
+                                   && !f.signature->browseButton->isEnabled() && f.taxpayerCnpjEdit->isEnabled()
                                    && f.okButton->isEnabled();
-            EXPECT_EQ(f.signatureModeButtons->checkedId(), 1);
-            EXPECT_FALSE(f.browseSignatureButton->isHidden());
+            EXPECT_EQ(f.signature->modeButtons->checkedId(), 1);
+            EXPECT_FALSE(f.signature->browseButton->isHidden());
         },
         false);
     page().activationTestButton->click();
@@ -254,8 +253,8 @@ TEST_P(EndToEndRuns, ChecksTheDataAndSendsTheDocument)
         if (c.fill)
             c.fill(f);
         if (c.signatureFile) {
-            f.signatureModeButtons->button(1)->click();
-            f.browseSignatureButton->click();
+            f.signature->modeButtons->button(1)->click();
+            f.signature->browseButton->click();
         }
     });
     if (c.signatureFile) {
@@ -328,7 +327,7 @@ const RunCase kRuns[] = {
     {"production_blank_signature", true,
      [](EndToEndDataDialog& f) {
          fillProduction(f);
-         f.signatureEdit->setText(QStringLiteral("   "));
+         f.signature->edit->setText(QStringLiteral("   "));
      },
      nullptr, false, {QStringLiteral("Assinatura não pode estar em branco.")}, 0, {}, nullptr},
     {"production_file_mode_sends_the_lines_joined", true, [](EndToEndDataDialog& f) { fillProduction(f); },
@@ -337,15 +336,15 @@ const RunCase kRuns[] = {
     {"production_file_mode_missing_file", true,
      [](EndToEndDataDialog& f) {
          fillProduction(f);
-         f.signatureModeButtons->button(1)->click();
-         f.signatureEdit->setText(QStringLiteral("/nao/existe/assinatura.txt"));
+         f.signature->modeButtons->button(1)->click();
+         f.signature->edit->setText(QStringLiteral("/nao/existe/assinatura.txt"));
      },
      nullptr, false, {QStringLiteral("Arquivo especificado não foi encontrado!")}, 0, {}, nullptr},
     // Non-ASCII text travels in the 8-bit code page: "ç" as E7, "ã" as E3.
     {"production_text_in_the_8_bit_code_page", true,
      [](EndToEndDataDialog& f) {
          fillProduction(f);
-         f.signatureEdit->setText(QStringLiteral("  Assinatura çã  "));
+         f.signature->edit->setText(QStringLiteral("  Assinatura çã  "));
      },
      nullptr, true, {QStringLiteral("09099: Erro desconhecido")}, 1, "<signAC>Assinatura \xE7\xE3</signAC>", nullptr},
 };

@@ -9,6 +9,7 @@
 #include "pages/endtoend/TestsPage.h"
 #include "pages/endtoend/EndToEndDataDialog.h"
 #include "widgets/Controls.h"
+#include "widgets/SignatureInput.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,7 +46,7 @@ TEST(DeviceLife, FromActivationToLogsThroughTheWindow)
     EXPECT_EQ(w.associationPage->taxpayerCnpjEdit->value(), kTaxpayerCnpj);
     w.associationPage->activationCodeEdit->setText(kActivationCode);
     w.associationPage->softwareHouseCnpjEdit->setValue(kProductionData.cnpjSoftwareHouse);
-    w.associationPage->signatureEdit->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
+    w.associationPage->signature->edit->setText(QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"));
     ui.expectMessage(QStringLiteral("13000: Assinatura do AC registrada"));
     w.associationPage->associateButton->click();
 

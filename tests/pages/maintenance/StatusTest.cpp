@@ -1,4 +1,5 @@
 #include "tests/pages/maintenance/PromptScript.h"
+#include "tests/harness/StatusAnswers.h"
 #include "pages/maintenance/StatusPage.h"
 #include "pages/endtoend/TestsPage.h"
 
@@ -12,58 +13,23 @@
 
 namespace {
 
-
-// Fields 5 to 27 of a success answer, after the one a real device gave.
-QList<QByteArray> statusFields()
+// A success answer with fields 5 to 27 (the recorded ones by default) and any extra fields.
+QByteArray success(const QList<QByteArray>& fields = recordedStatusFields())
 {
-    return {"900004019", "DHCP", "010.000.000.108", "30:40:03:19:19:40", "255.255.255.000", "010.000.000.001",
-            "010.000.000.001", "010.000.000.001", "NÃO CONECTADO", "ALTO", "4 GB", "260 MB", "20150912113321",
-            "01.00.00", "00.06", "35150911222333000181599000040190000723645636",
-            "00000000000000000000000000000000000000000000", "00000000000000000000000000000000000000000000",
-            "20150912104828", "20150912113039", "20150708", "20200708", "3"};
-}
-
-// A success answer with fields 5 to 27 (field n is fields[n - 5]) and any extra fields.
-QByteArray success(QList<QByteArray> fields = statusFields())
-{
-    return "061407|10000|Resposta com sucesso|||" + fields.join('|');
+    return statusAnswerOf(fields);
 }
 
 QByteArray successWith(int field, const QByteArray& value)
 {
-    QList<QByteArray> fields = statusFields();
-    fields[field - 5] = value;
-    return success(fields);
+    return success(withStatusFields(recordedStatusFields(), {{field, value}}));
 }
 
-// The listing of statusFields(): every value starts at the 21st character.
+// The memo's lines for recordedStatusFields(): a blank line, then the listing with `stateLine`
+// for its last line (none when empty).
 QStringList listing(const QString& stateLine = QStringLiteral(" ESTADO_OPERACAO .. BLOQUEIO AUTONOMO"))
 {
-    QStringList lines = {
-        QStringLiteral(" "),
-        QStringLiteral(" NSERIE ........... 900004019"),
-        QStringLiteral(" TIPO_LAN ......... DHCP"),
-        QStringLiteral(" LAN_IP ........... 010.000.000.108"),
-        QStringLiteral(" LAN_MAC .......... 30:40:03:19:19:40"),
-        QStringLiteral(" LAN_MASK ......... 255.255.255.000"),
-        QStringLiteral(" LAN_GW ........... 010.000.000.001"),
-        QStringLiteral(" LAN_DNS_1 ........ 010.000.000.001"),
-        QStringLiteral(" LAN_DNS_2 ........ 010.000.000.001"),
-        QStringLiteral(" STATUS_LAN ....... NÃO CONECTADO"),
-        QStringLiteral(" NIVEL_BATERIA .... ALTO"),
-        QStringLiteral(" MT_TOTAL ......... 4 GB"),
-        QStringLiteral(" MT_USADA ......... 260 MB"),
-        QStringLiteral(" DH_ATUAL ......... 12/09/2015 - 11:33:21"),
-        QStringLiteral(" VER_SB ........... 01.00.00"),
-        QStringLiteral(" VER_LAYOUT ....... 00.06"),
-        QStringLiteral(" ULTIMO_CF-E-SAT .. 35150911222333000181599000040190000723645636"),
-        QStringLiteral(" LISTA_INICIAL .... 00000000000000000000000000000000000000000000"),
-        QStringLiteral(" LISTA_FINAL ...... 00000000000000000000000000000000000000000000"),
-        QStringLiteral(" DH_CFe ........... 12/09/2015 - 10:48:28"),
-        QStringLiteral(" DH_ULTIMA ........ 12/09/2015 - 11:30:39"),
-        QStringLiteral(" CERT_EMISSAO ..... 08/07/2015"),
-        QStringLiteral(" CERT_VENCIMENTO .. 08/07/2020"),
-    };
+    QStringList lines = QStringList{QStringLiteral(" ")} + recordedStatusListing();
+    lines.removeLast();
     if (!stateLine.isEmpty())
         lines << stateLine;
     return lines;
@@ -103,7 +69,7 @@ std::vector<StatusCase> statusCases()
          listing(QStringLiteral(" ESTADO_OPERACAO .. 7 (desconhecido)")), {}, true},
         {"estado_not_a_number_ends_the_listing", "12345678", successWith(27, "X"), listing(QString()), {}, true},
         {"extra_fields_listed_by_index", "12345678",
-         success(statusFields() << "EXTRA" << "Situação"),
+         success(recordedStatusFields() << "EXTRA" << "Situação"),
          listing() << QStringLiteral(" CAMPO_28 ......... EXTRA") << QStringLiteral(" CAMPO_29 ......... Situação"), {},
          true},
         {"error_with_accents", "12345678", "123456|10001|Código de ativação inválido||", {QString()},

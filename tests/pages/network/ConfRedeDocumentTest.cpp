@@ -118,12 +118,10 @@ protected:
 TEST_P(Document, IsBuiltFromTheStoredRecord)
 {
     const DocumentCase& c = GetParam();
-    store.open();
-    store.toFirstRecord();
-    store.beginEdit();
-    for (const auto& [field, value] : c.stored)
-        store.setStringValue(field, QString::fromUtf8(value));
-    store.commitEdit();
+    store.edit([&] {
+        for (const auto& [field, value] : c.stored)
+            store.setStringValue(field, QString::fromUtf8(value));
+    });
     EXPECT_EQ(confRedeDocument(store), QByteArray(c.expected));
 }
 

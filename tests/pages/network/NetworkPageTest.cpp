@@ -27,12 +27,10 @@ using Fields = std::vector<std::pair<ParameterField, const char*>>;
 void storeRecord(MainWindow& w, const Fields& fields)
 {
     ParameterStore& store = w.store();
-    store.open();
-    store.toFirstRecord();
-    store.beginEdit();
-    for (const auto& [field, value] : fields)
-        store.setStringValue(field, QString::fromUtf8(value));
-    store.commitEdit();
+    store.edit([&] {
+        for (const auto& [field, value] : fields)
+            store.setStringValue(field, QString::fromUtf8(value));
+    });
 }
 
 QString stored(MainWindow& w, ParameterField field)

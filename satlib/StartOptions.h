@@ -4,8 +4,6 @@
 #include <QStringList>
 
 class QCommandLineParser;
-struct LibraryLocation;
-struct ProgramFolders;
 
 // The options every front end takes: which device library to use, --help and --version.
 struct StartOptions {
@@ -32,10 +30,6 @@ StartParse parseStartOptions(QCommandLineParser& parser, const QStringList& argu
 
 // The options read back from a parser that parsed successfully.
 StartOptions readStartOptions(const QCommandLineParser& parser);
-
-// The device library this run loads: the --biblioteca file, the simulated device, or the
-// first of `names` in the folders' library folders.
-LibraryLocation libraryToLoad(const StartOptions& options, const ProgramFolders& folders, const QStringList& names);
 
 // Prints a StartParse's text where it belongs.
 void printStartParse(const StartParse& parse);

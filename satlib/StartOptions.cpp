@@ -1,7 +1,4 @@
-#include "store/StartOptions.h"
-
-#include "satlib/LibraryLocation.h"
-#include "store/ProgramFolders.h"
+#include "satlib/StartOptions.h"
 
 #include <QCommandLineParser>
 
@@ -55,13 +52,6 @@ StartOptions readStartOptions(const QCommandLineParser& parser)
     options.library = parser.value(kLibrary);
     options.simulated = parser.isSet(kSimulated);
     return options;
-}
-
-LibraryLocation libraryToLoad(const StartOptions& options, const ProgramFolders& folders, const QStringList& names)
-{
-    if (options.simulated)
-        return locateLibrary(simulatedDevicePath(folders.exeDir), {}, {});
-    return locateLibrary(options.library, folders.libraryDirs, names);
 }
 
 void printStartParse(const StartParse& parse)
