@@ -26,9 +26,8 @@ std::optional<QString> PageContext::checkedCode(const QString& typed) const
 
 std::optional<QString> PageContext::codeFrom(QLineEdit* field) const
 {
-    if (std::optional<QString> code = activationCode(field->text()))
+    if (std::optional<QString> code = checkedCode(field->text()))
         return code;
-    message(kShortCodeMessage);
     field->clear();
     field->setFocus();
     return std::nullopt;
